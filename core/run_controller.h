@@ -1,0 +1,45 @@
+// The run controller: Start, Stop and the timer tick that drives the robot
+// through its exploration and optimized-path passes. The window operations it
+// needs come from a host, so a whole run can be driven without a window.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/model.h"
+
+namespace core {
+
+inline constexpr std::uintptr_t SOLVER_TIMER_ID = 10000;
+inline constexpr std::uint32_t STEP_INTERVAL_MS = 250;
+
+// The flags of the two goal messages: an OK button and the exclamation icon
+// (MB_OK | MB_ICONWARNING).
+inline constexpr std::uint32_t GOAL_BOX_FLAGS = 0x30;
+inline constexpr const char* GOAL_BOX_CAPTION = "Congrats";
+inline constexpr const char* FIRST_PASS_MESSAGE = "Maze solved! Next is showing the optimized path!";
+inline constexpr const char* SECOND_PASS_MESSAGE = "The optimized path is completed!";
+
+enum class RunButton { Start, Stop, ClearAll };
+
+// The five platform operations the controller asks of the window it runs in.
+class RunHost {
+ public:
+  virtual ~RunHost() = default;
+  virtual void EnableButton(RunButton button, bool enabled) = 0;
+  // Starts a repeating timer; returns its id, or 0 when none could be made.
+  virtual std::uintptr_t SetTimer(std::uintptr_t id, std::uint32_t interval_ms) = 0;
+  virtual void KillTimer(std::uintptr_t id) = 0;
+  // Modal: returns only once the user has closed the box.
+  virtual void MessageBox(const std::string& text, const std::string& caption,
+                          std::uint32_t flags) = 0;
+  // The whole client area, without erasing the background.
+  virtual void InvalidateClient() = 0;
+};
+
+void OnClickedStart(Model& model, RunHost& host);
+void OnClickedStop(Model& model, RunHost& host);
+// One tick for a timer message carrying `id`; other ids change nothing.
+void OnTimer(Model& model, RunHost& host, std::uintptr_t id);
+
+}  // namespace core

@@ -1,0 +1,119 @@
+// The basic types, handles and constants of the window system that the
+// program's calls use, with their real values. Shared by every part of the
+// platform layer; holds no Qt.
+#pragma once
+
+#include <cstdint>
+
+using BOOL = int;
+using BYTE = std::uint8_t;
+using UINT = unsigned int;
+using LONG = std::int32_t;
+using DWORD = std::uint32_t;
+using UINT_PTR = std::uintptr_t;
+using WPARAM = std::uintptr_t;
+using LPARAM = std::intptr_t;
+using LRESULT = std::intptr_t;
+using HRESULT = std::int32_t;
+
+inline constexpr BOOL TRUE = 1;
+inline constexpr BOOL FALSE = 0;
+
+// Opaque handles. An HDC names the painting context of one paint or one
+// client device context; an HICON names a loaded icon; an HWND a window.
+struct HWND__;
+struct HDC__;
+struct HICON__;
+using HWND = HWND__*;
+using HDC = HDC__*;
+using HICON = HICON__*;
+
+struct POINT {
+  LONG x = 0;
+  LONG y = 0;
+};
+
+struct SIZE {
+  LONG cx = 0;
+  LONG cy = 0;
+};
+
+struct RECT {
+  LONG left = 0;
+  LONG top = 0;
+  LONG right = 0;
+  LONG bottom = 0;
+};
+
+class CPoint : public POINT {
+ public:
+  constexpr CPoint() = default;
+  constexpr CPoint(LONG px, LONG py) : POINT{px, py} {}
+};
+
+class CRect : public RECT {
+ public:
+  constexpr CRect() = default;
+  constexpr CRect(LONG l, LONG t, LONG r, LONG b) : RECT{l, t, r, b} {}
+  constexpr LONG Width() const { return right - left; }
+  constexpr LONG Height() const { return bottom - top; }
+};
+
+// HRESULT values and tests.
+inline constexpr HRESULT S_OK = 0;
+inline constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005u);
+inline constexpr HRESULT E_OUTOFMEMORY = static_cast<HRESULT>(0x8007000Eu);
+inline constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(0x80070057u);
+inline constexpr bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
+inline constexpr bool FAILED(HRESULT hr) { return hr < 0; }
+
+// Window messages.
+inline constexpr UINT WM_DESTROY = 0x0002;
+inline constexpr UINT WM_SIZE = 0x0005;
+inline constexpr UINT WM_PAINT = 0x000F;
+inline constexpr UINT WM_CLOSE = 0x0010;
+inline constexpr UINT WM_ERASEBKGND = 0x0014;
+inline constexpr UINT WM_ICONERASEBKGND = 0x0027;
+inline constexpr UINT WM_QUERYDRAGICON = 0x0037;
+inline constexpr UINT WM_SETICON = 0x0080;
+inline constexpr UINT WM_INITDIALOG = 0x0110;
+inline constexpr UINT WM_COMMAND = 0x0111;
+inline constexpr UINT WM_TIMER = 0x0113;
+inline constexpr UINT WM_MOUSEMOVE = 0x0200;
+inline constexpr UINT WM_LBUTTONDOWN = 0x0201;
+inline constexpr UINT WM_LBUTTONUP = 0x0202;
+
+// WM_SIZE kinds.
+inline constexpr UINT SIZE_RESTORED = 0;
+inline constexpr UINT SIZE_MINIMIZED = 1;
+inline constexpr UINT SIZE_MAXIMIZED = 2;
+
+// Key-state flags of the mouse messages.
+inline constexpr UINT MK_LBUTTON = 0x0001;
+
+// Button notifications, messages and states.
+inline constexpr UINT BN_CLICKED = 0;
+inline constexpr UINT BM_SETCHECK = 0x00F1;
+inline constexpr WPARAM BST_UNCHECKED = 0;
+inline constexpr WPARAM BST_CHECKED = 1;
+
+// WM_SETICON kinds.
+inline constexpr WPARAM ICON_SMALL = 0;
+inline constexpr WPARAM ICON_BIG = 1;
+
+// Command ids.
+inline constexpr int IDOK = 1;
+inline constexpr int IDCANCEL = 2;
+inline constexpr UINT ID_HELP = 0xE146;  // 57670
+
+// Message box flags.
+inline constexpr UINT MB_OK = 0x00000000;
+inline constexpr UINT MB_OKCANCEL = 0x00000001;
+inline constexpr UINT MB_ICONERROR = 0x00000010;
+inline constexpr UINT MB_ICONQUESTION = 0x00000020;
+inline constexpr UINT MB_ICONWARNING = 0x00000030;
+inline constexpr UINT MB_ICONINFORMATION = 0x00000040;
+
+// System metrics.
+inline constexpr int SM_CXICON = 11;
+inline constexpr int SM_CYICON = 12;
