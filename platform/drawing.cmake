@@ -1,0 +1,1 @@
+# Drawing part of kestrune_platform.

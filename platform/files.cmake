@@ -1,0 +1,1 @@
+# File-system helpers (no Qt): library kestrune_platform_files.

@@ -1,0 +1,1 @@
+# Qt widgets part of kestrune_platform.
