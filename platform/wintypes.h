@@ -15,6 +15,9 @@ using WPARAM = std::uintptr_t;
 using LPARAM = std::intptr_t;
 using LRESULT = std::intptr_t;
 using HRESULT = std::int32_t;
+using WORD = std::uint16_t;
+using INT_PTR = std::intptr_t;
+using LPCWSTR = const wchar_t*;
 
 inline constexpr BOOL TRUE = 1;
 inline constexpr BOOL FALSE = 0;
@@ -27,6 +30,9 @@ struct HICON__;
 using HWND = HWND__*;
 using HDC = HDC__*;
 using HICON = HICON__*;
+using HCURSOR = HICON;  // a cursor is an icon with a hot spot
+struct HINSTANCE__;
+using HINSTANCE = HINSTANCE__*;
 
 struct POINT {
   LONG x = 0;
@@ -93,6 +99,7 @@ inline constexpr UINT MK_LBUTTON = 0x0001;
 
 // Button notifications, messages and states.
 inline constexpr UINT BN_CLICKED = 0;
+inline constexpr UINT BM_GETCHECK = 0x00F0;
 inline constexpr UINT BM_SETCHECK = 0x00F1;
 inline constexpr WPARAM BST_UNCHECKED = 0;
 inline constexpr WPARAM BST_CHECKED = 1;
@@ -117,3 +124,29 @@ inline constexpr UINT MB_ICONINFORMATION = 0x00000040;
 // System metrics.
 inline constexpr int SM_CXICON = 11;
 inline constexpr int SM_CYICON = 12;
+
+// Window, dialog and button styles of dialog templates.
+inline constexpr DWORD WS_POPUP = 0x80000000u;
+inline constexpr DWORD WS_CHILD = 0x40000000u;
+inline constexpr DWORD WS_VISIBLE = 0x10000000u;
+inline constexpr DWORD WS_CAPTION = 0x00C00000u;
+inline constexpr DWORD WS_SYSMENU = 0x00080000u;
+inline constexpr DWORD WS_THICKFRAME = 0x00040000u;
+inline constexpr DWORD WS_MINIMIZEBOX = 0x00020000u;
+inline constexpr DWORD WS_MAXIMIZEBOX = 0x00010000u;
+inline constexpr DWORD WS_GROUP = 0x00020000u;
+inline constexpr DWORD WS_TABSTOP = 0x00010000u;
+inline constexpr DWORD WS_EX_APPWINDOW = 0x00040000u;
+inline constexpr DWORD DS_SETFONT = 0x0040u;
+inline constexpr DWORD DS_FIXEDSYS = 0x0008u;
+inline constexpr DWORD DS_SHELLFONT = DS_SETFONT | DS_FIXEDSYS;
+inline constexpr DWORD BS_PUSHBUTTON = 0x0000u;
+inline constexpr DWORD BS_DEFPUSHBUTTON = 0x0001u;
+inline constexpr DWORD BS_GROUPBOX = 0x0007u;
+inline constexpr DWORD BS_AUTORADIOBUTTON = 0x0009u;
+
+// File dialog flags.
+inline constexpr DWORD OFN_OVERWRITEPROMPT = 0x00000002u;
+inline constexpr DWORD OFN_HIDEREADONLY = 0x00000004u;
+inline constexpr DWORD OFN_FILEMUSTEXIST = 0x00001000u;
+inline constexpr DWORD OFN_EXPLORER = 0x00080000u;

@@ -1,0 +1,296 @@
+// Windows, device contexts, buttons and message maps: the window calls the
+// program makes, carried out on Qt widgets. Holds no Qt.
+#pragma once
+
+#include <memory>
+#include <type_traits>
+
+#include "platform/icons.h"
+#include "platform/wintypes.h"
+
+// Marks message handlers in class declarations; expands to nothing.
+#define afx_msg
+
+class CCmdTarget;
+class CWnd;
+
+// ---------------------------------------------------------------------------
+// Message maps. Each class with DECLARE_MESSAGE_MAP owns a static table of
+// entries chained to its base class's table; a message is offered to the
+// entries in order, most derived class first, and the first match handles
+// it. An entry calls its handler through a thunk made for the handler's exact
+// signature, so a handler of the wrong type does not compile.
+
+// Calls one handler of `target` with the message's parameters.
+using AFX_PMSG_THUNK = LRESULT (*)(CCmdTarget& target, WPARAM wParam, LPARAM lParam);
+
+struct AFX_MSGMAP_ENTRY {
+  UINT nMessage;  // 0 ends the table
+  UINT nCode;     // WM_COMMAND only: the notification code
+  UINT nID;       // WM_COMMAND only: the control or command id
+  AFX_PMSG_THUNK pfn;
+};
+
+struct AFX_MSGMAP {
+  const AFX_MSGMAP* (*pfnGetBaseMap)();  // null for the root of the chain
+  const AFX_MSGMAP_ENTRY* lpEntries;
+};
+
+namespace platform::msgmap {
+
+template <class MemberPointer>
+struct MemberOf;
+template <class C, class Signature>
+struct MemberOf<Signature C::*> {
+  using Class = C;
+  using Type = Signature;
+};
+
+// A member function of T (or of a base of T) with exactly this signature.
+template <class T, auto Handler, class Signature>
+concept HandlerOf =
+    std::is_member_function_pointer_v<decltype(Handler)> &&
+    std::is_base_of_v<typename MemberOf<decltype(Handler)>::Class, T> &&
+    std::is_same_v<typename MemberOf<decltype(Handler)>::Type, Signature>;
+
+// Parts of a message's parameters, as the window system packs them.
+inline constexpr UINT LowWord(std::uintptr_t v) { return static_cast<UINT>(v & 0xFFFFu); }
+inline constexpr UINT HighWord(std::uintptr_t v) { return static_cast<UINT>((v >> 16) & 0xFFFFu); }
+inline constexpr LONG SignedLowWord(LPARAM v) {
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uintptr_t>(v) & 0xFFFFu));
+}
+inline constexpr LONG SignedHighWord(LPARAM v) {
+  return static_cast<std::int16_t>(
+      static_cast<std::uint16_t>((static_cast<std::uintptr_t>(v) >> 16) & 0xFFFFu));
+}
+
+template <class T, auto Handler>
+  requires HandlerOf<T, Handler, void()>
+LRESULT Void(CCmdTarget& target, WPARAM, LPARAM) {
+  (static_cast<T&>(target).*Handler)();
+  return 0;
+}
+
+template <class T, auto Handler>
+  requires HandlerOf<T, Handler, void(UINT, int, int)>
+LRESULT Size(CCmdTarget& target, WPARAM wParam, LPARAM lParam) {
+  const auto packed = static_cast<std::uintptr_t>(lParam);
+  (static_cast<T&>(target).*Handler)(static_cast<UINT>(wParam), static_cast<int>(LowWord(packed)),
+                                     static_cast<int>(HighWord(packed)));
+  return 0;
+}
+
+template <class T, auto Handler>
+  requires HandlerOf<T, Handler, void(UINT, CPoint)>
+LRESULT Mouse(CCmdTarget& target, WPARAM wParam, LPARAM lParam) {
+  (static_cast<T&>(target).*Handler)(static_cast<UINT>(wParam),
+                                     CPoint(SignedLowWord(lParam), SignedHighWord(lParam)));
+  return 0;
+}
+
+template <class T, auto Handler>
+  requires HandlerOf<T, Handler, void(UINT_PTR)>
+LRESULT Timer(CCmdTarget& target, WPARAM wParam, LPARAM) {
+  (static_cast<T&>(target).*Handler)(static_cast<UINT_PTR>(wParam));
+  return 0;
+}
+
+template <class T, auto Handler>
+  requires HandlerOf<T, Handler, HCURSOR()>
+LRESULT QueryDragIcon(CCmdTarget& target, WPARAM, LPARAM) {
+  return reinterpret_cast<LRESULT>((static_cast<T&>(target).*Handler)());
+}
+
+}  // namespace platform::msgmap
+
+#define DECLARE_MESSAGE_MAP()                       \
+ protected:                                         \
+  static const AFX_MSGMAP* GetThisMessageMap();     \
+  const AFX_MSGMAP* GetMessageMap() const override; \
+                                                    \
+ private:
+
+#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                  \
+  const AFX_MSGMAP* theClass::GetMessageMap() const { return GetThisMessageMap(); } \
+  const AFX_MSGMAP* theClass::GetThisMessageMap() {                             \
+    using ThisClass = theClass;                                                 \
+    using TheBaseClass = baseClass;                                             \
+    static const AFX_MSGMAP_ENTRY entries[] = {
+#define END_MESSAGE_MAP()                                                     \
+  {0, 0, 0, nullptr}                                                          \
+  }                                                                           \
+  ;                                                                           \
+  static const AFX_MSGMAP map = {&TheBaseClass::GetThisMessageMap, entries}; \
+  return &map;                                                                \
+  }
+
+#define ON_WM_PAINT() \
+  {WM_PAINT, 0, 0, &::platform::msgmap::Void<ThisClass, &ThisClass::OnPaint>},
+#define ON_WM_QUERYDRAGICON()      \
+  {WM_QUERYDRAGICON, 0, 0,         \
+   &::platform::msgmap::QueryDragIcon<ThisClass, &ThisClass::OnQueryDragIcon>},
+#define ON_WM_SIZE() \
+  {WM_SIZE, 0, 0, &::platform::msgmap::Size<ThisClass, &ThisClass::OnSize>},
+#define ON_WM_MOUSEMOVE() \
+  {WM_MOUSEMOVE, 0, 0, &::platform::msgmap::Mouse<ThisClass, &ThisClass::OnMouseMove>},
+#define ON_WM_LBUTTONDOWN() \
+  {WM_LBUTTONDOWN, 0, 0, &::platform::msgmap::Mouse<ThisClass, &ThisClass::OnLButtonDown>},
+#define ON_WM_LBUTTONUP() \
+  {WM_LBUTTONUP, 0, 0, &::platform::msgmap::Mouse<ThisClass, &ThisClass::OnLButtonUp>},
+#define ON_WM_TIMER() \
+  {WM_TIMER, 0, 0, &::platform::msgmap::Timer<ThisClass, &ThisClass::OnTimer>},
+#define ON_WM_DESTROY() \
+  {WM_DESTROY, 0, 0, &::platform::msgmap::Void<ThisClass, &ThisClass::OnDestroy>},
+#define ON_BN_CLICKED(id, memberFxn) \
+  {WM_COMMAND, BN_CLICKED, static_cast<UINT>(id), &::platform::msgmap::Void<ThisClass, &memberFxn>},
+#define ON_COMMAND(id, memberFxn) \
+  {WM_COMMAND, 0, static_cast<UINT>(id), &::platform::msgmap::Void<ThisClass, &memberFxn>},
+
+// The root of every message map: an object that handlers can be routed to.
+class CCmdTarget {
+ public:
+  CCmdTarget() = default;
+  CCmdTarget(const CCmdTarget&) = delete;
+  CCmdTarget& operator=(const CCmdTarget&) = delete;
+  virtual ~CCmdTarget() = default;
+
+  // Offers a message to the map chain; true with *result set when an entry
+  // handled it, false when no entry matches.
+  bool RouteMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+
+ protected:
+  static const AFX_MSGMAP* GetThisMessageMap();
+  virtual const AFX_MSGMAP* GetMessageMap() const;
+};
+
+// ---------------------------------------------------------------------------
+// Device contexts.
+
+// A drawing context of one window. The HDC carries the painter of the paint in
+// progress (CPaintDC) or none (CClientDC); the drawing layer draws with it.
+class CDC {
+ public:
+  CDC();
+  CDC(const CDC&) = delete;
+  CDC& operator=(const CDC&) = delete;
+  virtual ~CDC();
+
+  HDC GetSafeHdc() const;
+
+  HDC m_hDC = nullptr;
+
+ protected:
+  std::unique_ptr<HDC__> m_owned;  // the context, when this object made it
+};
+
+// The context of the paint in progress of `wnd`: only meaningful inside its
+// WM_PAINT handler; outside a paint it has no painter and draws nothing.
+class CPaintDC : public CDC {
+ public:
+  explicit CPaintDC(CWnd* wnd);
+  ~CPaintDC() override;
+};
+
+// A context naming the client area of `wnd`, without a painter.
+class CClientDC : public CDC {
+ public:
+  explicit CClientDC(CWnd* wnd);
+  ~CClientDC() override;
+};
+
+// ---------------------------------------------------------------------------
+// Windows.
+
+// A window: a dialog or one of its controls. m_hWnd is null until the window
+// exists (or the control is bound) and again once it has been destroyed; the
+// calls below do nothing and report failure (0, FALSE, null) on a window that
+// does not exist.
+class CWnd : public CCmdTarget {
+ public:
+  CWnd();
+  ~CWnd() override;
+
+  HWND GetSafeHwnd() const;
+  void GetClientRect(RECT* rect) const;
+  // Schedules a repaint of the rectangle (the whole client area when null).
+  void InvalidateRect(const RECT* rect, BOOL erase = TRUE);
+
+  // A repeating timer that delivers WM_TIMER with `id` every `elapse_ms`.
+  // Only message timers exist here: a non-null `callback` is refused. Returns
+  // `id`, or 0 when no timer could be made. The same id again replaces it.
+  UINT_PTR SetTimer(UINT_PTR id, UINT elapse_ms, void* callback);
+  BOOL KillTimer(UINT_PTR id);
+
+  // A modal message box owned by this window; the window's messages (paints,
+  // timers) go on being dispatched while it is open. Returns the id of the
+  // button that closed it (IDOK, IDCANCEL), 0 when it could not be shown.
+  int MessageBox(const char* text, const char* caption = nullptr, UINT type = MB_OK);
+
+  BOOL IsIconic() const;
+  // Dispatches the message to this window at once and returns its result.
+  LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+
+  // Returns whether the window was disabled before the call.
+  BOOL EnableWindow(BOOL enable = TRUE);
+  BOOL IsWindowEnabled() const;
+  // The child control with this id, null when there is none.
+  CWnd* GetDlgItem(int id) const;
+  int GetDlgCtrlID() const;
+
+  HWND m_hWnd = nullptr;
+
+ protected:
+  // Offers the message to the message map, then to DefWindowProc.
+  virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+  // The window system's own handling of a message.
+  virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+  // DefWindowProc of the message being handled.
+  LRESULT Default();
+
+  afx_msg void OnPaint();
+  afx_msg HCURSOR OnQueryDragIcon();
+  afx_msg void OnSize(UINT nType, int cx, int cy);
+  afx_msg void OnMouseMove(UINT nFlags, CPoint point);
+  afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+  afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
+  afx_msg void OnTimer(UINT_PTR nIDEvent);
+  afx_msg void OnDestroy();
+
+  DECLARE_MESSAGE_MAP()
+
+  friend struct HWND__;
+
+ private:
+  struct Message {
+    UINT message = 0;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+  };
+  Message m_current;  // the message WindowProc is handling, for Default()
+};
+
+// A push button, radio button or group box bound to a dialog control.
+class CButton : public CWnd {
+ public:
+  CButton();
+  ~CButton() override;
+
+  // BST_CHECKED or BST_UNCHECKED; sends no click notification.
+  void SetCheck(int nCheck);
+  int GetCheck() const;
+};
+
+// ---------------------------------------------------------------------------
+// Control binding.
+
+class CDataExchange {
+ public:
+  CDataExchange(CWnd* dlgWnd, BOOL saveAndValidate);
+
+  CWnd* m_pDlgWnd;
+  BOOL m_bSaveAndValidate;
+};
+
+// Binds `control` to the dialog's control `nIDC`. A missing control is a
+// fault in the dialog template: it throws std::logic_error.
+void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& control);
