@@ -142,9 +142,9 @@ LRESULT QueryDragIcon(CCmdTarget& target, WPARAM, LPARAM) {
 #define ON_WM_DESTROY() \
   {WM_DESTROY, 0, 0, &::platform::msgmap::Void<ThisClass, &ThisClass::OnDestroy>},
 #define ON_BN_CLICKED(id, memberFxn) \
-  {WM_COMMAND, BN_CLICKED, static_cast<UINT>(id), &::platform::msgmap::Void<ThisClass, &memberFxn>},
+  {WM_COMMAND, BN_CLICKED, static_cast<UINT>(id), &::platform::msgmap::Void<ThisClass, memberFxn>},
 #define ON_COMMAND(id, memberFxn) \
-  {WM_COMMAND, 0, static_cast<UINT>(id), &::platform::msgmap::Void<ThisClass, &memberFxn>},
+  {WM_COMMAND, 0, static_cast<UINT>(id), &::platform::msgmap::Void<ThisClass, memberFxn>},
 
 // The root of every message map: an object that handlers can be routed to.
 class CCmdTarget {
