@@ -16,13 +16,16 @@ void ResetGrids(Model& model);
 void InitialiseModel(Model& model);
 
 // A click on one of the two mode radio buttons: takes effect unless a run is
-// in progress (BoardMode Running), in which case nothing changes.
+// in progress (BoardMode Running), in which case nothing changes. Only
+// PutObstacle and RemoveObstacle can be chosen; any other mode is ignored.
 void ChooseMode(Model& model, Mode mode);
 
 // Applies BoardMode to the cell under client point (x, y) for a client area
 // client_height pixels high. Uses the integer cell size client_height / 16
 // and truncating divisions; the fixed cells and points off the board are
-// never edited, and a client area under 16 pixels high edits nothing.
+// never edited, and a client area under 16 pixels high edits nothing. Put
+// makes a cell CELL_OBSTACLE, Remove makes it CELL_OPEN; Running, or a mode
+// outside the enumeration, edits nothing.
 // Returns true exactly when a cell of MazeGrid changed.
 bool EditCellAt(Model& model, std::int32_t x, std::int32_t y, std::int32_t client_height);
 

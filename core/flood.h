@@ -7,7 +7,8 @@
 namespace core {
 
 // Copies the obstacles among the on-board neighbours of RobotCell from
-// MazeGrid into WeightGrid. Nothing else is written.
+// MazeGrid into WeightGrid. Nothing else is written. RobotCell may lie off the
+// board; its coordinates must not be the extremes of the int range.
 void SenseNeighbours(Model& model);
 
 // Every cell that is not CELL_OBSTACLE becomes CELL_OPEN; then GOAL_CELL is 0.
@@ -15,6 +16,7 @@ void ClearDistances(Grid& weights);
 
 // Sweeps row by row, in place, until a sweep changes nothing; afterwards every
 // free cell holds min(254, its distance to the goal around sensed obstacles).
+// GOAL_CELL and the cells holding CELL_OBSTACLE are never changed.
 void RelaxWeights(Grid& weights);
 
 }  // namespace core

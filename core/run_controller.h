@@ -30,16 +30,31 @@ class RunHost {
   // Starts a repeating timer; returns its id, or 0 when none could be made.
   virtual std::uintptr_t SetTimer(std::uintptr_t id, std::uint32_t interval_ms) = 0;
   virtual void KillTimer(std::uintptr_t id) = 0;
-  // Modal: returns only once the user has closed the box.
+  // Modal: returns only once the user has closed the box. Other messages,
+  // Stop among them, may be handled before it returns.
   virtual void MessageBox(const std::string& text, const std::string& caption,
                           std::uint32_t flags) = 0;
   // The whole client area, without erasing the background.
   virtual void InvalidateClient() = 0;
 };
 
+// Starts a run: Start and Clear All Obs disabled, Stop enabled; heading Up,
+// robot on START_CELL, the mode saved and set to Running, pass 0; WeightGrid
+// forgets every learnt obstacle; then the step timer is started and its id
+// (0 when the host could make none) kept in TimerId.
 void OnClickedStart(Model& model, RunHost& host);
+
+// Ends a run: Start and Clear All Obs enabled, Stop disabled, the saved mode
+// back in force, and the timer killed unless TimerId is 0. TimerId keeps its
+// value; robot, heading, pass and grids stay as they are.
 void OnClickedStop(Model& model, RunHost& host);
-// One tick for a timer message carrying `id`; other ids change nothing.
+
+// One tick for a timer message carrying `id`: sense, flood, move, invalidate.
+// Acts only when id equals a non-zero TimerId during a run (BoardMode
+// Running); any other message changes nothing and calls nothing. On the goal
+// it kills the timer and shows the goal message of the pass; after the first
+// it begins the second pass and restarts the timer, unless the run was
+// stopped (or restarted) while the box was open.
 void OnTimer(Model& model, RunHost& host, std::uintptr_t id);
 
 }  // namespace core

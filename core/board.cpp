@@ -1,0 +1,67 @@
+// Board editing: grid reset, the mode radio buttons and mouse edits.
+#include "core/board.h"
+
+#include <cstdint>
+
+namespace core {
+
+void ResetGrids(Model& model) {
+  model.MazeGrid.fill(CELL_OPEN);
+  model.WeightGrid.fill(CELL_OPEN);
+  model.MazeGrid[CellIndex(GOAL_CELL)] = 0;
+  model.WeightGrid[CellIndex(GOAL_CELL)] = 0;
+}
+
+void InitialiseModel(Model& model) {
+  model.Heading = Direction::Up;
+  model.RobotCell = START_CELL;
+  model.BoardMode = Mode::PutObstacle;
+  model.RunPass = 0;
+  ResetGrids(model);
+}
+
+void ChooseMode(Model& model, Mode mode) {
+  if (model.BoardMode == Mode::Running) {
+    return;
+  }
+  if (mode == Mode::PutObstacle || mode == Mode::RemoveObstacle) {
+    model.BoardMode = mode;
+  }
+}
+
+bool EditCellAt(Model& model, std::int32_t x, std::int32_t y, std::int32_t client_height) {
+  const std::int32_t cell_size = client_height / GRID_SIZE;
+  if (cell_size <= 0) {
+    return false;
+  }
+  // Widened so that x near the bottom of the int range cannot overflow.
+  const std::int64_t column = (std::int64_t{x} - PANEL_WIDTH) / cell_size;
+  const std::int64_t row = y / cell_size;
+  if (column < 0 || column >= GRID_SIZE || row < 0 || row >= GRID_SIZE) {
+    return false;
+  }
+  const Cell cell{static_cast<std::int32_t>(column), static_cast<std::int32_t>(row)};
+  if (cell == GOAL_CELL || cell == START_CELL) {
+    return false;
+  }
+  std::int32_t& value = model.MazeGrid[CellIndex(cell)];
+  switch (model.BoardMode) {
+    case Mode::PutObstacle:
+      if (value == CELL_OBSTACLE) {
+        return false;
+      }
+      value = CELL_OBSTACLE;
+      return true;
+    case Mode::RemoveObstacle:
+      if (value == CELL_OPEN) {
+        return false;
+      }
+      value = CELL_OPEN;
+      return true;
+    case Mode::Running:
+      return false;
+  }
+  return false;  // a mode value outside the enumeration edits nothing
+}
+
+}  // namespace core
