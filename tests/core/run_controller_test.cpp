@@ -1,0 +1,379 @@
+// Tests of the run controller: whole runs driven through a recording host.
+#include "core/run_controller.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/board.h"
+
+namespace core {
+namespace {
+
+std::string State(const Model& m) {
+  return "mode " + std::to_string(static_cast<int>(m.BoardMode)) + " pass " +
+         std::to_string(m.RunPass) + " robot " + std::to_string(m.RobotCell.x) + "," +
+         std::to_string(m.RobotCell.y) + " heading " + std::to_string(static_cast<int>(m.Heading));
+}
+
+// Logs every call in order, with the model's state where the order of state
+// changes and calls matters. SetTimer answers from `timer_answers` (the id
+// asked for once they run out); a live timer is tracked as the platform would.
+class RecordingHost : public RunHost {
+ public:
+  explicit RecordingHost(const Model& model) : model_(model) {}
+
+  void EnableButton(RunButton button, bool enabled) override {
+    static const char* const names[] = {"Start", "Stop", "ClearAll"};
+    calls.push_back(std::string("EnableButton ") + names[static_cast<int>(button)] +
+                    (enabled ? " on" : " off"));
+  }
+  std::uintptr_t SetTimer(std::uintptr_t id, std::uint32_t interval_ms) override {
+    calls.push_back("SetTimer " + std::to_string(id) + " " + std::to_string(interval_ms) + " | " +
+                    State(model_));
+    std::uintptr_t answer = id;
+    if (!timer_answers.empty()) {
+      answer = timer_answers.front();
+      timer_answers.pop_front();
+    }
+    live_timer = answer;
+    return answer;
+  }
+  void KillTimer(std::uintptr_t id) override {
+    calls.push_back("KillTimer " + std::to_string(id));
+    if (id == live_timer) {
+      live_timer = 0;
+    }
+  }
+  void MessageBox(const std::string& text, const std::string& caption,
+                  std::uint32_t flags) override {
+    calls.push_back("MessageBox " + text + " | " + caption + " | " + std::to_string(flags) +
+                    " | " + State(model_));
+    paths.emplace_back();
+    if (on_box) {
+      // Only the first box re-enters, as the test asked.
+      auto hook = std::exchange(on_box, nullptr);
+      hook();
+    }
+  }
+  void InvalidateClient() override {
+    calls.push_back("Invalidate");
+    paths.back().push_back(model_.RobotCell);
+  }
+
+  std::vector<std::string> calls;
+  std::deque<std::uintptr_t> timer_answers;
+  std::uintptr_t live_timer = 0;
+  std::function<void()> on_box;  // run inside the next MessageBox
+  // The robot's cell at each invalidation, one list per stretch between boxes.
+  std::vector<std::vector<Cell>> paths{{}};
+
+ private:
+  const Model& model_;
+};
+
+// Delivers the live timer's messages, as the platform would, until none is
+// live or `limit` have been delivered; returns how many were.
+int DeliverTicks(Model& model, RecordingHost& host, int limit) {
+  int delivered = 0;
+  while (host.live_timer != 0 && delivered < limit) {
+    OnTimer(model, host, host.live_timer);
+    ++delivered;
+  }
+  return delivered;
+}
+
+// The cells visited from `from` by runs of moves.
+std::vector<Cell> Walk(Cell from, std::initializer_list<std::pair<Direction, int>> runs) {
+  std::vector<Cell> cells;
+  for (const auto& [d, count] : runs) {
+    for (int i = 0; i < count; ++i) {
+      switch (d) {
+        case Direction::Up:
+          --from.y;
+          break;
+        case Direction::Down:
+          ++from.y;
+          break;
+        case Direction::Right:
+          ++from.x;
+          break;
+        case Direction::Left:
+          --from.x;
+          break;
+      }
+      cells.push_back(from);
+    }
+  }
+  return cells;
+}
+
+Grid OpenMap() {
+  Grid weights;
+  weights.fill(CELL_OPEN);
+  weights[CellIndex(GOAL_CELL)] = 0;
+  return weights;
+}
+
+void ExpectSameModel(const Model& expected, const Model& actual) {
+  EXPECT_EQ(expected.WeightGrid, actual.WeightGrid);
+  EXPECT_EQ(expected.MazeGrid, actual.MazeGrid);
+  EXPECT_EQ(expected.SavedMode, actual.SavedMode);
+  EXPECT_EQ(expected.BoardMode, actual.BoardMode);
+  EXPECT_EQ(expected.TimerId, actual.TimerId);
+  EXPECT_EQ(expected.Heading, actual.Heading);
+  EXPECT_EQ(expected.RobotCell, actual.RobotCell);
+  EXPECT_EQ(expected.RunPass, actual.RunPass);
+}
+
+const std::string FIRST_BOX = std::string("MessageBox ") + FIRST_PASS_MESSAGE + " | Congrats | 48";
+const std::string SECOND_BOX = std::string("MessageBox ") + SECOND_PASS_MESSAGE + " | Congrats | 48";
+const std::vector<std::string> IDLE_BUTTONS{"EnableButton Start on", "EnableButton Stop off",
+                                            "EnableButton ClearAll on"};
+
+class RunControllerTest : public testing::Test {
+ protected:
+  RunControllerTest() { InitialiseModel(model); }
+
+  void WallInColumn6() {
+    for (std::int32_t y = 0; y <= 12; ++y) {
+      model.MazeGrid[CellIndex({6, y})] = CELL_OBSTACLE;
+    }
+  }
+
+  Model model{};
+  RecordingHost host{model};
+};
+
+TEST_F(RunControllerTest, EmptyBoardRunsBothPassesWithTheirMessages) {
+  model.BoardMode = Mode::RemoveObstacle;
+  const Grid maze = model.MazeGrid;
+  OnClickedStart(model, host);
+  EXPECT_EQ(48, DeliverTicks(model, host, 1000));
+
+  const std::vector<Cell> path = Walk(START_CELL, {{Direction::Up, 12}, {Direction::Right, 12}});
+  ASSERT_EQ(3u, host.paths.size());
+  EXPECT_EQ(path, host.paths[0]);
+  EXPECT_EQ(path, host.paths[1]);
+
+  std::vector<std::string> expected{"EnableButton Start off", "EnableButton Stop on",
+                                    "EnableButton ClearAll off",
+                                    "SetTimer 10000 250 | mode 2 pass 0 robot 0,15 heading 0"};
+  expected.insert(expected.end(), 24, "Invalidate");
+  expected.push_back("KillTimer 10000");
+  expected.push_back(FIRST_BOX + " | mode 2 pass 0 robot 12,3 heading 2");
+  expected.push_back("SetTimer 10000 250 | mode 2 pass 1 robot 0,15 heading 0");
+  expected.insert(expected.end(), 24, "Invalidate");
+  expected.push_back("KillTimer 10000");
+  expected.insert(expected.end(), IDLE_BUTTONS.begin(), IDLE_BUTTONS.end());
+  expected.push_back(SECOND_BOX + " | mode 1 pass 1 robot 12,3 heading 2");
+  EXPECT_EQ(expected, host.calls);
+
+  EXPECT_EQ(Mode::RemoveObstacle, model.BoardMode);
+  EXPECT_EQ(Mode::RemoveObstacle, model.SavedMode);
+  EXPECT_EQ(GOAL_CELL, model.RobotCell);
+  EXPECT_EQ(1, model.RunPass);
+  EXPECT_EQ(maze, model.MazeGrid);
+  EXPECT_EQ(0u, host.live_timer);
+
+  // A stale message after the run has ended moves nothing.
+  const Model done = model;
+  const std::size_t calls = host.calls.size();
+  OnTimer(model, host, SOLVER_TIMER_ID);
+  ExpectSameModel(done, model);
+  EXPECT_EQ(calls, host.calls.size());
+}
+
+TEST_F(RunControllerTest, WallIsLearntInTheFirstPassAndAvoidedInTheSecond) {
+  WallInColumn6();
+  const Grid maze = model.MazeGrid;
+  OnClickedStart(model, host);
+  DeliverTicks(model, host, 1000);
+  ASSERT_EQ(3u, host.paths.size());
+  EXPECT_EQ(Walk(START_CELL, {{Direction::Up, 12},
+                              {Direction::Right, 5},
+                              {Direction::Down, 10},
+                              {Direction::Right, 7},
+                              {Direction::Up, 10}}),
+            host.paths[0]);
+  EXPECT_EQ(Walk(START_CELL, {{Direction::Up, 2}, {Direction::Right, 12}, {Direction::Up, 10}}),
+            host.paths[1]);
+  EXPECT_EQ(maze, model.MazeGrid);
+  for (std::int32_t y = 3; y <= 12; ++y) {
+    EXPECT_EQ(CELL_OBSTACLE, model.WeightGrid[CellIndex({6, y})]) << "row " << y;
+  }
+  EXPECT_EQ(SECOND_BOX + " | mode 0 pass 1 robot 12,3 heading 0", host.calls.back());
+}
+
+TEST_F(RunControllerTest, ShutInStartStepsIntoTheObstacleAheadAndGoesOn) {
+  model.MazeGrid[CellIndex({1, 15})] = CELL_OBSTACLE;
+  model.MazeGrid[CellIndex({0, 14})] = CELL_OBSTACLE;
+  OnClickedStart(model, host);
+  OnTimer(model, host, SOLVER_TIMER_ID);
+  EXPECT_EQ((Cell{0, 14}), model.RobotCell);
+  EXPECT_EQ(Direction::Up, model.Heading);
+  EXPECT_EQ(CELL_OBSTACLE, model.WeightGrid[CellIndex({1, 15})]);
+  EXPECT_EQ(CELL_OBSTACLE, model.WeightGrid[CellIndex({0, 14})]);
+  DeliverTicks(model, host, 1000);
+  EXPECT_EQ(SECOND_BOX + " | mode 0 pass 1 robot 12,3 heading 2", host.calls.back());
+}
+
+TEST_F(RunControllerTest, WalledOffGoalKeepsTheRobotMovingUntilStop) {
+  for (const Cell c : {Cell{11, 3}, Cell{13, 3}, Cell{12, 2}, Cell{12, 4}}) {
+    model.MazeGrid[CellIndex(c)] = CELL_OBSTACLE;
+  }
+  OnClickedStart(model, host);
+  EXPECT_EQ(3000, DeliverTicks(model, host, 3000));
+  ASSERT_EQ(1u, host.paths.size()) << "no goal box";
+  EXPECT_EQ(3000u, host.paths[0].size());
+  EXPECT_EQ(Mode::Running, model.BoardMode);
+  EXPECT_EQ(SOLVER_TIMER_ID, host.live_timer);
+  OnClickedStop(model, host);
+  EXPECT_EQ(0u, host.live_timer);
+}
+
+class StopInEitherPass : public RunControllerTest, public testing::WithParamInterface<int> {};
+
+TEST_P(StopInEitherPass, StopRestoresTheModeAndStartBeginsAfresh) {
+  const int pass = GetParam();
+  WallInColumn6();
+  model.BoardMode = Mode::RemoveObstacle;
+  OnClickedStart(model, host);
+  while (model.RunPass != pass || host.paths.back().size() < 20) {
+    ASSERT_EQ(1, DeliverTicks(model, host, 1));
+  }
+  ASSERT_EQ(CELL_OBSTACLE, model.WeightGrid[CellIndex({6, 3})]);  // learnt
+  Model stopped = model;
+  host.calls.clear();
+
+  OnClickedStop(model, host);
+  std::vector<std::string> expected = IDLE_BUTTONS;
+  expected.push_back("KillTimer 10000");
+  EXPECT_EQ(expected, host.calls);
+  stopped.BoardMode = Mode::RemoveObstacle;
+  ExpectSameModel(stopped, model);
+  EXPECT_EQ(0, DeliverTicks(model, host, 10));
+
+  host.calls.clear();
+  OnClickedStart(model, host);
+  EXPECT_EQ(0, model.RunPass);
+  EXPECT_EQ(Direction::Up, model.Heading);
+  EXPECT_EQ(START_CELL, model.RobotCell);
+  EXPECT_EQ(Mode::Running, model.BoardMode);
+  EXPECT_EQ(Mode::RemoveObstacle, model.SavedMode);
+  EXPECT_EQ(OpenMap(), model.WeightGrid);
+  EXPECT_EQ("SetTimer 10000 250 | mode 2 pass 0 robot 0,15 heading 0", host.calls.back());
+}
+
+INSTANTIATE_TEST_SUITE_P(Passes, StopInEitherPass, testing::Values(0, 1));
+
+TEST_F(RunControllerTest, MessagesOfAnotherTimerChangeNothing) {
+  OnClickedStart(model, host);
+  DeliverTicks(model, host, 3);
+  const Model before = model;
+  const std::size_t calls = host.calls.size();
+  for (const std::uintptr_t id : {std::uintptr_t{10001}, std::uintptr_t{0}, std::uintptr_t{1}}) {
+    OnTimer(model, host, id);
+  }
+  ExpectSameModel(before, model);
+  EXPECT_EQ(calls, host.calls.size());
+}
+
+TEST_F(RunControllerTest, FailedTimerAtStartLeavesTheRunWaitingForStop) {
+  host.timer_answers = {0};
+  OnClickedStart(model, host);
+  EXPECT_EQ(0u, model.TimerId);
+  const Model before = model;
+  const std::size_t calls = host.calls.size();
+  // Neither the id asked for nor the 0 kept in TimerId is a live timer.
+  OnTimer(model, host, 0);
+  OnTimer(model, host, SOLVER_TIMER_ID);
+  ExpectSameModel(before, model);
+  EXPECT_EQ(calls, host.calls.size());
+
+  host.calls.clear();
+  OnClickedStop(model, host);
+  EXPECT_EQ(IDLE_BUTTONS, host.calls);
+}
+
+TEST_F(RunControllerTest, FailedTimerForTheSecondPassLeavesItWaitingForStop) {
+  host.timer_answers = {SOLVER_TIMER_ID, 0};
+  OnClickedStart(model, host);
+  DeliverTicks(model, host, 1000);
+  EXPECT_EQ(1, model.RunPass);
+  EXPECT_EQ(START_CELL, model.RobotCell);
+  EXPECT_EQ(0u, model.TimerId);
+  const Model before = model;
+  OnTimer(model, host, SOLVER_TIMER_ID);
+  ExpectSameModel(before, model);
+
+  host.calls.clear();
+  OnClickedStop(model, host);
+  EXPECT_EQ(IDLE_BUTTONS, host.calls);
+}
+
+TEST_F(RunControllerTest, MazeChangedDuringARunIsSensedWhileLearntObstaclesStay) {
+  OnClickedStart(model, host);
+  DeliverTicks(model, host, 5);
+  ASSERT_EQ((Cell{0, 10}), model.RobotCell);
+  model.MazeGrid[CellIndex({0, 9})] = CELL_OBSTACLE;  // as a load would put it
+  OnTimer(model, host, SOLVER_TIMER_ID);
+  EXPECT_EQ(CELL_OBSTACLE, model.WeightGrid[CellIndex({0, 9})]);
+  EXPECT_EQ((Cell{1, 10}), model.RobotCell);
+  EXPECT_EQ(Direction::Right, model.Heading);
+
+  model.MazeGrid[CellIndex({0, 9})] = CELL_OPEN;
+  OnTimer(model, host, SOLVER_TIMER_ID);
+  EXPECT_EQ(CELL_OBSTACLE, model.WeightGrid[CellIndex({0, 9})]);
+  EXPECT_EQ(CELL_OPEN, model.MazeGrid[CellIndex({0, 9})]);
+}
+
+TEST_F(RunControllerTest, StopInsideTheFirstBoxEndsTheRunForGood) {
+  host.on_box = [this] { OnClickedStop(model, host); };
+  model.BoardMode = Mode::RemoveObstacle;
+  OnClickedStart(model, host);
+  DeliverTicks(model, host, 1000);
+  ASSERT_EQ(2u, host.paths.size());
+  EXPECT_EQ(24u, host.paths[0].size());
+  EXPECT_TRUE(host.paths[1].empty());
+
+  // The box, then only Stop's calls: the second pass is not begun.
+  std::vector<std::string> tail(host.calls.end() - 6, host.calls.end());
+  std::vector<std::string> expected{"KillTimer 10000",
+                                    FIRST_BOX + " | mode 2 pass 0 robot 12,3 heading 2"};
+  expected.insert(expected.end(), IDLE_BUTTONS.begin(), IDLE_BUTTONS.end());
+  expected.push_back("KillTimer 10000");
+  EXPECT_EQ(expected, tail);
+  EXPECT_EQ(Mode::RemoveObstacle, model.BoardMode);
+  EXPECT_EQ(0, model.RunPass);
+  EXPECT_EQ(GOAL_CELL, model.RobotCell);
+  EXPECT_EQ(0u, host.live_timer);
+}
+
+TEST_F(RunControllerTest, StopAndStartInsideTheFirstBoxLeaveTheNewRunAlone) {
+  host.on_box = [this] {
+    OnClickedStop(model, host);
+    OnClickedStart(model, host);
+  };
+  OnClickedStart(model, host);
+  DeliverTicks(model, host, 24);
+  // Inside the box a fresh run began; the old tick must not move it on.
+  EXPECT_EQ(0, model.RunPass);
+  EXPECT_EQ(START_CELL, model.RobotCell);
+  EXPECT_EQ(Mode::Running, model.BoardMode);
+  EXPECT_EQ(Mode::PutObstacle, model.SavedMode);
+  EXPECT_EQ(OpenMap(), model.WeightGrid);
+  EXPECT_EQ("SetTimer 10000 250 | mode 2 pass 0 robot 0,15 heading 0", host.calls.back());
+
+  EXPECT_EQ(48, DeliverTicks(model, host, 1000));
+  EXPECT_EQ(SECOND_BOX + " | mode 0 pass 1 robot 12,3 heading 2", host.calls.back());
+}
+
+}  // namespace
+}  // namespace core
