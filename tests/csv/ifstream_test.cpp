@@ -1,0 +1,271 @@
+// Tests of csv::ifstream: lines, the byte-order mark, the tokenizer's quote
+// and escape rules, and conversions with their error message.
+#include "csv/ifstream.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>  // INT_MAX, INT_MIN
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/csv/temp_dir.h"
+
+namespace {
+
+using testing_files::TempDir;
+using testing_files::WriteBytes;
+
+// The settings Load Maze reads with.
+void UseMazeSettings(csv::ifstream& reader) {
+  reader.use_delimiter(',', "$$");
+  reader.strip_quotes(true, '"', "&quot;");
+}
+
+// Every line next_line returns before its first false, each read as one
+// field (the contents hold no delimiter, quote or carriage return).
+std::vector<std::string> Lines(const std::string& path) {
+  csv::ifstream reader(path.c_str());
+  std::vector<std::string> lines;
+  while (reader.next_line()) {
+    lines.push_back(reader.next_field());
+  }
+  return lines;
+}
+
+struct LineCase {
+  const char* what;
+  std::string bytes;
+  std::vector<std::string> lines;
+};
+
+TEST(IfstreamTest, SplitsLinesAndRemovesTheByteOrderMarkOnce) {
+  const std::vector<LineCase> cases = {
+      // The three mark bytes go, the text after them stays.
+      {"full mark", "\xEF\xBB\xBF" "abc\r\nd\r\n", {"abc", "d"}},
+      // Only from the first line: a mark further on is text.
+      {"mark on line 2", "\xEF\xBB\xBF" "a\n\xEF\xBB\xBF" "b\n", {"a", "\xEF\xBB\xBF" "b"}},
+      // The first line is then empty, which ends the input.
+      {"mark-only first line", "\xEF\xBB\xBF\r\nabc\r\n", {}},
+      {"mark-only file", "\xEF\xBB\xBF", {}},
+      // One or two of the mark's bytes are no mark and stay in the line.
+      {"two mark bytes", "\xEF\xBB" "abc\n", {"\xEF\xBB" "abc"}},
+      {"one mark byte", "\xEF" "abc\n", {"\xEF" "abc"}},
+      {"two mark bytes only", "\xEF\xBB", {"\xEF\xBB"}},
+      {"mark bytes in the wrong order", "\xBB\xEF\xBF" "x\n", {"\xBB\xEF\xBF" "x"}},
+      // The last line needs no line end.
+      {"last line without line end", "a\nb\nc", {"a", "b", "c"}},
+      // CR LF reads as LF, as in Windows text mode.
+      {"CR before LF", "a\r\nb\r\n", {"a", "b"}},
+      {"LF only", "a\nb\n", {"a", "b"}},
+      // The first blank line ends the input.
+      {"blank line in the middle", "a\nb\n\nc\n", {"a", "b"}},
+      {"CR LF blank line", "a\r\n\r\nb\r\n", {"a"}},
+      {"blank first line", "\nabc\n", {}},
+      {"single byte", "7", {"7"}},
+      {"two bytes", "12", {"12"}},
+      {"a single line end", "\n", {}},
+      {"empty file", "", {}},
+  };
+  TempDir dir;
+  for (const LineCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = dir / "lines.csv";
+    WriteBytes(path, c.bytes);
+    EXPECT_EQ(Lines(path), c.lines);
+  }
+}
+
+TEST(IfstreamTest, ReadsOnAfterABlankLineWhenCalledAgain) {
+  TempDir dir;
+  WriteBytes(dir / "f.csv", "a\n\nb\n");
+  csv::ifstream reader((dir / "f.csv").c_str());
+  ASSERT_TRUE(reader.next_line());
+  EXPECT_EQ(reader.line_number(), 1u);
+  EXPECT_FALSE(reader.next_line());
+  ASSERT_TRUE(reader.next_line());
+  EXPECT_EQ(reader.next_field(), "b");
+  EXPECT_EQ(reader.line_number(), 2u);  // the blank line is not counted
+  EXPECT_FALSE(reader.next_line());
+}
+
+TEST(IfstreamTest, MissingFileReadsAsNoLinesWithoutThrowing) {
+  TempDir dir;
+  const std::string path = dir / "missing.csv";
+  csv::ifstream reader(path.c_str());
+  EXPECT_FALSE(reader.is_open());
+  EXPECT_FALSE(reader.next_line());
+  EXPECT_FALSE(reader.next_line());
+  EXPECT_EQ(reader.next_field(), "");
+}
+
+struct FieldCase {
+  const char* what;
+  std::string line;
+  bool maze_settings;
+  std::vector<std::string> fields;  // taken in order from the first line
+};
+
+TEST(IfstreamTest, TokenizerSplitsAndDecodesFields) {
+  const std::vector<FieldCase> cases = {
+      // Past the end of the line every field is empty.
+      {"three fields and one past the end", "1,0,1\n", false, {"1", "0", "1", "", ""}},
+      {"CR before the line end", "1,0,1\r\n", false, {"1", "0", "1", ""}},
+      {"empty middle field", "a,,b\n", false, {"a", "", "b"}},
+      {"trailing delimiter", "a,b,\n", false, {"a", "b", "", ""}},
+      // A lone CR ends a field, and also inside quotes.
+      {"lone CR", "a\rb,c\n", false, {"a", "b", "c"}},
+      {"CR inside quotes", "\"a\rb\"\n", true, {"\"a", "b\""}},
+      {"quoted delimiter", "\"a,b\"\n", true, {"a,b"}},
+      {"quoted field after a delimiter", "x,\"a,b\",y\n", true, {"x", "a,b", "y"}},
+      {"doubled quote inside quotes", "\"a\"\"b\"\n", true, {"a\"b"}},
+      {"quote inside an unquoted field", "a\"b,c\n", true, {"a\"b", "c"}},
+      // The field runs to the end of the line, and its quote stays.
+      {"unclosed quote", "\"a,b,c\n", true, {"\"a,b,c", ""}},
+      {"lone quote", "\"\n", true, {""}},
+      {"lone quote after a delimiter", "x,\"\n", true, {"x", ""}},
+      {"empty quoted field", "\"\",x\n", true, {"", "x"}},
+      {"delimiter escape", "a$$b,c\n", true, {"a,b", "c"}},
+      {"escaped quote", "x&quot;y\n", true, {"x\"y"}},
+      // Escaped quotes at both ends are not taken for surrounding quotes.
+      {"escaped quotes at the ends", "&quot;x&quot;\n", true, {"\"x\""}},
+      {"initial escape", "a##b,c\n", false, {"a,b", "c"}},
+      // Without strip_quotes(true, ...) the surrounding quotes stay.
+      {"quotes kept without stripping", "\"a,b\",c\n", false, {"\"a,b\"", "c"}},
+  };
+  TempDir dir;
+  for (const FieldCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = dir / "fields.csv";
+    WriteBytes(path, c.line);
+    csv::ifstream reader(path.c_str());
+    if (c.maze_settings) {
+      UseMazeSettings(reader);
+    }
+    ASSERT_TRUE(reader.next_line());
+    for (const std::string& expected : c.fields) {
+      EXPECT_EQ(reader.next_field(), expected);
+    }
+  }
+}
+
+TEST(IfstreamTest, NextLineDropsTheFieldsLeftOnALine) {
+  TempDir dir;
+  WriteBytes(dir / "f.csv", "1,2,3\n4,5\n");
+  csv::ifstream reader((dir / "f.csv").c_str());
+  ASSERT_TRUE(reader.next_line());
+  EXPECT_EQ(reader.next_field(), "1");
+  ASSERT_TRUE(reader.next_line());
+  EXPECT_EQ(reader.next_field(), "4");
+  EXPECT_EQ(reader.next_field(), "5");
+}
+
+struct IntCase {
+  const char* what;
+  std::string field;
+  int value;  // what the target holds afterwards, also after a failure
+  bool throws;
+};
+
+TEST(IfstreamTest, ExtractsIntsByStandardConversion) {
+  const std::vector<IntCase> cases = {
+      {"leading blank", " 7", 7, false},
+      {"plus sign", "+7", 7, false},
+      {"minus sign", "-3", -3, false},
+      {"trailing letters ignored", "7x", 7, false},
+      {"leading zeros", "007", 7, false},
+      {"quoted", "\"1\"", 1, false},
+      {"largest int", "2147483647", INT_MAX, false},
+      {"letter first", "x7", 0, true},
+      {"empty field", "", 0, true},
+      {"sign alone", "-", 0, true},
+      // Out of range: the nearest limit is stored, then the error raised.
+      {"above the range", "2147483648", INT_MAX, true},
+      {"below the range", "-2147483649", INT_MIN, true},
+  };
+  TempDir dir;
+  for (const IntCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = dir / "ints.csv";
+    WriteBytes(path, c.field + ",5\n");
+    csv::ifstream reader(path.c_str());
+    UseMazeSettings(reader);
+    ASSERT_TRUE(reader.next_line());
+    int value = 99;
+    if (c.throws) {
+      EXPECT_THROW(reader >> value, std::runtime_error);
+    } else {
+      EXPECT_NO_THROW(reader >> value);
+    }
+    EXPECT_EQ(value, c.value);
+    // The failing field is consumed; the next extraction takes the next one.
+    int next = 0;
+    reader >> next;
+    EXPECT_EQ(next, 5);
+  }
+}
+
+std::optional<std::string> ConversionMessage(csv::ifstream& reader) {
+  int value = 0;
+  try {
+    reader >> value;
+  } catch (const std::runtime_error& error) {
+    return error.what();
+  }
+  return std::nullopt;
+}
+
+TEST(IfstreamTest, ConversionErrorNamesLineFileTokenAndFunction) {
+  TempDir dir;
+  const std::string path = dir / "bad.maze";
+  WriteBytes(path, "x7,1\r\n1,0,1\r\n");
+  csv::ifstream reader(path.c_str());
+  UseMazeSettings(reader);
+
+  ASSERT_TRUE(reader.next_line());
+  const std::optional<std::string> first = ConversionMessage(reader);
+  ASSERT_TRUE(first.has_value());
+  const std::string prefix = "csv::ifstream Conversion error at line no.:1, filename:" + path +
+                             ", token position:1, token:x7, function:";
+  ASSERT_EQ(first->substr(0, prefix.size()), prefix);
+  // The compiler's own signature text of the int instantiation.
+  const std::string signature = first->substr(prefix.size());
+  EXPECT_NE(signature.find("operator>>"), std::string::npos) << signature;
+  EXPECT_NE(signature.find("int"), std::string::npos) << signature;
+  EXPECT_NE(signature.find("ifstream&"), std::string::npos) << signature;
+
+  // A fourth field of a three-field line is empty and fails at position 4.
+  ASSERT_TRUE(reader.next_line());
+  EXPECT_FALSE(ConversionMessage(reader).has_value());
+  EXPECT_FALSE(ConversionMessage(reader).has_value());
+  EXPECT_FALSE(ConversionMessage(reader).has_value());
+  const std::optional<std::string> fourth = ConversionMessage(reader);
+  ASSERT_TRUE(fourth.has_value());
+  EXPECT_EQ(fourth->substr(0, fourth->find(", function:")),
+            "csv::ifstream Conversion error at line no.:2, filename:" + path +
+                ", token position:4, token:");
+}
+
+TEST(IfstreamTest, MessageShowsTheDecodedToken) {
+  TempDir dir;
+  const std::string path = dir / "q.csv";
+  WriteBytes(path, "\"a$$b&quot;\"\n");
+  csv::ifstream reader(path.c_str());
+  UseMazeSettings(reader);
+  ASSERT_TRUE(reader.next_line());
+  const std::optional<std::string> message = ConversionMessage(reader);
+  ASSERT_TRUE(message.has_value());
+  EXPECT_NE(message->find(", token:a,b\", function:"), std::string::npos) << *message;
+}
+
+TEST(IfstreamTest, OpenResetsTheSettings) {
+  TempDir dir;
+  WriteBytes(dir / "a.csv", "x;y,z\n");
+  csv::ifstream reader((dir / "a.csv").c_str());
+  reader.use_delimiter(';', "");
+  reader.open((dir / "a.csv").c_str());
+  ASSERT_TRUE(reader.next_line());
+  EXPECT_EQ(reader.next_field(), "x;y");
+}
+
+}  // namespace
