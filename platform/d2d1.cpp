@@ -1,0 +1,467 @@
+// The drawing interfaces on Qt: the off-screen target paints with QPainter
+// into a premultiplied ARGB image at the screen's pixel density, and the
+// window target paints with the painter of the paint in progress, moved to and
+// clipped by the rectangle it is bound to.
+#include "platform/d2d1.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QRect>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <utility>
+
+#include "platform/d2d_ledger.h"
+#include "platform/paint_context.h"
+
+namespace platform {
+namespace {
+
+using d2d_seam::Kind;
+
+template <class Interface, Kind kKind>
+class Counted : public Interface {
+ public:
+  Counted(const Counted&) = delete;
+  Counted& operator=(const Counted&) = delete;
+
+  ULONG AddRef() override { return ++m_refs; }
+  ULONG Release() override {
+    const ULONG left = --m_refs;
+    if (left == 0) {
+      delete this;
+    }
+    return left;
+  }
+
+ protected:
+  Counted() { d2d_ledger::Created(kKind); }
+  ~Counted() override { d2d_ledger::Destroyed(kKind); }
+
+ private:
+  ULONG m_refs = 1;
+};
+
+// Runs the seam's check for one creation; on failure the output is null.
+template <class T>
+HRESULT ArrangedFailure(Kind kind, T** out) {
+  const HRESULT hr = d2d_ledger::CreationResult(kind);
+  if (FAILED(hr)) {
+    *out = nullptr;
+  }
+  return hr;
+}
+
+class SolidColorBrush final : public Counted<ID2D1SolidColorBrush, Kind::SolidColorBrush> {
+ public:
+  explicit SolidColorBrush(const D2D1_COLOR_F& color) : m_color(color) {}
+  D2D1_COLOR_F GetColor() const override { return m_color; }
+
+ private:
+  D2D1_COLOR_F m_color;
+};
+
+// Shares the image of the target it came from.
+class Bitmap final : public Counted<ID2D1Bitmap, Kind::Bitmap> {
+ public:
+  explicit Bitmap(std::shared_ptr<const QImage> pixels) : m_pixels(std::move(pixels)) {}
+  const QImage& Pixels() const { return *m_pixels; }
+
+ private:
+  std::shared_ptr<const QImage> m_pixels;
+};
+
+QColor ToQColor(const D2D1_COLOR_F& c) {
+  const auto unit = [](float v) { return std::clamp(static_cast<double>(v), 0.0, 1.0); };
+  return QColor::fromRgbF(static_cast<float>(unit(c.r)), static_cast<float>(unit(c.g)),
+                          static_cast<float>(unit(c.b)), static_cast<float>(unit(c.a)));
+}
+
+QRectF ToQRectF(const D2D1_RECT_F& r) {
+  return QRectF(QPointF(r.left, r.top), QPointF(r.right, r.bottom));
+}
+
+bool IsUpright(const D2D1_RECT_F& r) { return r.right >= r.left && r.bottom >= r.top; }
+
+// Pixels needed to cover `logical` client pixels at density `dpr`.
+int DevicePixels(int logical, qreal dpr) {
+  return static_cast<int>(std::ceil(static_cast<qreal>(logical) * dpr - 1e-6));
+}
+
+// What both targets share: the drawing calls, on whatever painter the target
+// opens at BeginDraw. A target whose painter is null draws nothing.
+template <class Interface, Kind kKind>
+class RenderTarget : public Counted<Interface, kKind> {
+ public:
+  using ID2D1RenderTarget::CreateSolidColorBrush;
+
+  HRESULT CreateSolidColorBrush(const D2D1_COLOR_F& color,
+                                const D2D1_BRUSH_PROPERTIES* brushProperties,
+                                ID2D1SolidColorBrush** brush) override {
+    if (brush == nullptr) {
+      return E_INVALIDARG;
+    }
+    *brush = nullptr;
+    if (brushProperties != nullptr) {
+      return E_INVALIDARG;
+    }
+    if (const HRESULT hr = ArrangedFailure(Kind::SolidColorBrush, brush); FAILED(hr)) {
+      return hr;
+    }
+    *brush = new SolidColorBrush(color);
+    return S_OK;
+  }
+
+  HRESULT CreateCompatibleRenderTarget(ID2D1BitmapRenderTarget** bitmapRenderTarget) override;
+
+  void DrawLine(D2D1_POINT_2F point0, D2D1_POINT_2F point1, ID2D1Brush* brush, float strokeWidth,
+                ID2D1StrokeStyle* strokeStyle) override {
+    if (strokeStyle != nullptr) {
+      Fail(E_INVALIDARG);
+      return;
+    }
+    QPainter* painter = PainterFor(brush);
+    // Qt draws a hairline for width 0; a line of no width draws nothing.
+    if (painter == nullptr || !(strokeWidth > 0.0f)) {
+      return;
+    }
+    painter->setPen(QPen(ToQColor(Color(brush)), static_cast<qreal>(strokeWidth), Qt::SolidLine,
+                         Qt::FlatCap, Qt::MiterJoin));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawLine(QPointF(point0.x, point0.y), QPointF(point1.x, point1.y));
+  }
+
+  void FillRectangle(const D2D1_RECT_F& rect, ID2D1Brush* brush) override {
+    QPainter* painter = PainterFor(brush);
+    if (painter == nullptr || !IsUpright(rect)) {
+      return;
+    }
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(ToQColor(Color(brush)));
+    painter->drawRect(ToQRectF(rect));
+  }
+
+  void FillEllipse(const D2D1_ELLIPSE& ellipse, ID2D1Brush* brush) override {
+    QPainter* painter = PainterFor(brush);
+    if (painter == nullptr || ellipse.radiusX < 0.0f || ellipse.radiusY < 0.0f) {
+      return;
+    }
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(ToQColor(Color(brush)));
+    painter->drawEllipse(QPointF(ellipse.point.x, ellipse.point.y),
+                         static_cast<qreal>(ellipse.radiusX), static_cast<qreal>(ellipse.radiusY));
+  }
+
+  void DrawBitmap(ID2D1Bitmap* bitmap, const D2D1_RECT_F* destinationRectangle, float opacity,
+                  D2D1_BITMAP_INTERPOLATION_MODE interpolationMode,
+                  const D2D1_RECT_F* sourceRectangle) override {
+    const auto* ours = dynamic_cast<const Bitmap*>(bitmap);
+    if (ours == nullptr || interpolationMode != D2D1_BITMAP_INTERPOLATION_MODE_LINEAR) {
+      Fail(E_INVALIDARG);
+      return;
+    }
+    QPainter* painter = Painter();
+    const QImage& image = ours->Pixels();
+    if (painter == nullptr || image.isNull()) {
+      return;
+    }
+    const qreal density = image.devicePixelRatio();
+    const QRectF destination =
+        destinationRectangle != nullptr
+            ? ToQRectF(*destinationRectangle)
+            : QRectF(QPointF(0, 0), QSizeF(image.size()) / density);
+    const QRectF source = sourceRectangle != nullptr
+                              ? QRectF(ToQRectF(*sourceRectangle).topLeft() * density,
+                                       ToQRectF(*sourceRectangle).size() * density)
+                              : QRectF(image.rect());
+    if ((destinationRectangle != nullptr && !IsUpright(*destinationRectangle)) ||
+        (sourceRectangle != nullptr && !IsUpright(*sourceRectangle))) {
+      return;
+    }
+    painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter->setOpacity(std::clamp(static_cast<qreal>(opacity), 0.0, 1.0));
+    painter->drawImage(destination, image, source);
+    painter->setOpacity(1.0);
+  }
+
+  void SetAntialiasMode(D2D1_ANTIALIAS_MODE antialiasMode) override {
+    if (antialiasMode != D2D1_ANTIALIAS_MODE_PER_PRIMITIVE) {
+      Fail(E_INVALIDARG);
+    }
+  }
+
+  void SetTextAntialiasMode(D2D1_TEXT_ANTIALIAS_MODE textAntialiasMode) override {
+    if (textAntialiasMode != D2D1_TEXT_ANTIALIAS_MODE_CLEARTYPE) {
+      Fail(E_INVALIDARG);
+    }
+  }
+
+  void BeginDraw() override {
+    if (m_drawing) {
+      Fail(D2DERR_WRONG_STATE);
+      return;
+    }
+    m_drawing = true;
+    m_painter = OpenPainter();
+    if (m_painter != nullptr) {
+      m_painter->setRenderHint(QPainter::Antialiasing, true);
+      m_painter->setRenderHint(QPainter::TextAntialiasing, true);
+    }
+  }
+
+  HRESULT EndDraw(D2D1_TAG* tag1, D2D1_TAG* tag2) override {
+    for (D2D1_TAG* tag : {tag1, tag2}) {
+      if (tag != nullptr) {
+        *tag = 0;
+      }
+    }
+    if (!m_drawing) {
+      Fail(D2DERR_WRONG_STATE);
+    } else {
+      if (m_painter != nullptr) {
+        ClosePainter();
+      }
+      m_painter = nullptr;
+      m_drawing = false;
+    }
+    const HRESULT hr = m_failure;
+    m_failure = S_OK;
+    return hr;
+  }
+
+ protected:
+  RenderTarget(int width, int height, qreal density)
+      : m_width(std::max(width, 0)), m_height(std::max(height, 0)), m_density(density) {}
+  ~RenderTarget() override = default;
+
+  // Keeps the first failure for the next EndDraw.
+  void Fail(HRESULT hr) {
+    if (SUCCEEDED(m_failure)) {
+      m_failure = hr;
+    }
+  }
+
+  bool Drawing() const { return m_drawing; }
+  void SetSize(int width, int height, qreal density) {
+    m_width = std::max(width, 0);
+    m_height = std::max(height, 0);
+    m_density = density;
+  }
+
+ private:
+  // The painter to draw with from BeginDraw to EndDraw; null to draw nothing
+  // (a target that is to fail says so through Fail).
+  virtual QPainter* OpenPainter() = 0;
+  virtual void ClosePainter() = 0;
+
+  // The painter, or null when nothing is to be drawn; a call outside
+  // BeginDraw and EndDraw is a failure.
+  QPainter* Painter() {
+    if (!m_drawing) {
+      Fail(D2DERR_WRONG_STATE);
+      return nullptr;
+    }
+    return m_painter;
+  }
+
+  QPainter* PainterFor(ID2D1Brush* brush) {
+    if (dynamic_cast<ID2D1SolidColorBrush*>(brush) == nullptr) {
+      Fail(E_INVALIDARG);
+      return nullptr;
+    }
+    return Painter();
+  }
+
+  static D2D1_COLOR_F Color(ID2D1Brush* brush) {
+    return static_cast<ID2D1SolidColorBrush*>(brush)->GetColor();
+  }
+
+  int m_width;  // client pixels
+  int m_height;
+  qreal m_density;  // device pixels per client pixel
+  bool m_drawing = false;
+  QPainter* m_painter = nullptr;
+  HRESULT m_failure = S_OK;
+};
+
+class BitmapRenderTarget final
+    : public RenderTarget<ID2D1BitmapRenderTarget, Kind::BitmapRenderTarget> {
+ public:
+  // `pixels` is null when the target has no area; else an image that fits.
+  BitmapRenderTarget(int width, int height, qreal density, std::shared_ptr<QImage> pixels)
+      : RenderTarget(width, height, density), m_pixels(std::move(pixels)) {}
+
+  // A target of the given size with transparent pixels; null when its image
+  // cannot be allocated. A target of no area is made with an empty image.
+  static BitmapRenderTarget* Make(int width, int height, qreal density) {
+    auto pixels = std::make_shared<QImage>();
+    if (width > 0 && height > 0) {
+      *pixels = QImage(DevicePixels(width, density), DevicePixels(height, density),
+                       QImage::Format_ARGB32_Premultiplied);
+      if (pixels->isNull()) {
+        return nullptr;
+      }
+      pixels->setDevicePixelRatio(density);
+      pixels->fill(Qt::transparent);
+    }
+    return new BitmapRenderTarget(width, height, density, std::move(pixels));
+  }
+
+  HRESULT GetBitmap(ID2D1Bitmap** bitmap) override {
+    if (bitmap == nullptr) {
+      return E_INVALIDARG;
+    }
+    if (const HRESULT hr = ArrangedFailure(Kind::Bitmap, bitmap); FAILED(hr)) {
+      return hr;
+    }
+    *bitmap = new Bitmap(m_pixels);
+    return S_OK;
+  }
+
+ private:
+  QPainter* OpenPainter() override {
+    if (m_pixels->isNull()) {
+      return nullptr;
+    }
+    m_imagePainter.begin(m_pixels.get());
+    return &m_imagePainter;
+  }
+
+  void ClosePainter() override { m_imagePainter.end(); }
+
+  std::shared_ptr<QImage> m_pixels;
+  QPainter m_imagePainter;
+};
+
+template <class Interface, Kind kKind>
+HRESULT RenderTarget<Interface, kKind>::CreateCompatibleRenderTarget(
+    ID2D1BitmapRenderTarget** bitmapRenderTarget) {
+  if (bitmapRenderTarget == nullptr) {
+    return E_INVALIDARG;
+  }
+  *bitmapRenderTarget = nullptr;
+  if (const HRESULT hr = ArrangedFailure(Kind::BitmapRenderTarget, bitmapRenderTarget);
+      FAILED(hr)) {
+    return hr;
+  }
+  BitmapRenderTarget* target = BitmapRenderTarget::Make(m_width, m_height, m_density);
+  if (target == nullptr) {
+    return E_OUTOFMEMORY;
+  }
+  *bitmapRenderTarget = target;
+  return S_OK;
+}
+
+class DCRenderTarget final : public RenderTarget<ID2D1DCRenderTarget, Kind::DCRenderTarget> {
+ public:
+  DCRenderTarget() : RenderTarget(0, 0, 1.0) {}
+
+  HRESULT BindDC(HDC hdc, const RECT* subRect) override {
+    if (hdc == nullptr || subRect == nullptr) {
+      return E_INVALIDARG;
+    }
+    if (Drawing()) {
+      return D2DERR_WRONG_STATE;
+    }
+    const HDC__* context = PaintContextOf(hdc);
+    m_boundPainter = context->painter;
+    m_area = QRect(QPoint(subRect->left, subRect->top),
+                   QSize(std::max(subRect->right - subRect->left, 0),
+                         std::max(subRect->bottom - subRect->top, 0)));
+    SetSize(m_area.width(), m_area.height(), DensityOf(*context));
+    return S_OK;
+  }
+
+  HRESULT EndDraw(D2D1_TAG* tag1, D2D1_TAG* tag2) override {
+    const HRESULT drawn = RenderTarget::EndDraw(tag1, tag2);
+    const HRESULT arranged = d2d_ledger::DCEndDrawResult();
+    return arranged != S_OK ? arranged : drawn;
+  }
+
+ private:
+  // The window's density; a context with no window takes its painter's.
+  static qreal DensityOf(const HDC__& context) {
+    if (context.widget != nullptr) {
+      return context.widget->devicePixelRatioF();
+    }
+    if (context.painter != nullptr && context.painter->device() != nullptr) {
+      return context.painter->device()->devicePixelRatioF();
+    }
+    return 1.0;
+  }
+
+  QPainter* OpenPainter() override {
+    // The painter belongs to the paint in which BindDC was called and is
+    // used for one draw only: it must not outlive that paint.
+    QPainter* painter = std::exchange(m_boundPainter, nullptr);
+    if (painter == nullptr || !painter->isActive()) {
+      Fail(D2DERR_WRONG_STATE);
+      return nullptr;
+    }
+    painter->save();
+    painter->setClipRect(m_area, Qt::IntersectClip);
+    painter->translate(m_area.topLeft());
+    m_drawingWith = painter;
+    return painter;
+  }
+
+  void ClosePainter() override { std::exchange(m_drawingWith, nullptr)->restore(); }
+
+  QPainter* m_boundPainter = nullptr;  // the bound paint's painter, until it is used
+  QPainter* m_drawingWith = nullptr;
+  QRect m_area;  // in the context's client coordinates
+};
+
+class Factory final : public Counted<ID2D1Factory, Kind::Factory> {
+ public:
+  HRESULT CreateDCRenderTarget(const D2D1_RENDER_TARGET_PROPERTIES* properties,
+                               ID2D1DCRenderTarget** dcRenderTarget) override {
+    if (dcRenderTarget == nullptr) {
+      return E_INVALIDARG;
+    }
+    *dcRenderTarget = nullptr;
+    if (properties == nullptr || !Offered(*properties)) {
+      return E_INVALIDARG;
+    }
+    if (const HRESULT hr = ArrangedFailure(Kind::DCRenderTarget, dcRenderTarget); FAILED(hr)) {
+      return hr;
+    }
+    *dcRenderTarget = new DCRenderTarget();
+    return S_OK;
+  }
+
+ private:
+  static bool Offered(const D2D1_RENDER_TARGET_PROPERTIES& p) {
+    const auto format = p.pixelFormat.format;
+    const auto alpha = p.pixelFormat.alphaMode;
+    return p.type == D2D1_RENDER_TARGET_TYPE_DEFAULT &&
+           (format == DXGI_FORMAT_B8G8R8A8_UNORM || format == DXGI_FORMAT_UNKNOWN) &&
+           (alpha == D2D1_ALPHA_MODE_PREMULTIPLIED || alpha == D2D1_ALPHA_MODE_UNKNOWN) &&
+           p.dpiX == 0.0f && p.dpiY == 0.0f && p.usage == D2D1_RENDER_TARGET_USAGE_NONE &&
+           p.minLevel == D2D1_FEATURE_LEVEL_DEFAULT;
+  }
+};
+
+}  // namespace
+}  // namespace platform
+
+HRESULT D2D1CreateFactory(D2D1_FACTORY_TYPE factoryType, const D2D1_FACTORY_OPTIONS& factoryOptions,
+                          ID2D1Factory** factory) {
+  if (factory == nullptr) {
+    return E_INVALIDARG;
+  }
+  *factory = nullptr;
+  if (factoryType != D2D1_FACTORY_TYPE_SINGLE_THREADED ||
+      factoryOptions.debugLevel != D2D1_DEBUG_LEVEL_NONE) {
+    return E_INVALIDARG;
+  }
+  if (const HRESULT hr = platform::ArrangedFailure(platform::d2d_seam::Kind::Factory, factory);
+      FAILED(hr)) {
+    return hr;
+  }
+  *factory = new platform::Factory();
+  return S_OK;
+}

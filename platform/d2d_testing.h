@@ -1,0 +1,28 @@
+// Test seams of the drawing layer: make a chosen creation fail, make a window
+// target report a lost device, and count the drawing objects made and alive.
+// Used only by tests. Holds no Qt.
+#pragma once
+
+#include "platform/wintypes.h"
+
+namespace platform::d2d_seam {
+
+enum class Kind { Factory, DCRenderTarget, BitmapRenderTarget, SolidColorBrush, Bitmap };
+
+// The nth creation of `kind` from now (1 = the next) fails with `hr` and
+// fills its output with null. One pending failure per kind.
+void FailCreation(Kind kind, HRESULT hr, int nth = 1);
+
+// The next EndDraw of any window (DC) render target returns `hr`, after it
+// has drawn as usual.
+void SetNextDCEndDrawResult(HRESULT hr);
+
+// Objects of `kind` alive now, and created since the last Reset.
+int LiveCount(Kind kind);
+int CreationCount(Kind kind);
+
+// Drops pending failures and results and zeroes the creation counts; the live
+// counts stay true.
+void Reset();
+
+}  // namespace platform::d2d_seam

@@ -1,0 +1,454 @@
+// Tests of the drawing layer: the reference-counted holder, the objects'
+// lifetimes, and pixels drawn off-screen and presented into a paint.
+#include "platform/d2d1.h"
+
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QImage>
+#include <QPainter>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "platform/comptr.h"
+#include "platform/d2d_testing.h"
+#include "platform/paint_context.h"
+
+namespace {
+
+using platform::d2d_seam::Kind;
+namespace seam = platform::d2d_seam;
+
+// A counted object that records, at each Release, whether the holder it is
+// watched through was already empty.
+class Probe final : public IUnknown {
+ public:
+  Probe() = default;
+  ~Probe() override = default;
+
+  void Watch(const ComPtr<Probe>* holder) { m_watched = holder; }
+
+  ULONG AddRef() override { return ++refs; }
+  ULONG Release() override {
+    if (m_watched != nullptr) {
+      holderEmptyAtRelease.push_back(m_watched->Get() == nullptr);
+    }
+    return --refs;
+  }
+
+  ULONG refs = 1;
+  std::vector<bool> holderEmptyAtRelease;
+
+ private:
+  const ComPtr<Probe>* m_watched = nullptr;
+};
+
+// Fills a holder the way a creating call does: hands over one reference.
+void Fill(Probe** out, Probe& probe) { *out = &probe; }
+
+TEST(ComPtr, CopyAddsAReferenceAndDestructionReleasesIt) {
+  Probe probe;
+  {
+    ComPtr<Probe> first;
+    Fill(first.GetAddressOf(), probe);
+    {
+      ComPtr<Probe> copy = first;
+      EXPECT_EQ(copy.Get(), &probe);
+      EXPECT_EQ(probe.refs, 2u);
+    }
+    EXPECT_EQ(probe.refs, 1u);
+
+    ComPtr<Probe> moved = std::move(first);
+    EXPECT_FALSE(first);  // a moved-from holder is empty
+    EXPECT_EQ(moved.Get(), &probe);
+    EXPECT_EQ(probe.refs, 1u);
+
+    ComPtr<Probe> assigned;
+    assigned = moved;
+    EXPECT_EQ(probe.refs, 2u);
+    assigned = std::move(moved);
+    EXPECT_EQ(probe.refs, 1u);
+    EXPECT_FALSE(moved);
+  }
+  EXPECT_EQ(probe.refs, 0u);
+}
+
+TEST(ComPtr, GetAddressOfReleasesNothing) {
+  Probe held;
+  Probe other;
+  ComPtr<Probe> holder;
+  Fill(holder.GetAddressOf(), held);
+  // Filling through it again overwrites without releasing: the old reference leaks.
+  Fill(holder.GetAddressOf(), other);
+  EXPECT_EQ(held.refs, 1u);
+  EXPECT_EQ(holder.Get(), &other);
+  EXPECT_EQ(holder.Reset(), 0u);
+  EXPECT_EQ(other.refs, 0u);
+}
+
+TEST(ComPtr, TheHolderIsEmptyBeforeItsInterfaceIsReleased) {
+  using Holder = std::optional<ComPtr<Probe>>;
+  struct Case {
+    const char* what;
+    void (*empty)(Holder&);
+  };
+  const Case cases[] = {
+      {"ReleaseAndGetAddressOf",
+       [](Holder& h) {
+         Probe** address = h->ReleaseAndGetAddressOf();
+         EXPECT_EQ(address, h->GetAddressOf());
+         EXPECT_EQ(*address, nullptr);
+       }},
+      {"Reset", [](Holder& h) { h->Reset(); }},
+      {"assigning null", [](Holder& h) { *h = nullptr; }},
+      {"destruction", [](Holder& h) { h.reset(); }},
+  };
+  for (const Case& c : cases) {
+    Holder holder(std::in_place);
+    Probe probe;
+    probe.Watch(&*holder);
+    Fill(holder->GetAddressOf(), probe);
+    c.empty(holder);
+    EXPECT_EQ(probe.refs, 0u) << c.what;
+    EXPECT_EQ(probe.holderEmptyAtRelease, std::vector<bool>{true}) << c.what;
+  }
+}
+
+constexpr D2D1_RENDER_TARGET_PROPERTIES kWindowProperties = D2D1::RenderTargetProperties(
+    D2D1_RENDER_TARGET_TYPE_DEFAULT,
+    D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED), 0.0f, 0.0f,
+    D2D1_RENDER_TARGET_USAGE_NONE, D2D1_FEATURE_LEVEL_DEFAULT);
+
+ComPtr<ID2D1Factory> MakeFactory() {
+  ComPtr<ID2D1Factory> factory;
+  D2D1_FACTORY_OPTIONS options;
+  options.debugLevel = D2D1_DEBUG_LEVEL_NONE;
+  EXPECT_EQ(D2D1CreateFactory(D2D1_FACTORY_TYPE_SINGLE_THREADED, options, factory.GetAddressOf()),
+            S_OK);
+  return factory;
+}
+
+TEST(D2D1, ConstantsHaveTheirRealValues) {
+  EXPECT_EQ(D2DERR_RECREATE_TARGET, static_cast<HRESULT>(0x8899000Cu));
+  EXPECT_EQ(DXGI_FORMAT_B8G8R8A8_UNORM, 87u);
+  EXPECT_EQ(D2D1_ALPHA_MODE_PREMULTIPLIED, 1u);
+  EXPECT_EQ(D2D1_TEXT_ANTIALIAS_MODE_CLEARTYPE, 1u);
+  EXPECT_EQ(D2D1_BITMAP_INTERPOLATION_MODE_LINEAR, 1u);
+}
+
+TEST(D2D1, WindowTargetsAreMadeOnlyWithTheOfferedProperties) {
+  struct Case {
+    const char* what;
+    D2D1_RENDER_TARGET_PROPERTIES properties;
+    HRESULT expected;
+  };
+  D2D1_RENDER_TARGET_PROPERTIES dpi96 = kWindowProperties;
+  dpi96.dpiX = dpi96.dpiY = 96.0f;
+  D2D1_RENDER_TARGET_PROPERTIES straightAlpha = kWindowProperties;
+  straightAlpha.pixelFormat.alphaMode = static_cast<D2D1_ALPHA_MODE>(2);
+  D2D1_RENDER_TARGET_PROPERTIES otherFormat = kWindowProperties;
+  otherFormat.pixelFormat.format = static_cast<DXGI_FORMAT>(28);
+  const Case cases[] = {
+      {"the program's properties", kWindowProperties, S_OK},
+      {"all defaults", D2D1::RenderTargetProperties(), S_OK},
+      {"a DPI of its own: geometry is in client pixels only", dpi96, E_INVALIDARG},
+      {"straight alpha", straightAlpha, E_INVALIDARG},
+      {"another pixel format", otherFormat, E_INVALIDARG},
+  };
+  ComPtr<ID2D1Factory> factory = MakeFactory();
+  for (const Case& c : cases) {
+    ComPtr<ID2D1DCRenderTarget> target;
+    EXPECT_EQ(factory->CreateDCRenderTarget(&c.properties, target.GetAddressOf()), c.expected)
+        << c.what;
+    EXPECT_EQ(static_cast<bool>(target), c.expected == S_OK) << c.what;
+  }
+}
+
+TEST(D2D1, ObjectsLiveUntilTheirLastRelease) {
+  seam::Reset();
+  const int liveBrushes = seam::LiveCount(Kind::SolidColorBrush);
+  {
+    ComPtr<ID2D1Factory> factory = MakeFactory();
+    ComPtr<ID2D1DCRenderTarget> window;
+    ASSERT_EQ(factory->CreateDCRenderTarget(&kWindowProperties, window.GetAddressOf()), S_OK);
+    ComPtr<ID2D1BitmapRenderTarget> offscreen;
+    ASSERT_EQ(window->CreateCompatibleRenderTarget(offscreen.GetAddressOf()), S_OK);
+    ComPtr<ID2D1SolidColorBrush> brush;
+    ASSERT_EQ(offscreen->CreateSolidColorBrush(D2D1::ColorF(0.99f, 0.85f, 0.0f), brush.GetAddressOf()),
+              S_OK);
+    EXPECT_EQ(brush->GetColor().g, 0.85f);
+    EXPECT_EQ(brush->GetColor().a, 1.0f);
+
+    // Targets and brushes do not hold each other: each goes with its holder.
+    window.Reset();
+    EXPECT_EQ(seam::LiveCount(Kind::DCRenderTarget), 0);
+    EXPECT_EQ(seam::LiveCount(Kind::BitmapRenderTarget), 1);
+    EXPECT_EQ(seam::LiveCount(Kind::SolidColorBrush), liveBrushes + 1);
+
+    ComPtr<ID2D1SolidColorBrush> shared = brush;
+    brush.Reset();
+    EXPECT_EQ(seam::LiveCount(Kind::SolidColorBrush), liveBrushes + 1);
+  }
+  EXPECT_EQ(seam::LiveCount(Kind::SolidColorBrush), liveBrushes);
+  EXPECT_EQ(seam::LiveCount(Kind::BitmapRenderTarget), 0);
+  EXPECT_EQ(seam::CreationCount(Kind::Factory), 1);
+  EXPECT_EQ(seam::CreationCount(Kind::SolidColorBrush), 1);
+}
+
+TEST(D2D1, ArrangedCreationFailuresReturnTheirResultAndNoObject) {
+  seam::Reset();
+  constexpr HRESULT kLost = static_cast<HRESULT>(0x887A0005u);
+
+  seam::FailCreation(Kind::Factory, E_OUTOFMEMORY);
+  ComPtr<ID2D1Factory> noFactory;
+  EXPECT_EQ(D2D1CreateFactory(D2D1_FACTORY_TYPE_SINGLE_THREADED, {}, noFactory.GetAddressOf()),
+            E_OUTOFMEMORY);
+  EXPECT_FALSE(noFactory);
+
+  ComPtr<ID2D1Factory> factory = MakeFactory();
+  seam::FailCreation(Kind::DCRenderTarget, kLost);
+  ComPtr<ID2D1DCRenderTarget> window;
+  EXPECT_EQ(factory->CreateDCRenderTarget(&kWindowProperties, window.GetAddressOf()), kLost);
+  EXPECT_FALSE(window);
+  ASSERT_EQ(factory->CreateDCRenderTarget(&kWindowProperties, window.GetAddressOf()), S_OK);
+
+  seam::FailCreation(Kind::BitmapRenderTarget, E_FAIL);
+  ComPtr<ID2D1BitmapRenderTarget> offscreen;
+  EXPECT_EQ(window->CreateCompatibleRenderTarget(offscreen.GetAddressOf()), E_FAIL);
+  EXPECT_FALSE(offscreen);
+  ASSERT_EQ(window->CreateCompatibleRenderTarget(offscreen.GetAddressOf()), S_OK);
+
+  // The third brush from now fails; the ones around it are made.
+  seam::FailCreation(Kind::SolidColorBrush, E_OUTOFMEMORY, 3);
+  std::vector<HRESULT> results;
+  for (int i = 0; i < 5; ++i) {
+    ComPtr<ID2D1SolidColorBrush> brush;
+    results.push_back(offscreen->CreateSolidColorBrush(D2D1::ColorF(1, 1, 1), brush.GetAddressOf()));
+    EXPECT_EQ(static_cast<bool>(brush), results.back() == S_OK);
+  }
+  EXPECT_EQ(results, (std::vector<HRESULT>{S_OK, S_OK, E_OUTOFMEMORY, S_OK, S_OK}));
+  EXPECT_EQ(seam::CreationCount(Kind::SolidColorBrush), 4);
+}
+
+// A window's client area being painted: a canvas image with the painter of
+// the paint in progress, and the device context that names it.
+class Paint {
+ public:
+  Paint(int width, int height, qreal density = 1.0)
+      : m_canvas(static_cast<int>(width * density), static_cast<int>(height * density),
+                 QImage::Format_ARGB32_Premultiplied) {
+    m_canvas.setDevicePixelRatio(density);
+    m_canvas.fill(kBackground);
+    m_painter.begin(&m_canvas);
+    m_context.painter = &m_painter;
+  }
+
+  HDC Hdc() { return &m_context; }
+  // The canvas as the paint left it.
+  const QImage& Finish() {
+    if (m_painter.isActive()) {
+      m_painter.end();
+    }
+    return m_canvas;
+  }
+
+  static constexpr QRgb kBackground = 0xFF808080u;
+
+ private:
+  QImage m_canvas;
+  QPainter m_painter;
+  HDC__ m_context;
+};
+
+// The path a board paint takes: a window target, an off-screen target of the
+// bound size and the brushes it draws with.
+class Drawing : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    seam::Reset();
+    m_factory = MakeFactory();
+    ASSERT_EQ(m_factory->CreateDCRenderTarget(&kWindowProperties, m_window.GetAddressOf()), S_OK);
+  }
+
+  // Binds the window target to `bound` of `paint` and makes the off-screen
+  // target and the brushes.
+  void Prepare(Paint& paint, RECT bound) {
+    ASSERT_EQ(m_window->BindDC(paint.Hdc(), &bound), S_OK);
+    ASSERT_EQ(m_window->CreateCompatibleRenderTarget(m_offscreen.ReleaseAndGetAddressOf()), S_OK);
+    m_offscreen->SetAntialiasMode(D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
+    m_offscreen->SetTextAntialiasMode(D2D1_TEXT_ANTIALIAS_MODE_CLEARTYPE);
+    ASSERT_EQ(m_offscreen->CreateSolidColorBrush(D2D1::ColorF(0, 0, 0, 1), m_black.GetAddressOf()),
+              S_OK);
+    ASSERT_EQ(m_offscreen->CreateSolidColorBrush(D2D1::ColorF(1, 1, 1, 1), m_white.GetAddressOf()),
+              S_OK);
+    ASSERT_EQ(m_offscreen->CreateSolidColorBrush(D2D1::ColorF(0.99f, 0.85f, 0, 1),
+                                                 m_gold.GetAddressOf()),
+              S_OK);
+  }
+
+  // Presents the off-screen pixels in `bound` of `paint`, as a paint does.
+  HRESULT Present(Paint& paint, RECT bound) {
+    ComPtr<ID2D1Bitmap> bitmap;
+    EXPECT_EQ(m_offscreen->GetBitmap(bitmap.GetAddressOf()), S_OK);
+    EXPECT_EQ(m_window->BindDC(paint.Hdc(), &bound), S_OK);
+    m_window->BeginDraw();
+    m_window->DrawBitmap(bitmap.Get(), nullptr, 1.0f, D2D1_BITMAP_INTERPOLATION_MODE_LINEAR, nullptr);
+    return m_window->EndDraw();
+  }
+
+  ComPtr<ID2D1Factory> m_factory;
+  ComPtr<ID2D1DCRenderTarget> m_window;
+  ComPtr<ID2D1BitmapRenderTarget> m_offscreen;
+  ComPtr<ID2D1SolidColorBrush> m_black;
+  ComPtr<ID2D1SolidColorBrush> m_white;
+  ComPtr<ID2D1SolidColorBrush> m_gold;
+};
+
+constexpr QRgb kBlack = 0xFF000000u;
+constexpr QRgb kWhite = 0xFFFFFFFFu;
+
+TEST_F(Drawing, ShapesDrawnOffScreenArePresentedAtTheBoundOrigin) {
+  Paint paint(200, 60);
+  Prepare(paint, {0, 0, 160, 60});
+  // The bitmap is taken before drawing, as a paint does: it shares the pixels.
+  ComPtr<ID2D1Bitmap> bitmap;
+  ASSERT_EQ(m_offscreen->GetBitmap(bitmap.GetAddressOf()), S_OK);
+
+  m_offscreen->BeginDraw();
+  m_offscreen->FillRectangle(D2D1::RectF(0, 0, 160, 60), m_black.Get());
+  m_offscreen->DrawLine(D2D1::Point2F(10.5f, 0), D2D1::Point2F(10.5f, 60), m_white.Get(), 3.0f);
+  m_offscreen->FillRectangle(D2D1::RectF(20, 10, 30, 20), m_gold.Get());
+  m_offscreen->FillEllipse(D2D1::Ellipse(D2D1::Point2F(100, 30), 20, 10), m_white.Get());
+  ASSERT_EQ(m_offscreen->EndDraw(), S_OK);
+
+  RECT bound{40, 0, 200, 60};
+  ASSERT_EQ(m_window->BindDC(paint.Hdc(), &bound), S_OK);
+  m_window->BeginDraw();
+  m_window->DrawBitmap(bitmap.Get(), nullptr, 1.0f, D2D1_BITMAP_INTERPOLATION_MODE_LINEAR, nullptr);
+  ASSERT_EQ(m_window->EndDraw(), S_OK);
+  const QImage& canvas = paint.Finish();
+
+  struct Expect {
+    const char* what;
+    int x;  // canvas pixel, = bitmap pixel + 40
+    int y;
+    QRgb expected;
+  };
+  const Expect probes[] = {
+      {"left of the bound rectangle: untouched", 39, 30, Paint::kBackground},
+      {"background", 40, 0, kBlack},
+      {"line, 3 wide round x = 10.5: left edge", 40 + 9, 30, kWhite},
+      {"line: right edge", 40 + 11, 30, kWhite},
+      {"beside the line", 40 + 12, 30, kBlack},
+      {"beside the line, left", 40 + 8, 30, kBlack},
+      {"gold square, top-left pixel", 40 + 20, 10, qRgb(252, 217, 0)},
+      {"gold square, bottom-right pixel", 40 + 29, 19, qRgb(252, 217, 0)},
+      {"right of the gold square", 40 + 30, 15, kBlack},
+      {"ellipse centre", 40 + 100, 30, kWhite},
+      {"ellipse, near the end of the long radius", 40 + 118, 30, kWhite},
+      {"outside the short radius", 40 + 100, 41, kBlack},
+      {"corner of the ellipse's box", 40 + 81, 21, kBlack},
+      {"last column of the board", 199, 59, kBlack},
+  };
+  for (const Expect& p : probes) {
+    EXPECT_EQ(canvas.pixel(p.x, p.y), p.expected) << p.what;
+  }
+}
+
+TEST_F(Drawing, PresentingIsClippedToTheBoundRectangle) {
+  Paint paint(200, 60);
+  Prepare(paint, {0, 0, 200, 60});
+  m_offscreen->BeginDraw();
+  m_offscreen->FillRectangle(D2D1::RectF(0, 0, 200, 60), m_white.Get());
+  ASSERT_EQ(m_offscreen->EndDraw(), S_OK);
+
+  // A 200-wide bitmap placed at x = 160 only shows in the 40 columns left.
+  ASSERT_EQ(Present(paint, {160, 10, 200, 50}), S_OK);
+  const QImage& canvas = paint.Finish();
+  EXPECT_EQ(canvas.pixel(159, 30), Paint::kBackground);
+  EXPECT_EQ(canvas.pixel(160, 10), kWhite);
+  EXPECT_EQ(canvas.pixel(199, 49), kWhite);
+  EXPECT_EQ(canvas.pixel(180, 9), Paint::kBackground);
+  EXPECT_EQ(canvas.pixel(180, 50), Paint::kBackground);
+}
+
+TEST_F(Drawing, OffScreenPixelsFollowTheScreenDensity) {
+  // At twice the density a 1-wide line on a whole client pixel covers two
+  // device pixels fully instead of two client pixels by half.
+  Paint paint(100, 20, 2.0);
+  Prepare(paint, {0, 0, 100, 20});
+  m_offscreen->BeginDraw();
+  m_offscreen->FillRectangle(D2D1::RectF(0, 0, 100, 20), m_black.Get());
+  m_offscreen->DrawLine(D2D1::Point2F(10, 0), D2D1::Point2F(10, 20), m_white.Get());
+  ASSERT_EQ(m_offscreen->EndDraw(), S_OK);
+  ASSERT_EQ(Present(paint, {0, 0, 100, 20}), S_OK);
+  const QImage& canvas = paint.Finish();
+  ASSERT_EQ(canvas.width(), 200);
+  EXPECT_EQ(canvas.pixel(18, 10), kBlack);
+  EXPECT_EQ(canvas.pixel(19, 10), kWhite);
+  EXPECT_EQ(canvas.pixel(20, 10), kWhite);
+  EXPECT_EQ(canvas.pixel(21, 10), kBlack);
+  EXPECT_EQ(canvas.pixel(199, 39), kBlack);
+}
+
+TEST_F(Drawing, ATargetOfNoAreaIsMadeAndDrawsNothing) {
+  Paint paint(50, 50);
+  Prepare(paint, {0, 0, 0, 0});
+  m_offscreen->BeginDraw();
+  m_offscreen->FillRectangle(D2D1::RectF(0, 0, 50, 50), m_white.Get());
+  EXPECT_EQ(m_offscreen->EndDraw(), S_OK);
+  EXPECT_EQ(Present(paint, {0, 0, 50, 50}), S_OK);
+  const QImage& canvas = paint.Finish();
+  EXPECT_EQ(canvas.pixel(0, 0), Paint::kBackground);
+  EXPECT_EQ(canvas.pixel(25, 25), Paint::kBackground);
+}
+
+TEST_F(Drawing, DrawingOutsideBeginAndEndIsReportedByEndDraw) {
+  Paint paint(50, 50);
+  Prepare(paint, {0, 0, 50, 50});
+  m_offscreen->FillRectangle(D2D1::RectF(0, 0, 50, 50), m_white.Get());
+  m_offscreen->BeginDraw();
+  EXPECT_EQ(m_offscreen->EndDraw(), D2DERR_WRONG_STATE);
+  EXPECT_EQ(m_offscreen->EndDraw(), D2DERR_WRONG_STATE);  // no BeginDraw
+  m_offscreen->BeginDraw();
+  m_offscreen->FillRectangle(D2D1::RectF(0, 0, 50, 50), nullptr);
+  EXPECT_EQ(m_offscreen->EndDraw(), E_INVALIDARG);
+  m_offscreen->BeginDraw();
+  EXPECT_EQ(m_offscreen->EndDraw(), S_OK);
+}
+
+TEST_F(Drawing, AWindowTargetWithoutAPaintCannotPresent) {
+  Paint paint(50, 50);
+  Prepare(paint, {0, 0, 50, 50});
+  HDC__ client;  // a client context: a window but no paint in progress
+  RECT bound{0, 0, 50, 50};
+  ASSERT_EQ(m_window->BindDC(&client, &bound), S_OK);
+  m_window->BeginDraw();
+  m_window->FillRectangle(D2D1::RectF(0, 0, 50, 50), m_white.Get());
+  EXPECT_EQ(m_window->EndDraw(), D2DERR_WRONG_STATE);
+
+  // The painter of a paint serves one draw; the next needs a new BindDC.
+  EXPECT_EQ(Present(paint, bound), S_OK);
+  m_window->BeginDraw();
+  EXPECT_EQ(m_window->EndDraw(), D2DERR_WRONG_STATE);
+  EXPECT_EQ(m_window->BindDC(nullptr, &bound), E_INVALIDARG);
+}
+
+TEST_F(Drawing, AnArrangedDeviceLossIsReportedOnceAfterDrawing) {
+  Paint paint(50, 50);
+  Prepare(paint, {0, 0, 50, 50});
+  m_offscreen->BeginDraw();
+  m_offscreen->FillRectangle(D2D1::RectF(0, 0, 50, 50), m_white.Get());
+  ASSERT_EQ(m_offscreen->EndDraw(), S_OK);
+
+  seam::SetNextDCEndDrawResult(D2DERR_RECREATE_TARGET);
+  m_offscreen->BeginDraw();
+  EXPECT_EQ(m_offscreen->EndDraw(), S_OK) << "only window targets lose their device";
+  EXPECT_EQ(Present(paint, {0, 0, 50, 50}), D2DERR_RECREATE_TARGET);
+  EXPECT_EQ(Present(paint, {0, 0, 50, 50}), S_OK);
+  EXPECT_EQ(paint.Finish().pixel(25, 25), kWhite);
+}
+
+}  // namespace
