@@ -1,0 +1,281 @@
+// Tests of the .maze format: the bytes Save Maze writes, and what Load Maze
+// makes of good, short, bad, long and odd files.
+#include "files/maze_file.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/board.h"
+#include "tests/csv/temp_dir.h"
+
+namespace {
+
+using testing_files::ReadBytes;
+using testing_files::TempDir;
+using testing_files::WriteBytes;
+
+constexpr std::int32_t kUntouched = 7;  // no cell code: shows a cell the load left alone
+
+core::Grid Untouched() {
+  core::Grid grid;
+  grid.fill(kUntouched);
+  return grid;
+}
+
+std::int32_t& At(core::Grid& grid, std::int32_t x, std::int32_t y) {
+  return grid[core::CellIndex({x, y})];
+}
+
+// A row of 16 cells, different for every k from 0 to 16.
+std::string Pattern(unsigned k) {
+  const unsigned bits = ((k + 1) * 40503u) & 0xFFFFu;
+  std::string row;
+  for (unsigned x = 0; x < 16; ++x) {
+    row += (bits >> x) & 1u ? '1' : '0';
+  }
+  return row;
+}
+
+// "1001" -> "1,0,0,1".
+std::string Fields(const std::string& row) {
+  std::string line;
+  for (char c : row) {
+    if (!line.empty()) {
+      line += ',';
+    }
+    line += c;
+  }
+  return line;
+}
+
+std::string Lines(unsigned first, unsigned count, const std::string& end = "\r\n") {
+  std::string text;
+  for (unsigned k = first; k < first + count; ++k) {
+    text += Fields(Pattern(k)) + end;
+  }
+  return text;
+}
+
+// The grid expected after a load into Untouched(): rows given as 16 cells,
+// '1' CELL_OBSTACLE, '0' CELL_OPEN, '?' untouched; missing rows untouched.
+core::Grid Expected(const std::map<std::int32_t, std::string>& rows) {
+  core::Grid grid = Untouched();
+  for (const auto& [y, row] : rows) {
+    for (std::int32_t x = 0; x < 16; ++x) {
+      const char c = row.at(static_cast<std::size_t>(x));
+      At(grid, x, y) = c == '1' ? core::CELL_OBSTACLE : c == '0' ? core::CELL_OPEN : kUntouched;
+    }
+  }
+  return grid;
+}
+
+std::map<std::int32_t, std::string> PatternRows(unsigned first, unsigned count) {
+  std::map<std::int32_t, std::string> rows;
+  for (unsigned k = 0; k < count; ++k) {
+    rows[static_cast<std::int32_t>(k)] = Pattern(first + k);
+  }
+  return rows;
+}
+
+TEST(MazeFileTest, EmptyBoardIs528BytesOfZeros) {
+  core::Model model{};
+  core::ResetGrids(model);
+  ASSERT_EQ(model.MazeGrid[core::CellIndex(core::GOAL_CELL)], 0);  // written as 0 too
+  TempDir dir;
+  const files::SaveResult saved = files::SaveMazeFile(model.MazeGrid, dir / "empty.maze");
+  ASSERT_TRUE(saved.ok) << saved.error;
+
+  std::string expected;
+  for (int y = 0; y < 16; ++y) {
+    expected += "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\r\n";
+  }
+  const std::string bytes = ReadBytes(dir / "empty.maze");
+  EXPECT_EQ(bytes.size(), 528u);
+  EXPECT_EQ(bytes, expected);
+}
+
+TEST(MazeFileTest, ObstaclesAreOnesAlongTheirRow) {
+  core::Grid maze;
+  maze.fill(core::CELL_OPEN);
+  At(maze, 3, 0) = core::CELL_OBSTACLE;
+  At(maze, 15, 15) = core::CELL_OBSTACLE;
+  At(maze, 0, 1) = 253;  // only 255 is an obstacle
+  TempDir dir;
+  ASSERT_TRUE(files::SaveMazeFile(maze, dir / "m.maze").ok);
+  const std::string bytes = ReadBytes(dir / "m.maze");
+  EXPECT_EQ(bytes.substr(0, 33), "0,0,0,1,0,0,0,0,0,0,0,0,0,0,0,0\r\n");
+  EXPECT_EQ(bytes.substr(33, 33), "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\r\n");
+  EXPECT_EQ(bytes.substr(528 - 33), "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,1\r\n");
+}
+
+TEST(MazeFileTest, SavedMazeLoadsBackWithTheSameObstacles) {
+  core::Grid maze;
+  for (std::size_t i = 0; i < maze.size(); ++i) {
+    maze[i] = (i * 37 + i / 5) % 3 == 0 ? core::CELL_OBSTACLE : core::CELL_OPEN;
+  }
+  maze[core::CellIndex(core::GOAL_CELL)] = 0;
+  TempDir dir;
+  ASSERT_TRUE(files::SaveMazeFile(maze, dir / "m.maze").ok);
+  core::Grid loaded = Untouched();
+  const files::LoadResult result = files::LoadMazeFile(loaded, dir / "m.maze");
+  EXPECT_TRUE(result.opened);
+  EXPECT_TRUE(result.errors.empty());
+  for (std::size_t i = 0; i < maze.size(); ++i) {
+    EXPECT_EQ(loaded[i], maze[i] == core::CELL_OBSTACLE ? core::CELL_OBSTACLE : core::CELL_OPEN)
+        << "element " << i;
+  }
+}
+
+struct LoadCase {
+  const char* what;
+  std::string bytes;
+  core::Grid expected;
+  std::vector<std::uint32_t> error_lines;
+};
+
+TEST(MazeFileTest, LoadStoresCellByCellAndLeavesBadLinesToTheNext) {
+  const std::string fifteen = Fields(Pattern(1).substr(0, 15));
+  const std::vector<LoadCase> cases = {
+      {"16 lines", Lines(0, 16), Expected(PatternRows(0, 16)), {}},
+      {"10 complete lines", Lines(0, 10), Expected(PatternRows(0, 10)), {}},
+      // The blank line ends the input without a message.
+      {"blank fifth line", Lines(0, 4) + "\r\n" + Lines(4, 5), Expected(PatternRows(0, 4)), {}},
+      // Its 15 cells stay, the 16th keeps its value; the file ends there.
+      {"15 fields on the last line",
+       Lines(0, 1) + fifteen + "\r\n",
+       Expected({{0, Pattern(0)}, {1, Pattern(1).substr(0, 15) + "?"}}),
+       {2}},
+      // The next line goes into the same row, from column 0.
+      {"15 fields, then a full line",
+       Lines(0, 1) + fifteen + "\r\n" + Lines(2, 1),
+       Expected({{0, Pattern(0)}, {1, Pattern(2)}}),
+       {2}},
+      {"letter first, last line", "x," + Fields(Pattern(0).substr(1)) + "\r\n", Expected({}), {1}},
+      {"letter first, then a full line",
+       "x," + Fields(Pattern(0).substr(1)) + "\r\n" + Lines(1, 1),
+       Expected({{0, Pattern(1)}}),
+       {1}},
+      // A bad field in the middle: the cells before it are stored.
+      {"bad middle field", "1,1,1,,0\r\n", Expected({{0, "111?????????????"}}), {1}},
+      {"two bad lines",
+       "1\r\n" + Lines(0, 1) + "0,x\r\n" + Lines(1, 1),
+       Expected({{0, Pattern(0)}, {1, Pattern(1)}}),
+       {1, 3}},
+      {"what converts to 1 is an obstacle",
+       " 1,+1,01,1x,\"1\",2,255,-1,0,00,-0,0,0,0,0,0\r\n",
+       Expected({{0, "1111100000000000"}}),
+       {}},
+      // Reading stops once row 15 is filled: the 17th line, bad or not, is never read.
+      {"more than 16 lines", Lines(0, 16) + "x\r\n" + Lines(16, 1), Expected(PatternRows(0, 16)), {}},
+      {"more than 16 fields", Fields(Pattern(3)) + ",1,x\r\n", Expected({{0, Pattern(3)}}), {}},
+      {"empty file", "", Expected({}), {}},
+      {"LF line ends", Lines(0, 16, "\n"), Expected(PatternRows(0, 16)), {}},
+      {"byte-order mark", "\xEF\xBB\xBF" + Lines(0, 16), Expected(PatternRows(0, 16)), {}},
+      {"no line end at the end", Lines(0, 15) + Fields(Pattern(15)), Expected(PatternRows(0, 16)),
+       {}},
+  };
+  TempDir dir;
+  for (const LoadCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = dir / "load.maze";
+    WriteBytes(path, c.bytes);
+    core::Grid maze = Untouched();
+    const files::LoadResult result = files::LoadMazeFile(maze, path);
+    EXPECT_TRUE(result.opened);
+    EXPECT_EQ(result.open_error, "");
+    EXPECT_EQ(result.read_error, "");
+    EXPECT_EQ(maze, c.expected);
+    std::vector<std::uint32_t> lines;
+    for (const files::LoadError& error : result.errors) {
+      lines.push_back(error.line);
+    }
+    EXPECT_EQ(lines, c.error_lines);
+  }
+}
+
+TEST(MazeFileTest, BadLineIsReportedAtOnceWithTheReaderMessage) {
+  TempDir dir;
+  const std::string path = dir / "bad.maze";
+  WriteBytes(path, Lines(0, 1) + "1,x\r\n" + "2\r\n" + Lines(1, 1));
+  core::Grid maze = Untouched();
+  std::vector<std::string> seen;
+  const files::LoadResult result =
+      files::LoadMazeFile(maze, path, [&](const files::LoadError& error) {
+        // Called before the next line is read: row 1 holds only the cell
+        // stored before the failing field.
+        if (seen.empty()) {
+          EXPECT_EQ(At(maze, 0, 1), core::CELL_OBSTACLE);
+          EXPECT_EQ(At(maze, 1, 1), kUntouched);
+        }
+        seen.push_back(std::to_string(error.line) + " " + error.message);
+      });
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].substr(0, seen[0].find(", function:")),
+            "2 csv::ifstream Conversion error at line no.:2, filename:" + path +
+                ", token position:2, token:x");
+  EXPECT_EQ(seen[1].substr(0, seen[1].find(", function:")),
+            "3 csv::ifstream Conversion error at line no.:3, filename:" + path +
+                ", token position:2, token:");
+  ASSERT_EQ(result.errors.size(), 2u);
+  EXPECT_EQ(std::to_string(result.errors[1].line) + " " + result.errors[1].message, seen[1]);
+  EXPECT_EQ(maze, Expected({{0, Pattern(0)}, {1, Pattern(1)}}));
+}
+
+TEST(MazeFileTest, LoadCanPutObstaclesOnStartAndGoal) {
+  std::string text;
+  for (std::int32_t y = 0; y < 16; ++y) {
+    std::string row(16, '0');
+    if (y == core::START_CELL.y) {
+      row[static_cast<std::size_t>(core::START_CELL.x)] = '1';
+    }
+    if (y == core::GOAL_CELL.y) {
+      row[static_cast<std::size_t>(core::GOAL_CELL.x)] = '1';
+    }
+    text += Fields(row) + "\r\n";
+  }
+  TempDir dir;
+  WriteBytes(dir / "m.maze", text);
+  core::Grid maze{};
+  files::LoadMazeFile(maze, dir / "m.maze");
+  EXPECT_EQ(maze[core::CellIndex(core::START_CELL)], core::CELL_OBSTACLE);
+  EXPECT_EQ(maze[core::CellIndex(core::GOAL_CELL)], core::CELL_OBSTACLE);
+}
+
+TEST(MazeFileTest, FileThatCannotBeReadIsReportedAndChangesNothing) {
+  TempDir dir;
+  struct Case {
+    const char* what;
+    std::string path;
+    std::string reason;
+  };
+  const std::vector<Case> cases = {
+      {"missing file", dir / "missing.maze", "No such file or directory"},
+      {"missing folder", dir / "no/such.maze", "No such file or directory"},
+      {"a folder", dir.path().string(), "Is a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    core::Grid maze = Untouched();
+    const files::LoadResult result = files::LoadMazeFile(maze, c.path);
+    EXPECT_FALSE(result.opened);
+    EXPECT_EQ(result.open_error, c.path + ": " + c.reason);
+    EXPECT_TRUE(result.errors.empty());
+    EXPECT_EQ(maze, Untouched());
+  }
+}
+
+TEST(MazeFileTest, ReadErrorIsReported) {
+  // This process's memory file opens but fails to read at offset 0.
+  core::Grid maze = Untouched();
+  const files::LoadResult result = files::LoadMazeFile(maze, "/proc/self/mem");
+  if (!result.opened) {
+    GTEST_SKIP() << "cannot open /proc/self/mem here: " << result.open_error;
+  }
+  EXPECT_EQ(result.read_error, "/proc/self/mem: Input/output error");
+  EXPECT_EQ(maze, Untouched());
+}
+
+}  // namespace
