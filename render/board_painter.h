@@ -1,0 +1,65 @@
+// BoardPainter: the dialog's drawing resources (a window target, an
+// off-screen target and five brushes) and the painting of the board from the
+// model: composed off-screen, presented right of the button strip.
+#pragma once
+
+#include "core/model.h"
+#include "platform/comptr.h"
+#include "platform/d2d1.h"
+#include "platform/wnd.h"
+
+namespace render {
+
+class BoardPainter {
+ public:
+  BoardPainter() = default;
+  BoardPainter(const BoardPainter&) = delete;
+  BoardPainter& operator=(const BoardPainter&) = delete;
+  // Releases the holders in reverse order of declaration (red brush to black
+  // brush, then the off-screen target, then the window target); members are
+  // destroyed in that order, and empty holders release nothing.
+  ~BoardPainter() = default;
+
+  // Makes or replaces all seven objects for the client area of `wnd`, the
+  // window target bound to `dc` (null: unbound). Throws ComException with the
+  // failed call's text and result; the failed holder is then empty, those
+  // refilled before it hold new objects and those after it their old ones.
+  void CreateDrawingResources(CWnd& wnd, CDC* dc);
+
+  // WM_PAINT of `wnd`. Iconic: the program icon centred on the erased
+  // background. Otherwise the board from `model`, creating the resources
+  // first when the window target is missing; a lost device drops the window
+  // target and asks for an erasing repaint. Throws ComException from
+  // CreateDrawingResources.
+  void OnPaint(CWnd& wnd, const core::Model& model, HICON icon);
+
+  // WM_SIZE of `wnd`, after the default processing: replaces the resources
+  // and invalidates without erasing. Throws ComException.
+  void OnSize(CWnd& wnd);
+
+  // Background, grid, goal, start and robot; obstacles. Between BeginDraw and
+  // EndDraw of the off-screen target; nothing without one.
+  void DrawBoard(CWnd& wnd, const core::Model& model);
+  void DrawObstacles(CWnd& wnd, const core::Model& model);
+
+  // Read-only views of the holders.
+  const ComPtr<ID2D1DCRenderTarget>& DCTarget() const { return m_DCTarget; }
+  const ComPtr<ID2D1BitmapRenderTarget>& BmpTarget() const { return m_BmpTarget; }
+  const ComPtr<ID2D1SolidColorBrush>& BlackBrush() const { return m_BlackBrush; }
+  const ComPtr<ID2D1SolidColorBrush>& WhiteBrush() const { return m_WhiteBrush; }
+  const ComPtr<ID2D1SolidColorBrush>& GoldBrush() const { return m_GoldBrush; }
+  const ComPtr<ID2D1SolidColorBrush>& GreenBrush() const { return m_GreenBrush; }
+  const ComPtr<ID2D1SolidColorBrush>& RedBrush() const { return m_RedBrush; }
+
+ private:
+  // The declaration order is the release order, reversed.
+  ComPtr<ID2D1DCRenderTarget> m_DCTarget;
+  ComPtr<ID2D1BitmapRenderTarget> m_BmpTarget;
+  ComPtr<ID2D1SolidColorBrush> m_BlackBrush;
+  ComPtr<ID2D1SolidColorBrush> m_WhiteBrush;
+  ComPtr<ID2D1SolidColorBrush> m_GoldBrush;
+  ComPtr<ID2D1SolidColorBrush> m_GreenBrush;
+  ComPtr<ID2D1SolidColorBrush> m_RedBrush;
+};
+
+}  // namespace render

@@ -1,0 +1,28 @@
+// FactorySingleton: the one drawing factory of the process, made on first use
+// and released at process exit.
+#pragma once
+
+#include "platform/comptr.h"
+#include "platform/d2d1.h"
+
+namespace render {
+
+class FactorySingleton {
+ public:
+  FactorySingleton() = delete;
+
+  // A shared reference to the factory, which is made single-threaded by the
+  // first call and never replaced. Throws ComException, with the factory
+  // creation's text and result, when it cannot be made.
+  static ComPtr<ID2D1Factory> GetGraphicsFactory();
+
+  // Empties the holder, then releases the factory if there is one. The
+  // holder's own destruction does the same at process exit, after the
+  // application's windows are gone; the factory holds nothing of theirs.
+  static void ReleaseGraphicsFactory();
+
+ private:
+  static ComPtr<ID2D1Factory> m_GraphicsFactory;
+};
+
+}  // namespace render
