@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 using BOOL = int;
 using BYTE = std::uint8_t;
@@ -18,6 +19,8 @@ using HRESULT = std::int32_t;
 using WORD = std::uint16_t;
 using INT_PTR = std::intptr_t;
 using LPCWSTR = const wchar_t*;
+// The framework's string: UTF-8 text; a path holds the file system's own bytes.
+using CString = std::string;
 
 inline constexpr BOOL TRUE = 1;
 inline constexpr BOOL FALSE = 0;

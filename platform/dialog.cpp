@@ -1,0 +1,364 @@
+// Dialogs built from their templates on QDialog: dialog units, controls,
+// window messages from Qt events, and the modal loop.
+#include "platform/dialog.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+
+#include <cstdint>
+#include <cstdlib>
+
+#include "platform/window_private.h"
+
+namespace platform {
+namespace {
+
+constexpr const char* kShellFont = "MS Shell Dlg";
+
+LPARAM PackPoint(int x, int y) {
+  const auto low = static_cast<std::uint32_t>(static_cast<std::uint16_t>(static_cast<std::int16_t>(x)));
+  const auto high = static_cast<std::uint32_t>(static_cast<std::uint16_t>(static_cast<std::int16_t>(y)));
+  return static_cast<LPARAM>(low | (high << 16));
+}
+
+WPARAM CommandOf(int id, UINT code) {
+  return static_cast<WPARAM>((static_cast<std::uint32_t>(code) << 16) |
+                             (static_cast<std::uint32_t>(id) & 0xFFFFu));
+}
+
+Qt::WindowFlags FlagsOf(const DialogTemplate& dialog_template) {
+  const DWORD style = dialog_template.style;
+  // A taskbar entry needs a window of its own, not a transient dialog.
+  Qt::WindowFlags flags = (dialog_template.ex_style & WS_EX_APPWINDOW) != 0 ? Qt::Window : Qt::Dialog;
+  flags |= Qt::CustomizeWindowHint;
+  if ((style & WS_CAPTION) == WS_CAPTION) flags |= Qt::WindowTitleHint;
+  if ((style & WS_SYSMENU) != 0) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+  if ((style & WS_MINIMIZEBOX) != 0) flags |= Qt::WindowMinimizeButtonHint;
+  if ((style & WS_MAXIMIZEBOX) != 0) flags |= Qt::WindowMaximizeButtonHint;
+  return flags;
+}
+
+}  // namespace
+
+int MulDiv(int a, int b, int c) {
+  if (c == 0) return -1;
+  const std::int64_t product = std::int64_t{a} * b;
+  const std::int64_t half = std::abs(std::int64_t{c}) / 2;
+  // Rounds half away from zero.
+  const bool negative = (product < 0) != (c < 0);
+  const std::int64_t magnitude = (std::abs(product) + half) / std::abs(std::int64_t{c});
+  return static_cast<int>(negative ? -magnitude : magnitude);
+}
+
+QFont DialogFontOf(const DialogTemplate& dialog_template) {
+  const QString family = QString::fromUtf8(dialog_template.font_name);
+  // "MS Shell Dlg" names the system's dialog font, which is not installed
+  // here; the system UI font at the template's size stands in for it.
+  QFont font = family == QLatin1String(kShellFont) || !QFontDatabase::hasFamily(family)
+                   ? QFontDatabase::systemFont(QFontDatabase::GeneralFont)
+                   : QFont(family);
+  font.setPointSize(dialog_template.font_points);
+  font.setWeight(dialog_template.font_weight >= 600 ? QFont::Bold : QFont::Normal);
+  font.setItalic(dialog_template.font_italic);
+  return font;
+}
+
+BaseUnits BaseUnitsOf(const QFont& font) {
+  const QFontMetrics metrics(font);
+  const int width = metrics.horizontalAdvance(
+      QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+  return BaseUnits{(width / 26 + 1) / 2, metrics.height()};
+}
+
+// ---------------------------------------------------------------------------
+
+DialogWindow::DialogWindow(CDialog& owner, const DialogTemplate& dialog_template, QWidget* parent)
+    : QDialog(parent) {
+  handle_.wnd = &owner;
+  handle_.style = dialog_template.style;
+  handle_.Attach(this);
+  owner.m_hWnd = &handle_;
+
+  setWindowFlags(FlagsOf(dialog_template));
+  setWindowTitle(QString::fromUtf8(dialog_template.caption));
+  if (windowTitle().isEmpty()) setAccessibleName(QApplication::applicationName());
+  setSizeGripEnabled(false);
+  setMouseTracking(true);  // moves without a button held are messages too
+  setFocusPolicy(Qt::NoFocus);
+
+  const QFont font = DialogFontOf(dialog_template);
+  setFont(font);
+  units_ = BaseUnitsOf(font);
+
+  const int width = MulDiv(dialog_template.cx, units_.x, 4);
+  const int height = MulDiv(dialog_template.cy, units_.y, 8);
+  if ((dialog_template.style & WS_THICKFRAME) != 0) {
+    resize(width, height);
+  } else {
+    setFixedSize(width, height);
+  }
+  QPoint origin(MulDiv(dialog_template.x, units_.x, 4), MulDiv(dialog_template.y, units_.y, 8));
+  if (parent == nullptr) {
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) origin += screen->availableGeometry().topLeft();
+  }
+  move(origin);
+
+  for (const DialogItemTemplate& item : dialog_template.items) AddControl(item);
+  for (std::size_t i = 1; i < controls_.size(); ++i) {
+    QWidget::setTabOrder(controls_[i - 1]->widget, controls_[i]->widget);
+  }
+}
+
+DialogWindow::~DialogWindow() = default;
+
+void DialogWindow::AddControl(const DialogItemTemplate& item) {
+  auto control = std::make_unique<HWND__>();
+  control->id = item.id;
+  control->style = item.style;
+  const QString text = QString::fromUtf8(item.text);
+  QWidget* widget = nullptr;
+  switch (item.kind) {
+    case ControlKind::GroupBox:
+      widget = new QGroupBox(text, this);
+      break;
+    case ControlKind::AutoRadioButton: {
+      auto* radio = new QRadioButton(text, this);
+      radio->setAutoExclusive(true);
+      // The template gives the radio buttons no tab stop; they keep Qt's tab
+      // focus anyway so that the mouse mode can be chosen from the keyboard:
+      // Tab enters the checked one, the arrow keys move between them.
+      radio->setFocusPolicy(Qt::StrongFocus);
+      widget = radio;
+      break;
+    }
+    case ControlKind::PushButton: {
+      auto* button = new QPushButton(text, this);
+      button->setAutoDefault(false);
+      button->setDefault((item.style & 0x0Fu) == BS_DEFPUSHBUTTON);
+      button->setFocusPolicy((item.style & WS_TABSTOP) != 0 ? Qt::StrongFocus : Qt::ClickFocus);
+      widget = button;
+      break;
+    }
+  }
+  widget->setGeometry(MulDiv(item.x, units_.x, 4), MulDiv(item.y, units_.y, 8),
+                      MulDiv(item.cx, units_.x, 4), MulDiv(item.cy, units_.y, 8));
+  widget->setVisible((item.style & WS_VISIBLE) != 0);
+  control->Attach(widget);
+  if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+    HWND hwnd = control.get();
+    HWND dialog = &handle_;
+    connect(button, &QAbstractButton::clicked, this, [dialog, hwnd] {
+      dialog->Deliver(WM_COMMAND, CommandOf(hwnd->id, BN_CLICKED), reinterpret_cast<LPARAM>(hwnd));
+    });
+  }
+  controls_.push_back(std::move(control));
+}
+
+HWND__* DialogWindow::Control(int id) {
+  for (const auto& control : controls_) {
+    if (control->id == id) return control.get();
+  }
+  return nullptr;
+}
+
+QWidget* DialogWindow::FirstTabStop() const {
+  for (const auto& control : controls_) {
+    if ((control->style & WS_TABSTOP) != 0 && control->widget != nullptr && control->widget->isEnabled() &&
+        control->widget->isVisibleTo(this)) {
+      return control->widget;
+    }
+  }
+  return nullptr;
+}
+
+void DialogWindow::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), palette().window());
+  HDC__ context{this, &painter};
+  handle_.paint = &context;
+  handle_.Deliver(WM_PAINT, 0, 0);
+  handle_.paint = nullptr;
+}
+
+void DialogWindow::DeliverSize() {
+  const UINT kind = isMinimized() ? SIZE_MINIMIZED : isMaximized() ? SIZE_MAXIMIZED : SIZE_RESTORED;
+  handle_.Deliver(WM_SIZE, kind, PackPoint(width(), height()));
+}
+
+void DialogWindow::resizeEvent(QResizeEvent*) { DeliverSize(); }
+
+void DialogWindow::changeEvent(QEvent* event) {
+  QDialog::changeEvent(event);
+  // Minimising and restoring keep the widget's size, so Qt sends no resize.
+  if (event->type() == QEvent::WindowStateChange) DeliverSize();
+}
+
+void DialogWindow::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return;
+  const QPoint at = event->position().toPoint();
+  handle_.Deliver(WM_LBUTTONDOWN, MK_LBUTTON, PackPoint(at.x(), at.y()));
+}
+
+void DialogWindow::mouseReleaseEvent(QMouseEvent* event) {
+  const QPoint at = event->position().toPoint();
+  // Qt grabs the mouse while a button is held; the window system would not
+  // send this window what happens outside it.
+  if (event->button() != Qt::LeftButton || !rect().contains(at)) return;
+  handle_.Deliver(WM_LBUTTONUP, 0, PackPoint(at.x(), at.y()));
+}
+
+void DialogWindow::mouseMoveEvent(QMouseEvent* event) {
+  const QPoint at = event->position().toPoint();
+  if (!rect().contains(at)) return;
+  const WPARAM flags = (event->buttons() & Qt::LeftButton) != 0 ? MK_LBUTTON : 0;
+  handle_.Deliver(WM_MOUSEMOVE, flags, PackPoint(at.x(), at.y()));
+}
+
+void DialogWindow::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Escape:
+      handle_.Deliver(WM_COMMAND, CommandOf(IDCANCEL, BN_CLICKED), 0);
+      return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      // A push button with the focus is the default button while it has it.
+      if (auto* button = qobject_cast<QPushButton*>(focusWidget()); button != nullptr && button->isEnabled()) {
+        button->click();
+      } else {
+        handle_.Deliver(WM_COMMAND, CommandOf(IDOK, BN_CLICKED), 0);
+      }
+      return;
+    case Qt::Key_F1:
+      handle_.Deliver(WM_COMMAND, CommandOf(static_cast<int>(ID_HELP), 0), 0);
+      return;
+    default:
+      QWidget::keyPressEvent(event);
+  }
+}
+
+void DialogWindow::closeEvent(QCloseEvent* event) {
+  // The close box asks; the dialog decides (by default: IDCANCEL).
+  event->ignore();
+  handle_.Deliver(WM_CLOSE, 0, 0);
+}
+
+// ---------------------------------------------------------------------------
+
+bool DialogAccess::Create(CDialog& dialog) {
+  const DialogTemplate* dialog_template = FindDialogTemplate(dialog.m_nIDTemplate);
+  if (dialog_template == nullptr || dialog.m_window) return false;
+  QWidget* parent = dialog.m_pParentWnd != nullptr && dialog.m_pParentWnd->GetSafeHwnd() != nullptr
+                        ? dialog.m_pParentWnd->GetSafeHwnd()->widget.data()
+                        : nullptr;
+  dialog.m_nModalResult = -1;
+  dialog.m_window = std::make_unique<DialogWindow>(dialog, *dialog_template, parent);
+  try {
+    if (dialog.OnInitDialog() != FALSE) {
+      if (QWidget* first = dialog.m_window->FirstTabStop()) first->setFocus(Qt::OtherFocusReason);
+    }
+  } catch (...) {
+    Destroy(dialog);
+    throw;
+  }
+  return true;
+}
+
+void DialogAccess::Destroy(CDialog& dialog) {
+  if (!dialog.m_window) return;
+  DialogWindow& window = *dialog.m_window;
+  for (auto& [id, timer] : window.Handle().timers) timer->stop();
+  window.Handle().Send(WM_DESTROY, 0, 0);
+  for (const auto& control : window.Controls()) {
+    if (control->wnd != nullptr) control->wnd->m_hWnd = nullptr;
+    control->wnd = nullptr;
+  }
+  dialog.m_hWnd = nullptr;
+  window.Handle().wnd = nullptr;
+  dialog.m_window.reset();
+}
+
+}  // namespace platform
+
+// ---------------------------------------------------------------------------
+
+BEGIN_MESSAGE_MAP(CDialog, CWnd)
+  ON_COMMAND(IDOK, &CDialog::OnOK)
+  ON_COMMAND(IDCANCEL, &CDialog::OnCancel)
+END_MESSAGE_MAP()
+
+CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd) : m_nIDTemplate(nIDTemplate), m_pParentWnd(pParentWnd) {}
+
+CDialog::~CDialog() {
+  // Only a dialog left by an exception still has its window: no messages
+  // reach the parts of the object already destroyed.
+  if (m_window) {
+    for (const auto& control : m_window->Controls()) {
+      if (control->wnd != nullptr) control->wnd->m_hWnd = nullptr;
+      control->wnd = nullptr;
+    }
+    m_window->Handle().wnd = nullptr;
+    m_hWnd = nullptr;
+    m_window.reset();
+  }
+}
+
+INT_PTR CDialog::DoModal() {
+  if (!platform::DialogAccess::Create(*this)) return -1;
+  struct DestroyOnExit {
+    CDialog& dialog;
+    ~DestroyOnExit() { platform::DialogAccess::Destroy(dialog); }
+  } destroy{*this};
+  if (!m_window->end_requested) m_window->exec();
+  return m_nModalResult;
+}
+
+void CDialog::EndDialog(int nResult) {
+  m_nModalResult = nResult;
+  if (!m_window) return;
+  m_window->end_requested = true;
+  m_window->done(nResult);
+}
+
+BOOL CDialog::OnInitDialog() {
+  UpdateData(FALSE);
+  return TRUE;
+}
+
+void CDialog::DoDataExchange(CDataExchange*) {}
+
+BOOL CDialog::UpdateData(BOOL bSaveAndValidate) {
+  if (m_hWnd == nullptr) return FALSE;
+  CDataExchange exchange(this, bSaveAndValidate);
+  DoDataExchange(&exchange);
+  return TRUE;
+}
+
+void CDialog::OnOK() { EndDialog(IDOK); }
+
+void CDialog::OnCancel() { EndDialog(IDCANCEL); }
+
+LRESULT CDialog::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_CLOSE) {
+    SendMessage(WM_COMMAND, platform::CommandOf(IDCANCEL, BN_CLICKED), 0);
+    return 0;
+  }
+  return CWnd::DefWindowProc(message, wParam, lParam);
+}
+
+// ---------------------------------------------------------------------------
+
+BEGIN_MESSAGE_MAP(CDialogEx, CDialog)
+END_MESSAGE_MAP()
+
+CDialogEx::CDialogEx(UINT nIDTemplate, CWnd* pParent) : CDialog(nIDTemplate, pParent) {}
+
+CDialogEx::~CDialogEx() = default;

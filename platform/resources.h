@@ -1,0 +1,80 @@
+// The module's resources as plain data: dialog templates, icon groups and the
+// version block, declared by the program like a resource script and looked up
+// by the layer when a dialog is built or an icon loaded. Holds no Qt.
+#pragma once
+
+#include <cstddef>
+#include <span>
+
+#include "platform/wintypes.h"
+
+namespace platform {
+
+enum class ControlKind { GroupBox, AutoRadioButton, PushButton };
+
+// One control of a dialog template. Position and size are in dialog units;
+// the style holds the WS_ and BS_ bits, WS_CHILD | WS_VISIBLE included.
+struct DialogItemTemplate {
+  ControlKind kind;
+  int id;
+  const char* text;
+  int x, y, cx, cy;
+  DWORD style;
+};
+
+// A dialog template: its size is that of the client area, in dialog units of
+// its font. Items are listed in creation and tab order.
+struct DialogTemplate {
+  UINT id;
+  WORD language;
+  int x, y, cx, cy;
+  DWORD style;
+  DWORD ex_style;
+  const char* caption;
+  const char* font_name;
+  int font_points;
+  int font_weight;  // 400 is normal
+  bool font_italic;
+  BYTE font_charset;
+  std::span<const DialogItemTemplate> items;
+};
+
+// An icon group: the bytes of one .ico file holding all its images.
+struct IconResource {
+  UINT id;
+  std::span<const unsigned char> ico;
+};
+
+struct VersionResource {
+  const char* file_version;
+  const char* product_version;
+  const char* file_description;
+  const char* internal_name;
+  const char* original_filename;
+  WORD language;   // 0x0409 U.S. English
+  WORD code_page;  // 1200 Unicode
+};
+
+struct ModuleResources {
+  std::span<const DialogTemplate> dialogs;
+  std::span<const IconResource> icons;
+  const VersionResource* version;
+};
+
+// Makes `resources` the module's resources while the object lives; a module
+// declares one as a namespace-scope object beside its resources. A second
+// registration while one is in force throws std::logic_error.
+class ResourceRegistration {
+ public:
+  explicit ResourceRegistration(const ModuleResources& resources);
+  ~ResourceRegistration();
+  ResourceRegistration(const ResourceRegistration&) = delete;
+  ResourceRegistration& operator=(const ResourceRegistration&) = delete;
+};
+
+// Lookups in the registered resources; null when absent or none registered.
+const DialogTemplate* FindDialogTemplate(UINT id);
+const IconResource* FindIcon(UINT id);
+const VersionResource* FindVersion();
+
+}  // namespace platform

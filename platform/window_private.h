@@ -1,0 +1,113 @@
+// What a window handle stands for on Qt, the widget of a dialog, and the
+// hooks the test seams reach the layer through. Private to the platform layer.
+#pragma once
+
+#include <QDialog>
+#include <QFont>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "platform/dialog.h"
+#include "platform/paint_context.h"
+#include "platform/resources.h"
+
+// One window: a dialog or one of its controls, and the CWnd bound to it.
+struct HWND__ {
+  QPointer<QWidget> widget;
+  CWnd* wnd = nullptr;         // the bound object; null for an unbound control
+  int id = 0;                  // the control id; 0 for a dialog
+  DWORD style = 0;             // the template's styles
+  HDC__* paint = nullptr;      // the context of the paint in progress
+  HICON icons[2] = {nullptr, nullptr};  // ICON_SMALL, ICON_BIG
+  std::map<UINT_PTR, std::unique_ptr<QTimer>> timers;
+  std::unique_ptr<CWnd> temporary;  // what GetDlgItem gives for an unbound control
+
+  // The window of a widget made by the layer; null for any other widget.
+  static HWND__* Of(const QWidget* widget);
+  void Attach(QWidget* w);
+
+  // Runs the bound object's WindowProc, or DefWindowProc of a plain CWnd
+  // when none is bound.
+  LRESULT Send(UINT message, WPARAM wParam, LPARAM lParam);
+  // Send from a Qt event or signal. An exception cannot cross Qt's event
+  // loop, so one escaping a handler ends the program here, with its message.
+  void Deliver(UINT message, WPARAM wParam, LPARAM lParam) noexcept;
+};
+
+namespace platform {
+
+// Rounded a * b / c as the window system does it; -1 when c is 0.
+int MulDiv(int a, int b, int c);
+
+struct BaseUnits {
+  int x = 0;
+  int y = 0;
+};
+
+// The font a template names, as it is found here: "MS Shell Dlg" (and any
+// family this system lacks) becomes the system's UI font at the same size.
+QFont DialogFontOf(const DialogTemplate& dialog_template);
+// The dialog base units of a font: x from the average width of the 52
+// letters, y from the font's height.
+BaseUnits BaseUnitsOf(const QFont& font);
+
+// The widget of a dialog, built from its template; its Qt events become the
+// dialog's window messages.
+class DialogWindow final : public QDialog {
+ public:
+  DialogWindow(CDialog& owner, const DialogTemplate& dialog_template, QWidget* parent);
+  ~DialogWindow() override;
+
+  HWND__& Handle() { return handle_; }
+  // The control with `id`, in creation order when several share it.
+  HWND__* Control(int id);
+  std::vector<std::unique_ptr<HWND__>>& Controls() { return controls_; }
+  BaseUnits Units() const { return units_; }
+  // The first enabled control that the template gives a tab stop.
+  QWidget* FirstTabStop() const;
+
+  bool end_requested = false;  // EndDialog was called
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void AddControl(const DialogItemTemplate& item);
+  void DeliverSize();
+
+  HWND__ handle_;
+  std::vector<std::unique_ptr<HWND__>> controls_;
+  BaseUnits units_;
+};
+
+// The layer's own access to a dialog's window, for DoModal and the seams.
+struct DialogAccess {
+  // Builds the window from the template and runs OnInitDialog; false when
+  // the template is missing. Leaves the window hidden.
+  static bool Create(CDialog& dialog);
+  static DialogWindow* Window(CDialog& dialog) { return dialog.m_window.get(); }
+  // WM_DESTROY, then the window and its controls go away.
+  static void Destroy(CDialog& dialog);
+};
+
+// Hooks for the test seams; unused by the program.
+struct Seams {
+  int timers_to_fail = 0;  // the next SetTimer calls that return 0
+  std::function<void(HWND, const RECT*, BOOL)> on_invalidate;
+};
+Seams& TheSeams();
+
+}  // namespace platform
