@@ -23,6 +23,7 @@ namespace platform {
 namespace {
 
 constexpr const char* kShellFont = "MS Shell Dlg";
+constexpr double kShellFontBaseX = 6.0;
 
 LPARAM PackPoint(int x, int y) {
   const auto low = static_cast<std::uint32_t>(static_cast<std::uint16_t>(static_cast<std::int16_t>(x)));
@@ -61,14 +62,24 @@ int MulDiv(int a, int b, int c) {
 
 QFont DialogFontOf(const DialogTemplate& dialog_template) {
   const QString family = QString::fromUtf8(dialog_template.font_name);
-  // "MS Shell Dlg" names the system's dialog font, which is not installed
-  // here; the system UI font at the template's size stands in for it.
-  QFont font = family == QLatin1String(kShellFont) || !QFontDatabase::hasFamily(family)
-                   ? QFontDatabase::systemFont(QFontDatabase::GeneralFont)
-                   : QFont(family);
+  const bool substitute = family == QLatin1String(kShellFont) || !QFontDatabase::hasFamily(family);
+  QFont font = substitute ? QFontDatabase::systemFont(QFontDatabase::GeneralFont) : QFont(family);
   font.setPointSize(dialog_template.font_points);
   font.setWeight(dialog_template.font_weight >= 600 ? QFont::Bold : QFont::Normal);
   font.setItalic(dialog_template.font_italic);
+  if (!substitute) return font;
+  // "MS Shell Dlg" names the window system's dialog font, which does not
+  // exist here; the system UI font at the same size stands in for it. The
+  // template's layout was made for that font's base width (6 pixels at 8
+  // points and 96 dpi), so a wider stand-in is condensed until it is no
+  // wider: the controls then keep their places and their texts fit.
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const qreal dpi = screen != nullptr ? screen->logicalDotsPerInchX() : 96.0;
+  const int widest = qRound(kShellFontBaseX * dialog_template.font_points / 8.0 * dpi / 96.0);
+  for (int stretch = QFont::Unstretched; stretch >= QFont::ExtraCondensed; --stretch) {
+    font.setStretch(stretch);
+    if (BaseUnitsOf(font).x <= widest) break;
+  }
   return font;
 }
 
@@ -151,6 +162,11 @@ void DialogWindow::AddControl(const DialogItemTemplate& item) {
   }
   widget->setGeometry(MulDiv(item.x, units_.x, 4), MulDiv(item.y, units_.y, 8),
                       MulDiv(item.cx, units_.x, 4), MulDiv(item.cy, units_.y, 8));
+  // The stand-in font and Qt's larger check marks can need more room than
+  // the template gives a radio button; it grows to the right, never shrinks.
+  if (item.kind == ControlKind::AutoRadioButton && widget->sizeHint().width() > widget->width()) {
+    widget->resize(widget->sizeHint().width(), widget->height());
+  }
   widget->setVisible((item.style & WS_VISIBLE) != 0);
   control->Attach(widget);
   if (auto* button = qobject_cast<QAbstractButton*>(widget)) {

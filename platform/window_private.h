@@ -51,7 +51,8 @@ struct BaseUnits {
 };
 
 // The font a template names, as it is found here: "MS Shell Dlg" (and any
-// family this system lacks) becomes the system's UI font at the same size.
+// family this system lacks) becomes the system's UI font at the same size,
+// condensed when needed to the shell font's base width.
 QFont DialogFontOf(const DialogTemplate& dialog_template);
 // The dialog base units of a font: x from the average width of the 52
 // letters, y from the font's height.

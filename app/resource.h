@@ -1,0 +1,14 @@
+// Resource ids of the program: its dialog, icon and controls.
+#pragma once
+
+inline constexpr unsigned int IDD_KESTRUNE_DIALOG = 102;
+inline constexpr unsigned int IDR_MAINFRAME = 128;
+inline constexpr int IDC_STATIC = -1;
+inline constexpr int IDC_PUT_OBSTACLE = 1000;
+inline constexpr int IDC_REMOVE_OBSTACLE = 1001;
+inline constexpr int IDC_LOAD_MAZE = 1002;
+inline constexpr int IDC_SAVE_MAZE = 1003;
+inline constexpr int IDC_START = 1004;
+inline constexpr int IDC_STOP = 1005;
+inline constexpr int IDC_SAVE_WEIGHTS = 1006;
+inline constexpr int IDC_CLEAR_ALL = 1007;

@@ -1,0 +1,66 @@
+// The program's resources: the main dialog's template, the icon group and
+// the version block, registered for the platform layer to build from.
+#include "app/icon_data.h"
+#include "app/resource.h"
+#include "platform/resources.h"
+
+namespace {
+
+using platform::ControlKind;
+using platform::DialogItemTemplate;
+
+constexpr WORD kEnglishUS = 0x0409;
+constexpr BYTE kDefaultCharset = 1;
+constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
+
+constexpr DialogItemTemplate kMainDialogItems[] = {
+    {ControlKind::GroupBox, IDC_STATIC, "Mouse Click Operation", 7, 7, 85, 58, kChild | BS_GROUPBOX},
+    {ControlKind::AutoRadioButton, IDC_PUT_OBSTACLE, "Put Obstacle", 15, 26, 57, 10, kChild | BS_AUTORADIOBUTTON},
+    {ControlKind::AutoRadioButton, IDC_REMOVE_OBSTACLE, "Remove Obstacle", 15, 42, 72, 10,
+     kChild | BS_AUTORADIOBUTTON},
+    {ControlKind::PushButton, IDC_START, "Start", 7, 71, 50, 14, kChild | BS_PUSHBUTTON | WS_TABSTOP},
+    {ControlKind::PushButton, IDC_STOP, "Stop", 7, 87, 50, 14, kChild | BS_PUSHBUTTON | WS_TABSTOP},
+    {ControlKind::PushButton, IDC_CLEAR_ALL, "Clear All Obs", 7, 105, 50, 14, kChild | BS_PUSHBUTTON | WS_TABSTOP},
+    {ControlKind::PushButton, IDC_LOAD_MAZE, "Load Maze", 7, 123, 50, 14, kChild | BS_PUSHBUTTON | WS_TABSTOP},
+    {ControlKind::PushButton, IDC_SAVE_MAZE, "Save Maze", 7, 141, 50, 14, kChild | BS_PUSHBUTTON | WS_TABSTOP},
+    {ControlKind::PushButton, IDC_SAVE_WEIGHTS, "Save Weights", 7, 158, 50, 14,
+     kChild | BS_PUSHBUTTON | WS_TABSTOP},
+};
+
+constexpr platform::DialogTemplate kDialogs[] = {{
+    .id = IDD_KESTRUNE_DIALOG,
+    .language = kEnglishUS,
+    .x = 0,
+    .y = 0,
+    .cx = 401,
+    .cy = 200,
+    .style = WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_SHELLFONT,
+    .ex_style = WS_EX_APPWINDOW,
+    .caption = "",
+    .font_name = "MS Shell Dlg",
+    .font_points = 8,
+    .font_weight = 400,
+    .font_italic = false,
+    .font_charset = kDefaultCharset,
+    .items = kMainDialogItems,
+}};
+
+const platform::IconResource kIcons[] = {
+    {IDR_MAINFRAME, {app::kKestruneIco, app::kKestruneIcoSize}},
+};
+
+constexpr platform::VersionResource kVersion = {
+    .file_version = "1.0.0.1",
+    .product_version = "1.0.0.1",
+    .file_description = "Kestrune",
+    .internal_name = "Kestrune.exe",
+    .original_filename = "Kestrune.exe",
+    .language = kEnglishUS,
+    .code_page = 1200,
+};
+
+const platform::ModuleResources kResources = {kDialogs, kIcons, &kVersion};
+
+const platform::ResourceRegistration kRegistration{kResources};
+
+}  // namespace
