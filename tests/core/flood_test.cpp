@@ -132,24 +132,37 @@ TEST(RelaxWeights, MatchesBreadthFirstSearchOnRandomMaps) {
   EXPECT_GT(unreachable_seen, 0);  // the maps did exercise cells left open
 }
 
-TEST(RelaxWeights, WindingCorridorAgainstTheSweep) {
+TEST(RelaxWeights, WindingCorridorsAgainstTheSweep) {
   // Walls in every odd column with gaps alternating at the top and the
   // bottom: the path climbs up and runs left, against the sweep.
-  Grid weights = OpenMap();
+  Grid columns = OpenMap();
   for (std::int32_t x = 1; x < GRID_SIZE; x += 2) {
     for (std::int32_t y = 0; y < GRID_SIZE; ++y) {
-      const bool gap = (x % 4 == 1) ? y == 0 : y == GRID_SIZE - 1;
-      if (!gap) {
-        weights[CellIndex({x, y})] = CELL_OBSTACLE;
+      if (y != (x % 4 == 1 ? 0 : GRID_SIZE - 1)) {
+        columns[CellIndex({x, y})] = CELL_OBSTACLE;
       }
     }
   }
-  const Grid expected = ExpectedByBreadthFirst(weights);
-  RelaxWeights(weights);
-  EXPECT_EQ(expected, weights);
+  const Grid expected_columns = ExpectedByBreadthFirst(columns);
+  RelaxWeights(columns);
+  EXPECT_EQ(expected_columns, columns);
   // Six runs of 15 along columns 0 to 10, six hops of 2 through the gaps,
   // then 12 up column 12.
-  EXPECT_EQ(15 * 6 + 2 * 6 + 12, weights[CellIndex(START_CELL)]);
+  EXPECT_EQ(15 * 6 + 2 * 6 + 12, columns[CellIndex(START_CELL)]);
+
+  // The same turned across: walls in the even rows from 2, gaps alternating
+  // at the right and the left edge.
+  Grid rows = OpenMap();
+  for (std::int32_t y = 2; y < GRID_SIZE; y += 2) {
+    for (std::int32_t x = 0; x < GRID_SIZE; ++x) {
+      if (x != (y % 4 == 2 ? GRID_SIZE - 1 : 0)) {
+        rows[CellIndex({x, y})] = CELL_OBSTACLE;
+      }
+    }
+  }
+  const Grid expected_rows = ExpectedByBreadthFirst(rows);
+  RelaxWeights(rows);
+  EXPECT_EQ(expected_rows, rows);
 }
 
 TEST(ClearDistances, KeepsObstaclesOpensTheRestAndZeroesTheGoal) {
