@@ -7,9 +7,8 @@ namespace core {
 
 // Returns the neighbour of `from` to move to and turns `heading` to the
 // direction taken. Off-board neighbours count as 255; `from` may be off the
-// board, and no element outside the grid is read; its coordinates must not be
-// the extremes of the int range. A heading outside the four directions is
-// taken as Up.
+// board (but not at the extremes of the int range), and no element outside
+// the grid is read. A heading outside the four directions is taken as Up.
 Cell SelectStep(const Grid& weights, Direction& heading, Cell from);
 
 }  // namespace core
