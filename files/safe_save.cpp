@@ -168,12 +168,24 @@ SaveResult SaveFileSafely(const std::string& path,
     return {true, {}};
   }
 
+  if (type == fs::file_type::regular) {
+    // A rename needs only the right to change the folder, so a file the user
+    // may not write would be replaced without this check. Opened for
+    // appending, the file stays as it is.
+    errno = 0;
+    std::FILE* writable = std::fopen(target.c_str(), "ab");
+    if (writable == nullptr) {
+      return Failure(path, StreamError());
+    }
+    std::fclose(writable);
+  }
+
   // Writing the old file in place would destroy it on the first failure;
   // the new content goes into a new file that replaces it only when whole.
   const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
   TemporaryFile temporary;
   if (const std::error_code create_error = temporary.Create(folder, target.filename())) {
-    return FailAndDiscard(path, create_error, temporary);
+    return Failure(path, create_error);
   }
   const std::string temporary_path = *temporary.path();
   if (type == fs::file_type::regular) {

@@ -27,12 +27,13 @@ struct SaveResult {
 // links stay as they are. A device, a pipe or another special file is
 // written directly, since it cannot be replaced; a folder is refused.
 //
-// Fails (ok false) when a link cannot be followed, the new file cannot be
-// created, written, synced or renamed, or the target is a folder. One late
-// failure comes after the file has been replaced: the folder that holds it
-// cannot be synced; the new content is then in place but may not survive a
-// crash, and that is reported as well. Exceptions of `write_content` (lack
-// of memory) propagate after the new file has been removed.
+// Fails (ok false) when a link cannot be followed, the user may not write
+// the file, the new file cannot be created, written, synced or renamed, or
+// the target is a folder. One late failure comes after the file has been
+// replaced: the folder that holds it cannot be synced; the new content is
+// then in place but may not survive a crash, and that is reported as well.
+// Exceptions of `write_content` (lack of memory) propagate after the new
+// file has been removed.
 SaveResult SaveFileSafely(const std::string& path,
                           const std::function<void(csv::ofstream&)>& write_content);
 

@@ -196,6 +196,23 @@ std::optional<std::string> FullSmallFileSystem(const TempDir& dir) {
   return std::nullopt;
 }
 
+// Another user's file, which only its owner may write, in a folder anyone
+// may change: a rename could replace it, yet the save must not.
+std::optional<std::string> OtherUsersFile(const TempDir& dir) {
+  if (::geteuid() != 0) {
+    return "making a file of another user needs root";
+  }
+  WriteBytes(dir / "board.maze", kOldBytes);
+  fs::permissions(dir / "board.maze", fs::perms::owner_read | fs::perms::owner_write |
+                                          fs::perms::group_read | fs::perms::others_read);
+  fs::permissions(dir.path(), fs::perms::all);
+  const uid_t nobody = 65534;
+  if (::setgid(nobody) != 0 || ::setuid(nobody) != 0) {
+    return "cannot become an unprivileged user";
+  }
+  return std::nullopt;
+}
+
 TEST(SafeSaveTest, FailedSaveReportsAndKeepsTheOldFile) {
   struct Case {
     const char* what;
@@ -225,6 +242,8 @@ TEST(SafeSaveTest, FailedSaveReportsAndKeepsTheOldFile) {
        false, "Too many levels of symbolic links"},
       {"write cut short over an existing file", SmallFileSizeLimit, OldFile, true,
        "File too large"},
+      {"another user's file", OtherUsersFile,
+       [](const TempDir& d) { return d / "board.maze"; }, true, "Permission denied"},
       {"full small file system", FullSmallFileSystem,
        [](const TempDir& d) { return d / "small/board.maze"; }, true, "No space left on device"},
   };
