@@ -16,9 +16,8 @@ void ClearDistances(Grid& weights);
 
 // Sweeps row by row, in place, until a sweep changes nothing; afterwards every
 // free cell holds min(254, its distance to the goal around sensed obstacles).
-// GOAL_CELL and the cells holding CELL_OBSTACLE are never changed. Every cell
-// must hold 0 to 255, as WeightGrid always does; for other values the result
-// is unspecified.
+// GOAL_CELL and the cells holding CELL_OBSTACLE are never changed. Cells hold
+// 0 to 255, as WeightGrid always does.
 void RelaxWeights(Grid& weights);
 
 }  // namespace core
