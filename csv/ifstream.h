@@ -79,7 +79,11 @@ class ifstream {
 template <typename T>
 ifstream& operator>>(ifstream& reader, T& value) {
   const std::string& token = reader.next_field();
-  std::istringstream in(token);
+  // One stream per thread and target type, emptied for each field: making a
+  // string stream costs far more than converting a field with it.
+  thread_local std::istringstream in;
+  in.clear();
+  in.str(token);
   // Through a value-initialised copy, so that a field with nothing to
   // convert leaves 0 (the stream would leave the target as it was).
   T extracted{};

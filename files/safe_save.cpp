@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
-#include <optional>
 #include <random>
 #include <system_error>
 
@@ -115,24 +114,25 @@ class TemporaryFile {
     return std::make_error_code(std::errc::file_exists);
   }
 
-  const std::optional<std::string>& path() const { return path_; }
-  void Keep() { path_.reset(); }
+  // Empty once the file has been kept or discarded, or before it exists.
+  const std::string& path() const { return path_; }
+  void Keep() { path_.clear(); }
 
   // Removes the file; `error` tells why that failed.
   void Discard(std::error_code& error) {
-    if (path_) {
-      fs::remove(*path_, error);
-      path_.reset();
+    if (!path_.empty()) {
+      fs::remove(path_, error);
+      path_.clear();
     }
   }
 
  private:
-  std::optional<std::string> path_;
+  std::string path_;
 };
 
 SaveResult FailAndDiscard(const std::string& path, const std::error_code& error,
                           TemporaryFile& temporary) {
-  const std::string temporary_path = temporary.path().value_or("");
+  const std::string temporary_path = temporary.path();
   SaveResult result = Failure(path, error);
   std::error_code removal;
   temporary.Discard(removal);
@@ -187,7 +187,7 @@ SaveResult SaveFileSafely(const std::string& path,
   if (const std::error_code create_error = temporary.Create(folder, target.filename())) {
     return Failure(path, create_error);
   }
-  const std::string temporary_path = *temporary.path();
+  const std::string temporary_path = temporary.path();
   if (type == fs::file_type::regular) {
     fs::permissions(temporary_path, status.permissions(), fs::perm_options::replace, error);
     if (error) {
