@@ -218,9 +218,17 @@ void DialogWindow::changeEvent(QEvent* event) {
   if (event->type() == QEvent::WindowStateChange) DeliverSize();
 }
 
+bool DialogWindow::OverControl(const QPoint& at) const {
+  // Events a control left unhandled reach its parent in Qt; the window
+  // system sends them to the control alone. Group boxes are transparent to
+  // the mouse there, and disabled controls pass it on to the dialog.
+  const QWidget* child = childAt(at);
+  return child != nullptr && child->isEnabled() && qobject_cast<const QGroupBox*>(child) == nullptr;
+}
+
 void DialogWindow::mousePressEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton) return;
   const QPoint at = event->position().toPoint();
+  if (event->button() != Qt::LeftButton || OverControl(at)) return;
   handle_.Deliver(WM_LBUTTONDOWN, MK_LBUTTON, PackPoint(at.x(), at.y()));
 }
 
@@ -228,13 +236,13 @@ void DialogWindow::mouseReleaseEvent(QMouseEvent* event) {
   const QPoint at = event->position().toPoint();
   // Qt grabs the mouse while a button is held; the window system would not
   // send this window what happens outside it.
-  if (event->button() != Qt::LeftButton || !rect().contains(at)) return;
+  if (event->button() != Qt::LeftButton || !rect().contains(at) || OverControl(at)) return;
   handle_.Deliver(WM_LBUTTONUP, 0, PackPoint(at.x(), at.y()));
 }
 
 void DialogWindow::mouseMoveEvent(QMouseEvent* event) {
   const QPoint at = event->position().toPoint();
-  if (!rect().contains(at)) return;
+  if (!rect().contains(at) || OverControl(at)) return;
   const WPARAM flags = (event->buttons() & Qt::LeftButton) != 0 ? MK_LBUTTON : 0;
   handle_.Deliver(WM_MOUSEMOVE, flags, PackPoint(at.x(), at.y()));
 }

@@ -8,6 +8,10 @@
 namespace platform {
 class DialogWindow;
 struct DialogAccess;
+
+// a * b / c rounded half away from zero, as dialog units are converted to
+// pixels; -1 when c is 0.
+int MulDiv(int a, int b, int c);
 }  // namespace platform
 
 // A dialog built from template `nIDTemplate`. DoModal creates the window and

@@ -22,6 +22,7 @@ std::vector<std::string> NameFiltersOf(const char* framework_filter) {
       const QString trimmed = pattern.trimmed();
       patterns << (trimmed == QLatin1String("*.*") ? QStringLiteral("*") : trimmed);
     }
+    if (patterns.isEmpty()) continue;
     // Qt reads the patterns from the last parentheses of a filter.
     if (const qsizetype open = text.lastIndexOf(u'('); open > 0 && text.endsWith(u')')) {
       text = text.left(open).trimmed();

@@ -65,6 +65,7 @@ int GetSystemMetrics(int index) {
 
 BOOL DrawIcon(HDC hdc, int x, int y, HICON icon) {
   if (hdc == nullptr || hdc->painter == nullptr || icon == nullptr) return FALSE;
-  icon->icon.paint(hdc->painter, QRect(x, y, kIconSize, kIconSize));
+  // Drawn at the system size, stretched when the group has no image of it.
+  hdc->painter->drawPixmap(QRect(x, y, kIconSize, kIconSize), icon->icon.pixmap(QSize(kIconSize, kIconSize)));
   return TRUE;
 }

@@ -42,9 +42,6 @@ struct HWND__ {
 
 namespace platform {
 
-// Rounded a * b / c as the window system does it; -1 when c is 0.
-int MulDiv(int a, int b, int c);
-
 struct BaseUnits {
   int x = 0;
   int y = 0;
@@ -87,6 +84,7 @@ class DialogWindow final : public QDialog {
 
  private:
   void AddControl(const DialogItemTemplate& item);
+  bool OverControl(const QPoint& at) const;
   void DeliverSize();
 
   HWND__ handle_;

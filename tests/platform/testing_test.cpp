@@ -1,0 +1,54 @@
+// The test seams' own guarantees: boxes nobody expects and boxes that never
+// come fail the test instead of hanging it, and so does a modal script that
+// leaves its dialog open.
+#include "platform/testing/testing.h"
+
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "probe_dialog.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using platform::testing::MessageBoxAnswer;
+
+TEST(Seams, AMessageBoxNobodyExpectedIsClosedAndFailsTheTest) {
+  probe::CProbeDlg dlg;
+  platform::testing::ScopedDialog shown(dlg);
+  int result = 0;
+  EXPECT_NONFATAL_FAILURE(result = dlg.MessageBox("Surprise", "Caption", MB_OK), "nobody expected");
+  EXPECT_EQ(result, IDOK);
+}
+
+TEST(Seams, AnExpectedMessageBoxThatNeverComesFailsTheTest) {
+  EXPECT_NONFATAL_FAILURE({ MessageBoxAnswer answer; }, "never came");
+  EXPECT_NONFATAL_FAILURE(
+      {
+        MessageBoxAnswer answer;
+        EXPECT_FALSE(answer.Wait(50ms));
+      },
+      "No message box came within 50 ms");
+}
+
+TEST(Seams, AnswersAreTakenInOrder) {
+  probe::CProbeDlg dlg;
+  platform::testing::ScopedDialog shown(dlg);
+  MessageBoxAnswer first(IDCANCEL);
+  MessageBoxAnswer second(IDOK);
+  EXPECT_EQ(dlg.MessageBox("one", "1", MB_OKCANCEL), IDCANCEL);
+  EXPECT_EQ(dlg.MessageBox("two", "2", MB_OKCANCEL), IDOK);
+  EXPECT_EQ(first.Record().text, "one");
+  EXPECT_EQ(second.Record().text, "two");
+}
+
+TEST(Seams, AModalScriptThatLeavesTheDialogOpenFailsAndEndsIt) {
+  probe::CProbeDlg dlg;
+  INT_PTR result = 0;
+  EXPECT_NONFATAL_FAILURE(result = platform::testing::RunModal(dlg, [] {}), "left the modal dialog open");
+  EXPECT_EQ(result, platform::testing::IDABORT);
+}
+
+}  // namespace

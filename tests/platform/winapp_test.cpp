@@ -1,0 +1,62 @@
+// The application object: one per process, its registry key, and commands
+// that no window handles reaching its message map.
+#include "platform/winapp.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/testing/testing.h"
+#include "probe_dialog.h"
+
+namespace {
+
+class CProbeApp : public CWinApp {
+ public:
+  std::vector<std::string> log;
+  using CWinApp::SetRegistryKey;
+
+ protected:
+  afx_msg void OnProbeHelp() { log.push_back("help"); }
+
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CProbeApp, CWinApp)
+  ON_COMMAND(ID_HELP, &CProbeApp::OnProbeHelp)
+END_MESSAGE_MAP()
+
+TEST(WinApp, ThereIsOneApplicationObjectAtATime) {
+  EXPECT_EQ(AfxGetApp(), nullptr);
+  {
+    CProbeApp app;
+    EXPECT_EQ(AfxGetApp(), &app);
+    EXPECT_THROW(CProbeApp second, std::logic_error);
+    EXPECT_EQ(AfxGetApp(), &app);
+  }
+  EXPECT_EQ(AfxGetApp(), nullptr);
+}
+
+TEST(WinApp, SetRegistryKeyRecordsTheKey) {
+  CProbeApp app;
+  EXPECT_EQ(app.m_pszRegistryKey, nullptr);
+  app.SetRegistryKey("Local AppWizard-Generated Applications");
+  EXPECT_STREQ(app.m_pszRegistryKey, "Local AppWizard-Generated Applications");
+}
+
+TEST(WinApp, CommandsNoWindowHandlesGoToTheApplication) {
+  CProbeApp app;
+  probe::CProbeDlg dlg;
+  platform::testing::ScopedDialog shown(dlg);
+  platform::testing::PressKey(dlg, platform::testing::Key::F1);
+  EXPECT_EQ(app.log, std::vector<std::string>{"help"});
+
+  // The base application's own help command is there and does nothing.
+  CWinApp& base = app;
+  LRESULT result = -1;
+  EXPECT_TRUE(static_cast<CCmdTarget&>(base).RouteMessage(WM_COMMAND, ID_HELP, 0, &result));
+}
+
+}  // namespace
