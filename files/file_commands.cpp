@@ -1,0 +1,58 @@
+// The file commands of the dialog, over the .maze and .wei formats.
+#include "files/file_commands.h"
+
+#include <string>
+
+#include "files/maze_file.h"
+#include "files/weights_file.h"
+#include "platform/file_dialog.h"
+#include "platform/wnd.h"
+
+namespace files {
+namespace {
+
+constexpr DWORD OPEN_FLAGS = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_FILEMUSTEXIST | OFN_EXPLORER;
+constexpr DWORD SAVE_FLAGS = OFN_OVERWRITEPROMPT | OFN_EXPLORER;
+constexpr UINT ERROR_BOX = MB_OK | MB_ICONERROR;
+constexpr const char* ERROR_CAPTION = "Error";
+
+// Runs a save dialog and returns the chosen path, or an empty one on cancel.
+std::string AskSavePath(CWnd& owner, const char* default_extension, const char* filter) {
+  CFileDialog dialog(FALSE, default_extension, nullptr, SAVE_FLAGS, filter, &owner);
+  if (dialog.DoModal() != IDOK) return {};
+  return dialog.GetPathName();
+}
+
+}  // namespace
+
+void OnClickedLoadMaze(CWnd& owner, core::Grid& maze) {
+  CFileDialog dialog(TRUE, nullptr, nullptr, OPEN_FLAGS, MAZE_FILTER, &owner);
+  if (dialog.DoModal() != IDOK) return;
+  const std::string path = dialog.GetPathName();
+
+  // The box for a bad line is shown while the load is under way, as the
+  // line is met; the rows read so far are already in the maze.
+  const LoadResult result = LoadMazeFile(maze, path, [&owner](const LoadError&) {
+    owner.MessageBox("Load Maze error!", ERROR_CAPTION, ERROR_BOX);
+  });
+  if (!result.opened || !result.read_error.empty()) {
+    owner.MessageBox("Load Maze error!", ERROR_CAPTION, ERROR_BOX);
+  }
+  owner.InvalidateRect(nullptr, TRUE);
+}
+
+void OnClickedSaveMaze(CWnd& owner, const core::Grid& maze) {
+  const std::string path = AskSavePath(owner, ".maze", MAZE_FILTER);
+  if (path.empty()) return;
+  if (!SaveMazeFile(maze, path).ok) owner.MessageBox("Save Maze error!", ERROR_CAPTION, ERROR_BOX);
+}
+
+void OnClickedSaveWeights(CWnd& owner, const core::Grid& weights) {
+  const std::string path = AskSavePath(owner, ".wei", WEIGHTS_FILTER);
+  if (path.empty()) return;
+  if (!SaveWeightsFile(weights, path).ok) {
+    owner.MessageBox("Save Weights error!", ERROR_CAPTION, ERROR_BOX);
+  }
+}
+
+}  // namespace files
