@@ -1,0 +1,516 @@
+// Tests of the board painter: when the drawing objects are made, replaced and
+// dropped, how a failed creation is reported, and the board as it appears in
+// a real window of the platform layer.
+#include "render/board_painter.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/board.h"
+#include "platform/d2d_testing.h"
+#include "platform/dialog.h"
+#include "platform/icons.h"
+#include "platform/resources.h"
+#include "platform/testing/testing.h"
+#include "render/com_exception.h"
+#include "render/factory_singleton.h"
+
+namespace {
+
+using platform::d2d_seam::Kind;
+namespace seam = platform::d2d_seam;
+namespace testing_ = platform::testing;
+
+constexpr UINT IDD_BOARD = 300;
+constexpr UINT IDI_BOARD = 400;
+
+// A 16 x 16 icon of one colour, 32 bits per pixel, in the .ico format.
+std::vector<unsigned char> SolidIcon(std::uint32_t bgra) {
+  std::vector<unsigned char> ico;
+  const auto put16 = [&ico](std::uint32_t v) {
+    ico.push_back(static_cast<unsigned char>(v & 0xFFu));
+    ico.push_back(static_cast<unsigned char>((v >> 8) & 0xFFu));
+  };
+  const auto put32 = [&put16](std::uint32_t v) {
+    put16(v & 0xFFFFu);
+    put16(v >> 16);
+  };
+  constexpr std::uint32_t kSide = 16;
+  constexpr std::uint32_t kImageBytes = 40 + kSide * kSide * 4 + kSide * 4;
+  put16(0), put16(1), put16(1);  // directory of one icon image
+  put16(kSide | (kSide << 8)), put16(0), put16(1), put16(32), put32(kImageBytes), put32(6 + 16);
+  put32(40), put32(kSide), put32(kSide * 2), put16(1), put16(32);  // colour and mask, stacked
+  for (int i = 0; i < 6; ++i) put32(0);
+  for (std::uint32_t i = 0; i < kSide * kSide; ++i) put32(bgra);
+  for (std::uint32_t i = 0; i < kSide; ++i) put32(0);  // mask: all opaque
+  return ico;
+}
+
+constexpr std::uint32_t kIconColour = 0xFF2040C0u;
+const std::vector<unsigned char> kIconBytes = SolidIcon(kIconColour);
+const platform::IconResource kIcons[] = {{IDI_BOARD, kIconBytes}};
+constexpr platform::DialogTemplate kDialogs[] = {
+    {IDD_BOARD, 0x0409, 0, 0, 300, 160,
+     WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_SHELLFONT, WS_EX_APPWINDOW,
+     "", "MS Shell Dlg", 8, 400, false, 1, {}},
+};
+const platform::ModuleResources kResources = {kDialogs, kIcons, nullptr};
+const platform::ResourceRegistration kRegistration{kResources};
+
+// A dialog that paints and sizes through a BoardPainter, as the program's
+// dialog does. Sizes can be kept from the painter to see a paint create.
+class CBoardDlg : public CDialogEx {
+ public:
+  CBoardDlg() : CDialogEx(IDD_BOARD) {
+    core::InitialiseModel(model);
+    icon = LoadIconW(AfxGetResourceHandle(), MAKEINTRESOURCEW(IDI_BOARD));
+  }
+
+  render::BoardPainter painter;
+  core::Model model{};
+  HICON icon = nullptr;
+  bool forwardSizes = true;
+  bool forwardPaints = true;
+  std::vector<WPARAM> iconErases;  // WM_ICONERASEBKGND's context handles
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_ICONERASEBKGND) {
+      iconErases.push_back(wParam);
+    }
+    return CDialogEx::WindowProc(message, wParam, lParam);
+  }
+
+  afx_msg void OnPaint() {
+    if (forwardPaints) {
+      painter.OnPaint(*this, model, icon);
+    } else {
+      CDialogEx::OnPaint();
+    }
+  }
+  afx_msg void OnSize(UINT nType, int cx, int cy) {
+    CDialogEx::OnSize(nType, cx, cy);
+    if (forwardSizes) {
+      painter.OnSize(*this);
+    }
+  }
+
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CBoardDlg, CDialogEx)
+  ON_WM_PAINT()
+  ON_WM_SIZE()
+END_MESSAGE_MAP()
+
+// The seven holders, in declaration order, kept alive by a copy so that a
+// replacement cannot reuse an old object's address.
+struct Held {
+  explicit Held(const render::BoardPainter& p)
+      : objects{Unknown(p.DCTarget()),  Unknown(p.BmpTarget()),  Unknown(p.BlackBrush()),
+                Unknown(p.WhiteBrush()), Unknown(p.GoldBrush()), Unknown(p.GreenBrush()),
+                Unknown(p.RedBrush())},
+        dc(p.DCTarget()),
+        bmp(p.BmpTarget()),
+        brushes{p.BlackBrush(), p.WhiteBrush(), p.GoldBrush(), p.GreenBrush(), p.RedBrush()} {}
+
+  template <class T>
+  static IUnknown* Unknown(const ComPtr<T>& holder) {
+    return holder.Get();
+  }
+
+  std::array<IUnknown*, 7> objects;
+  ComPtr<ID2D1DCRenderTarget> dc;
+  ComPtr<ID2D1BitmapRenderTarget> bmp;
+  std::array<ComPtr<ID2D1SolidColorBrush>, 5> brushes;
+};
+
+constexpr const char* kHolderNames[] = {"m_DCTarget",   "m_BmpTarget",   "m_BlackBrush", "m_WhiteBrush",
+                                        "m_GoldBrush",  "m_GreenBrush",  "m_RedBrush"};
+
+struct Counts {
+  int factories, dcTargets, bmpTargets, brushes;
+  friend bool operator==(const Counts&, const Counts&) = default;
+};
+
+Counts Created() {
+  return {seam::CreationCount(Kind::Factory), seam::CreationCount(Kind::DCRenderTarget),
+          seam::CreationCount(Kind::BitmapRenderTarget), seam::CreationCount(Kind::SolidColorBrush)};
+}
+
+Counts Live() {
+  return {seam::LiveCount(Kind::Factory), seam::LiveCount(Kind::DCRenderTarget),
+          seam::LiveCount(Kind::BitmapRenderTarget), seam::LiveCount(Kind::SolidColorBrush)};
+}
+
+void PrintTo(const Counts& c, std::ostream* os) {
+  *os << "{factories " << c.factories << ", DC targets " << c.dcTargets << ", bitmap targets "
+      << c.bmpTargets << ", brushes " << c.brushes << "}";
+}
+
+std::vector<testing_::Invalidation> InvalidationsOf(CWnd& wnd, testing_::InvalidationRecorder& r) {
+  std::vector<testing_::Invalidation> mine;
+  for (const testing_::Invalidation& i : r.Take()) {
+    if (i.window == wnd.GetSafeHwnd()) {
+      mine.push_back(i);
+    }
+  }
+  return mine;
+}
+
+class BoardPainterTest : public ::testing::Test {
+ protected:
+  void SetUp() override { seam::Reset(); }
+  void TearDown() override { seam::Reset(); }
+
+  CBoardDlg m_dlg;
+};
+
+TEST_F(BoardPainterTest, APaintAfterASizeCreatesNothing) {
+  testing_::ScopedDialog shown(m_dlg);
+  testing_::ResizeClient(m_dlg, 480, 320);
+  const Counts afterSize = Created();
+  EXPECT_GE(afterSize.dcTargets, 1);
+
+  testing_::GrabClient(m_dlg);
+  EXPECT_EQ(Created(), afterSize);
+  EXPECT_GT(seam::CreationCount(Kind::Bitmap), 0) << "the paint took the bitmap";
+  EXPECT_EQ(seam::LiveCount(Kind::Bitmap), 0) << "and released it";
+}
+
+TEST_F(BoardPainterTest, APaintWithNoSizeBeforeItCreatesEverything) {
+  render::FactorySingleton::ReleaseGraphicsFactory();
+  m_dlg.forwardSizes = false;
+  m_dlg.forwardPaints = false;
+  testing_::ScopedDialog shown(m_dlg);
+  testing_::ResizeClient(m_dlg, 480, 320);
+  seam::Reset();
+  ASSERT_FALSE(m_dlg.painter.DCTarget());
+  m_dlg.forwardPaints = true;
+
+  const testing_::Image board = testing_::GrabClient(m_dlg);
+  EXPECT_EQ(Created(), (Counts{1, 1, 1, 5}));
+  EXPECT_EQ(Live(), (Counts{1, 1, 1, 5}));
+  EXPECT_EQ(board.Pixel(170 + 40, 10 + 40), 0xFF000000u) << "the board was drawn";
+
+  // The factory is made once per process, not once per painter.
+  render::BoardPainter second;
+  second.CreateDrawingResources(m_dlg, nullptr);
+  EXPECT_EQ(seam::CreationCount(Kind::Factory), 1);
+}
+
+TEST_F(BoardPainterTest, ADeviceLossDropsOnlyTheWindowTargetAndAsksForAnErasingRepaint) {
+  testing_::ScopedDialog shown(m_dlg);
+  testing_::ResizeClient(m_dlg, 480, 320);
+  testing_::InvalidationRecorder recorder;
+
+  // Results other than a lost device are not acted upon.
+  seam::SetNextDCEndDrawResult(E_FAIL);
+  testing_::GrabClient(m_dlg);
+  EXPECT_TRUE(m_dlg.painter.DCTarget());
+  EXPECT_TRUE(InvalidationsOf(m_dlg, recorder).empty());
+
+  const Held before(m_dlg.painter);
+  seam::Reset();
+  seam::SetNextDCEndDrawResult(D2DERR_RECREATE_TARGET);
+  testing_::GrabClient(m_dlg);
+  const Held lost(m_dlg.painter);
+  EXPECT_EQ(lost.objects[0], nullptr);
+  for (std::size_t i = 1; i < 7; ++i) {
+    EXPECT_EQ(lost.objects[i], before.objects[i]) << kHolderNames[i] << " is kept";
+  }
+  EXPECT_EQ(Created(), (Counts{0, 0, 0, 0}));
+  const auto asked = InvalidationsOf(m_dlg, recorder);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_TRUE(asked[0].whole_client);
+  EXPECT_EQ(asked[0].erase, TRUE);
+
+  testing_::ProcessEvents(std::chrono::milliseconds(50));  // the repaint asked for
+  testing_::GrabClient(m_dlg);
+  EXPECT_EQ(Created(), (Counts{0, 1, 1, 5}));
+  const Held after(m_dlg.painter);
+  for (std::size_t i = 0; i < 7; ++i) {
+    EXPECT_NE(after.objects[i], nullptr) << kHolderNames[i];
+    EXPECT_NE(after.objects[i], before.objects[i]) << kHolderNames[i] << " is replaced";
+  }
+}
+
+TEST_F(BoardPainterTest, EverySizeReplacesAllSevenAndLeaksNone) {
+  testing_::ScopedDialog shown(m_dlg);
+  testing_::InvalidationRecorder recorder;
+  seam::Reset();
+  const Counts liveBefore = Live();
+
+  m_dlg.painter.OnSize(m_dlg);
+  m_dlg.painter.OnSize(m_dlg);
+  EXPECT_EQ(Created(), (Counts{0, 2, 2, 10}));
+  EXPECT_EQ(Live(), liveBefore) << "each old object went when its holder was refilled";
+  const auto asked = InvalidationsOf(m_dlg, recorder);
+  ASSERT_EQ(asked.size(), 2u);
+  for (const testing_::Invalidation& i : asked) {
+    EXPECT_TRUE(i.whole_client);
+    EXPECT_EQ(i.erase, FALSE);
+  }
+
+  // A size message for an empty client area makes a target of no area and
+  // the next paint draws nothing broken.
+  testing_::ResizeClient(m_dlg, 160, 0);
+  EXPECT_EQ(Live(), liveBefore);
+  testing_::ResizeClient(m_dlg, 300, 160);
+  EXPECT_EQ(testing_::GrabClient(m_dlg).Pixel(205, 105), 0xFF000000u);
+}
+
+TEST_F(BoardPainterTest, EachFailedCreationThrowsItsTextAndResultAndStopsThere) {
+  constexpr HRESULT kFailure = static_cast<HRESULT>(0x88990012u);
+  struct Case {
+    Kind kind;
+    int nth;
+    int replaced;  // holders refilled before the failure, in declaration order
+    bool emptied;  // whether the next holder is left empty
+    const char* text;
+  };
+  const char* const brushText = "target->CreateSolidColorBrush(color, brush.ReleaseAndGetAddressOf())";
+  const Case cases[] = {
+      {Kind::Factory, 1, 0, false,
+       "D2D1CreateFactory(D2D1_FACTORY_TYPE_SINGLE_THREADED, fo, m_GraphicsFactory.GetAddressOf())"},
+      {Kind::DCRenderTarget, 1, 0, true,
+       "FactorySingleton::GetGraphicsFactory()->CreateDCRenderTarget(&props, "
+       "m_DCTarget.ReleaseAndGetAddressOf())"},
+      {Kind::BitmapRenderTarget, 1, 1, true,
+       "m_DCTarget->CreateCompatibleRenderTarget(m_BmpTarget.ReleaseAndGetAddressOf())"},
+      {Kind::SolidColorBrush, 1, 2, true, brushText},  // black
+      {Kind::SolidColorBrush, 3, 4, true, brushText},  // gold
+      {Kind::SolidColorBrush, 5, 6, true, brushText},  // red
+  };
+  testing_::ScopedDialog shown(m_dlg);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    SCOPED_TRACE(c.nth);
+    m_dlg.painter.OnSize(m_dlg);
+    if (c.kind == Kind::Factory) {
+      render::FactorySingleton::ReleaseGraphicsFactory();
+    }
+    const Held before(m_dlg.painter);
+    seam::FailCreation(c.kind, kFailure, c.nth);
+    try {
+      m_dlg.painter.OnSize(m_dlg);
+      ADD_FAILURE() << "no ComException";
+    } catch (const render::ComException& e) {
+      EXPECT_EQ(e.hr, kFailure);
+      EXPECT_EQ(e.text, c.text);
+    }
+    const Held after(m_dlg.painter);
+    for (int i = 0; i < 7; ++i) {
+      const auto at = static_cast<std::size_t>(i);
+      if (i < c.replaced) {
+        EXPECT_NE(after.objects[at], before.objects[at]) << kHolderNames[at] << " is new";
+        EXPECT_NE(after.objects[at], nullptr) << kHolderNames[at];
+      } else if (i == c.replaced && c.emptied) {
+        EXPECT_EQ(after.objects[at], nullptr) << kHolderNames[at] << " is empty";
+      } else {
+        EXPECT_EQ(after.objects[at], before.objects[at]) << kHolderNames[at] << " is old";
+      }
+    }
+  }
+}
+
+TEST_F(BoardPainterTest, APaintThatMustCreateThrowsTheFailure) {
+  testing_::ScopedDialog shown(m_dlg);
+  seam::SetNextDCEndDrawResult(D2DERR_RECREATE_TARGET);
+  testing_::GrabClient(m_dlg);
+  ASSERT_FALSE(m_dlg.painter.DCTarget());
+
+  // Called directly: an exception must not cross the window system's paint.
+  seam::FailCreation(Kind::BitmapRenderTarget, E_OUTOFMEMORY);
+  try {
+    m_dlg.painter.OnPaint(m_dlg, m_dlg.model, m_dlg.icon);
+    ADD_FAILURE() << "no ComException";
+  } catch (const render::ComException& e) {
+    EXPECT_EQ(e.hr, E_OUTOFMEMORY);
+    EXPECT_EQ(e.text, "m_DCTarget->CreateCompatibleRenderTarget(m_BmpTarget.ReleaseAndGetAddressOf())");
+  }
+  EXPECT_FALSE(m_dlg.painter.BmpTarget());
+  // A later paint makes what is missing instead of using an empty holder.
+  testing_::GrabClient(m_dlg);
+  EXPECT_TRUE(m_dlg.painter.BmpTarget());
+}
+
+TEST_F(BoardPainterTest, DestroyingThePainterReleasesWhatItHolds) {
+  const Counts live = Live();
+  {
+    render::BoardPainter unused;
+  }
+  EXPECT_EQ(Live(), live) << "a painter that never made anything releases nothing";
+  {
+    render::BoardPainter painter;
+    painter.CreateDrawingResources(m_dlg, nullptr);
+    EXPECT_EQ(Live().brushes, live.brushes + 5);
+  }
+  EXPECT_EQ(Live().dcTargets, live.dcTargets);
+  EXPECT_EQ(Live().bmpTargets, live.bmpTargets);
+  EXPECT_EQ(Live().brushes, live.brushes);
+}
+
+TEST_F(BoardPainterTest, AnIconicWindowShowsTheIconCentredAndDrawsNoBoard) {
+  testing_::ScopedDialog shown(m_dlg);
+  testing_::ResizeClient(m_dlg, 301, 200);
+  testing_::SetIconic(m_dlg, true);
+  seam::Reset();
+  m_dlg.iconErases.clear();
+
+  const testing_::Image image = testing_::GrabClient(m_dlg);
+  ASSERT_NE(m_dlg.icon, nullptr);
+  ASSERT_EQ(m_dlg.iconErases.size(), 1u);
+  EXPECT_NE(m_dlg.iconErases[0], 0u);
+  EXPECT_EQ(seam::CreationCount(Kind::Bitmap), 0) << "no drawing call was made";
+  EXPECT_EQ(Created(), (Counts{0, 0, 0, 0}));
+
+  // The 32-pixel icon at ((301 - 32 + 1) / 2, (200 - 32 + 1) / 2) = (135, 84).
+  const int cx = GetSystemMetrics(SM_CXICON);
+  ASSERT_EQ(cx, 32);
+  EXPECT_EQ(image.Pixel(135, 84), kIconColour);
+  EXPECT_EQ(image.Pixel(135 + 31, 84 + 31), kIconColour);
+  EXPECT_NE(image.Pixel(134, 84), kIconColour);
+  EXPECT_NE(image.Pixel(135 + 32, 84 + 31), kIconColour);
+  EXPECT_NE(image.Pixel(135, 83), kIconColour);
+  testing_::SetIconic(m_dlg, false);
+}
+
+// ---------------------------------------------------------------------------
+// The board's pixels.
+
+constexpr std::uint32_t kBlack = 0xFF000000u;
+constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
+constexpr std::uint32_t kGold = 0xFFFCD900u;  // (0.99, 0.85, 0) in 8 bits
+constexpr std::uint32_t kGreen = 0xFF00FF00u;
+constexpr std::uint32_t kRed = 0xFFFF0000u;
+
+int Red(std::uint32_t argb) { return static_cast<int>((argb >> 16) & 0xFFu); }
+
+struct BoardSize {
+  const char* what;
+  int width;
+  int height;
+};
+
+class BoardPixels : public BoardPainterTest, public ::testing::WithParamInterface<BoardSize> {
+ protected:
+  // A client pixel at board position (bx, by), or -1 left of the board.
+  static int ClientX(float bx) { return core::PANEL_WIDTH + static_cast<int>(std::floor(bx)); }
+  static int ClientY(float by) { return static_cast<int>(std::floor(by)); }
+};
+
+TEST_P(BoardPixels, TheBoardIsDrawnFromTheModelRightOfTheStrip) {
+  const BoardSize size = GetParam();
+  const float c = static_cast<float>(size.height) * 0.0625f;
+  const int boardRight = core::PANEL_WIDTH + size.height;  // one past the board
+  m_dlg.model.RobotCell = {5, 6};
+  m_dlg.model.MazeGrid[core::CellIndex({3, 7})] = core::CELL_OBSTACLE;
+  m_dlg.model.MazeGrid[core::CellIndex({4, 7})] = 7;  // neither obstacle nor open
+  m_dlg.model.WeightGrid[core::CellIndex({6, 7})] = core::CELL_OBSTACLE;
+  testing_::ScopedDialog shown(m_dlg);
+  testing_::ResizeClient(m_dlg, size.width, size.height);
+
+  const testing_::Image image = testing_::GrabClient(m_dlg);
+  ASSERT_EQ(image.width, size.width);
+  const auto at = [&](float bx, float by) { return image.Pixel(ClientX(bx), ClientY(by)); };
+  const auto centre = [&](int x, int y) {
+    return at((static_cast<float>(x) + 0.5f) * c, (static_cast<float>(y) + 0.5f) * c);
+  };
+
+  EXPECT_NE(image.Pixel(core::PANEL_WIDTH - 1, size.height / 2), kBlack) << "the strip is not drawn";
+  EXPECT_EQ(centre(1, 1), kBlack);
+  EXPECT_EQ(centre(12, 3), kGold);
+  EXPECT_EQ(centre(5, 6), kGreen) << "the robot, exploring";
+  EXPECT_EQ(at(5.0f * c + 2.0f, 6.0f * c + 2.0f), kBlack) << "the robot's cell outside its disc";
+  EXPECT_EQ(at(2.0f, 15.0f * c + 2.0f), kGreen) << "the start square";
+  EXPECT_EQ(centre(3, 7), kWhite) << "an obstacle";
+  EXPECT_EQ(centre(4, 7), kBlack) << "a value other than 255 draws nothing";
+  EXPECT_EQ(centre(6, 7), kBlack) << "the robot's map is not drawn";
+
+  // Grid lines at k * c, 1 wide: the pixel holding k * c is at least half covered.
+  for (int k = 1; k < 16; ++k) {
+    const float line = static_cast<float>(k) * c;
+    if (ClientX(line) < size.width) {
+      EXPECT_GE(Red(at(line, 0.5f * c)), 120) << "vertical line " << k;
+      EXPECT_EQ(at(line - 0.5f * c, 0.5f * c), kBlack) << "between lines " << k - 1 << " and " << k;
+    }
+    EXPECT_GE(Red(at(0.5f * c, line)), 120) << "horizontal line " << k;
+  }
+
+  if (size.width > boardRight) {
+    // A black band right of the board: the horizontal lines stop at its edge.
+    EXPECT_EQ(image.Pixel(boardRight + 2, ClientY(5.0f * c)), kBlack);
+    EXPECT_EQ(image.Pixel(size.width - 1, ClientY(5.5f * c)), kBlack);
+    EXPECT_GE(Red(image.Pixel(boardRight - 3, ClientY(5.0f * c))), 120);
+  } else {
+    // The board keeps its size and is cut at the client's right edge.
+    EXPECT_NE(image.Pixel(size.width - 1, ClientY(0.5f * c)),
+              image.Pixel(core::PANEL_WIDTH - 1, ClientY(0.5f * c)));
+  }
+}
+
+const BoardSize kBoardSizes[] = {
+    {"board fills the area right of the strip", 160 + 320, 320},
+    {"board cut at the right edge, in column 14", 440, 320},
+    {"black band right of the board", 640, 320},
+    {"fractional cells: 250 / 16", 160 + 250, 250},
+};
+
+INSTANTIATE_TEST_SUITE_P(Sizes, BoardPixels, ::testing::ValuesIn(kBoardSizes),
+                         [](const ::testing::TestParamInfo<BoardSize>& param) {
+                           return std::to_string(param.param.width) + "x" +
+                                  std::to_string(param.param.height);
+                         });
+
+TEST_F(BoardPainterTest, InsetsAndDrawingOrderAtWholeCellSizes) {
+  // H = 320: c = 20, every edge on a whole pixel. The line at k * c covers
+  // pixels k * c - 1 and k * c by half each.
+  m_dlg.model.MazeGrid[core::CellIndex({3, 7})] = core::CELL_OBSTACLE;
+  m_dlg.model.MazeGrid[core::CellIndex(core::START_CELL)] = core::CELL_OBSTACLE;
+  m_dlg.model.RunPass = 1;
+  m_dlg.model.RobotCell = {8, 8};
+  testing_::ScopedDialog shown(m_dlg);
+  testing_::ResizeClient(m_dlg, 480, 320);
+  const testing_::Image image = testing_::GrabClient(m_dlg);
+  const auto px = [&](int bx, int by) { return image.Pixel(core::PANEL_WIDTH + bx, by); };
+
+  struct Expect {
+    const char* what;
+    int bx, by;
+    std::uint32_t colour;  // kHalfLine: half of a white line on black
+  };
+  constexpr std::uint32_t kHalfLine = 0;
+  const Expect expected[] = {
+      {"goal: the line's right half", 240, 70, kHalfLine},
+      {"goal: inset 1", 241, 70, kGold},
+      {"goal: last pixel", 258, 78, kGold},
+      {"goal: inset 1 on the right, then the next line", 259, 70, kHalfLine},
+      {"obstacle: inset 2 leaves a black pixel", 61, 150, kBlack},
+      {"obstacle: first pixel", 62, 150, kWhite},
+      {"obstacle: last pixel", 77, 157, kWhite},
+      {"obstacle: inset 2 on the right", 78, 150, kBlack},
+      {"start: the obstacle covers it", 10, 310, kWhite},
+      {"start: its inset 1 ring stays green", 1, 310, kGreen},
+      {"robot: red in the second pass", 170, 170, kRed},
+      {"robot: radius c / 2 - 3 = 7 ends before 8", 170 + 8, 170, kBlack},
+      {"robot: inside the radius", 170 + 5, 170, kRed},
+      {"the line left of the goal, its left half", 239, 70, kHalfLine},
+  };
+  for (const Expect& e : expected) {
+    const std::uint32_t got = px(e.bx, e.by);
+    if (e.colour == kHalfLine) {
+      EXPECT_NEAR(Red(got), 128, 2) << e.what;
+      EXPECT_EQ(got & 0xFFu, (got >> 8) & 0xFFu) << e.what << ": grey";
+    } else {
+      EXPECT_EQ(got, e.colour) << e.what;
+    }
+  }
+}
+
+}  // namespace
