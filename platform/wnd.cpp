@@ -9,6 +9,7 @@
 #include <QVariant>
 
 #include <cstdio>
+#include <algorithm>
 #include <exception>
 #include <stdexcept>
 #include <string>
@@ -146,6 +147,12 @@ void CWnd::InvalidateRect(const RECT* rect, BOOL erase) {
 }
 
 UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT elapse_ms, void* callback) {
+  const UINT_PTR result = StartTimer(id, elapse_ms, callback);
+  if (const auto& hook = platform::TheSeams().on_timer_call) hook(m_hWnd, true, id, elapse_ms, result);
+  return result;
+}
+
+UINT_PTR CWnd::StartTimer(UINT_PTR id, UINT elapse_ms, void* callback) {
   if (m_hWnd == nullptr || m_hWnd->widget == nullptr || callback != nullptr || id == 0) return 0;
   platform::Seams& seams = platform::TheSeams();
   if (seams.timers_to_fail > 0) {
@@ -164,6 +171,7 @@ UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT elapse_ms, void* callback) {
 }
 
 BOOL CWnd::KillTimer(UINT_PTR id) {
+  if (const auto& hook = platform::TheSeams().on_timer_call) hook(m_hWnd, false, id, 0, 0);
   if (m_hWnd == nullptr) return FALSE;
   const auto found = m_hWnd->timers.find(id);
   if (found == m_hWnd->timers.end() || !found->second->isActive()) return FALSE;

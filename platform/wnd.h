@@ -266,6 +266,8 @@ class CWnd : public CCmdTarget {
     WPARAM wParam = 0;
     LPARAM lParam = 0;
   };
+  UINT_PTR StartTimer(UINT_PTR id, UINT elapse_ms, void* callback);
+
   Message m_current;  // the message WindowProc is handling, for Default()
 };
 

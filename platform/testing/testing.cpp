@@ -139,13 +139,13 @@ bool Watcher::eventFilter(QObject* object, QEvent* event) {
     QTimer::singleShot(0, dialog, [this, guard] {
       if (guard) TakeFileDialog(*guard);
     });
-  } else if (auto* window = dynamic_cast<DialogWindow*>(object);
-             window != nullptr && script_ && script_->dialog == window->Handle().wnd) {
-    CDialog* target = script_->dialog;
-    std::function<void()> script = std::move(script_->run);
+  } else if (auto* window = dynamic_cast<DialogWindow*>(object); window != nullptr && script_) {
+    auto* target = dynamic_cast<CDialog*>(window->Handle().wnd);
+    if (target == nullptr || (script_->dialog != nullptr && script_->dialog != target)) return false;
+    std::function<void(CDialog&)> script = std::move(script_->run);
     script_.reset();
     QTimer::singleShot(0, window, [target, script] {
-      script();
+      script(*target);
       if (IsOpen(*target)) {
         ADD_FAILURE() << "The script left the modal dialog open";
         target->EndDialog(IDABORT);
@@ -226,7 +226,9 @@ void Watcher::Disarm(const FileDialogAnswer::State* state) {
   std::erase_if(files_, [state](const auto& armed) { return armed.get() == state; });
 }
 
-void Watcher::SetScript(CDialog& dialog, std::function<void()> run) { script_ = Script{&dialog, std::move(run)}; }
+void Watcher::SetScript(CDialog* dialog, std::function<void(CDialog&)> run) {
+  script_ = Script{dialog, std::move(run)};
+}
 void Watcher::ClearScript() { script_.reset(); }
 
 // ---------------------------------------------------------------------------
@@ -252,11 +254,13 @@ ScopedDialog::~ScopedDialog() { DestroyDialog(m_dialog); }
 
 INT_PTR RunModal(CDialog& dialog, const std::function<void()>& script) {
   Watcher& watcher = Watcher::Get();
-  watcher.SetScript(dialog, script);
+  watcher.SetScript(&dialog, [script](CDialog&) { script(); });
   const INT_PTR result = dialog.DoModal();
   watcher.ClearScript();
   return result;
 }
+
+void RunInNextDialog(std::function<void(CDialog&)> script) { Watcher::Get().SetScript(nullptr, std::move(script)); }
 
 bool IsOpen(CWnd& window) {
   HWND hwnd = window.GetSafeHwnd();
@@ -345,6 +349,17 @@ InvalidationRecorder::InvalidationRecorder() : m_records(std::make_shared<std::v
 InvalidationRecorder::~InvalidationRecorder() { TheSeams().on_invalidate = nullptr; }
 
 std::vector<Invalidation> InvalidationRecorder::Take() { return std::exchange(*m_records, {}); }
+
+TimerRecorder::TimerRecorder() : m_records(std::make_shared<std::vector<TimerCall>>()) {
+  TheSeams().on_timer_call = [records = m_records](HWND window, bool set, UINT_PTR id, UINT elapse_ms,
+                                                   UINT_PTR result) {
+    records->push_back(TimerCall{window, set, id, elapse_ms, result});
+  };
+}
+
+TimerRecorder::~TimerRecorder() { TheSeams().on_timer_call = nullptr; }
+
+std::vector<TimerCall> TimerRecorder::Take() { return std::exchange(*m_records, {}); }
 
 // ---------------------------------------------------------------------------
 // Looking at windows.

@@ -45,6 +45,11 @@ class ScopedDialog {
 inline constexpr int IDABORT = 3;
 INT_PTR RunModal(CDialog& dialog, const std::function<void()>& script);
 
+// Runs `script` inside the modal loop of the next dialog that is shown, for
+// dialogs whose DoModal the test does not call itself. The same rules as
+// RunModal apply.
+void RunInNextDialog(std::function<void(CDialog&)> script);
+
 // Whether the window is shown and not ended (EndDialog not yet called).
 bool IsOpen(CWnd& window);
 
@@ -97,6 +102,28 @@ class InvalidationRecorder {
 
  private:
   std::shared_ptr<std::vector<Invalidation>> m_records;
+};
+
+// Records SetTimer and KillTimer calls on every window while the object lives.
+struct TimerCall {
+  HWND window;
+  bool set;  // SetTimer; false for KillTimer
+  UINT_PTR id;
+  UINT elapse_ms;   // SetTimer only
+  UINT_PTR result;  // SetTimer only
+};
+class TimerRecorder {
+ public:
+  TimerRecorder();
+  ~TimerRecorder();
+  TimerRecorder(const TimerRecorder&) = delete;
+  TimerRecorder& operator=(const TimerRecorder&) = delete;
+
+  // The calls since the last call.
+  std::vector<TimerCall> Take();
+
+ private:
+  std::shared_ptr<std::vector<TimerCall>> m_records;
 };
 
 // ---------------------------------------------------------------------------

@@ -29,7 +29,8 @@ class Watcher final : public QObject {
   void Arm(std::shared_ptr<FileDialogAnswer::State> state);
   void Disarm(const MessageBoxAnswer::State* state);
   void Disarm(const FileDialogAnswer::State* state);
-  void SetScript(CDialog& dialog, std::function<void()> run);
+  // `dialog` null: the next dialog shown.
+  void SetScript(CDialog* dialog, std::function<void(CDialog&)> run);
   void ClearScript();
 
  protected:
@@ -38,7 +39,7 @@ class Watcher final : public QObject {
  private:
   struct Script {
     CDialog* dialog;
-    std::function<void()> run;
+    std::function<void(CDialog&)> run;
   };
 
   void TakeMessageBox(QMessageBox& box);

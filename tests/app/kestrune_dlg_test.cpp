@@ -1,0 +1,411 @@
+// The main dialog on the offscreen platform: its start, mouse editing, the
+// mode buttons, whole runs driven by timer messages, Stop, and closing.
+#include "app/kestrune_dlg.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "core/board.h"
+#include "core/run_controller.h"
+#include "platform/testing/testing.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using core::Cell;
+using core::Mode;
+using platform::ControlKind;
+using platform::testing::BoxIcon;
+using platform::testing::MessageBoxAnswer;
+
+core::Grid ResetGrid() {
+  core::Model model;
+  core::ResetGrids(model);
+  return model.MazeGrid;
+}
+
+std::int32_t MazeAt(const CKestruneDlg& dlg, Cell cell) { return dlg.GetModel().MazeGrid[core::CellIndex(cell)]; }
+
+class KestruneDlgTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(platform::testing::ShowDialog(dlg_)); }
+  void TearDown() override { platform::testing::DestroyDialog(dlg_); }
+
+  bool Enabled(int id) { return platform::testing::Control(dlg_, id).enabled; }
+  bool Checked(int id) { return platform::testing::Control(dlg_, id).checked; }
+  const core::Model& Model() const { return dlg_.GetModel(); }
+
+  // Ticks until the armed box was answered; the number of ticks it took.
+  int TickUntil(const MessageBoxAnswer& box, int limit = 200) {
+    for (int tick = 1; tick <= limit; ++tick) {
+      platform::testing::DeliverTimer(dlg_, core::SOLVER_TIMER_ID);
+      if (box.Answered()) return tick;
+    }
+    return -1;
+  }
+
+  CKestruneDlg dlg_;
+};
+
+TEST_F(KestruneDlgTest, StartsWithPutObstacleCheckedStartEnabledAndStopDisabled) {
+  struct Expected {
+    int id;
+    ControlKind kind;
+    const char* text;
+    bool enabled;
+    bool checked;
+  };
+  const Expected expected[] = {
+      {IDC_STATIC, ControlKind::GroupBox, "Mouse Click Operation", true, false},
+      {IDC_PUT_OBSTACLE, ControlKind::AutoRadioButton, "Put Obstacle", true, true},
+      {IDC_REMOVE_OBSTACLE, ControlKind::AutoRadioButton, "Remove Obstacle", true, false},
+      {IDC_START, ControlKind::PushButton, "Start", true, false},
+      {IDC_STOP, ControlKind::PushButton, "Stop", false, false},
+      {IDC_CLEAR_ALL, ControlKind::PushButton, "Clear All Obs", true, false},
+      {IDC_LOAD_MAZE, ControlKind::PushButton, "Load Maze", true, false},
+      {IDC_SAVE_MAZE, ControlKind::PushButton, "Save Maze", true, false},
+      {IDC_SAVE_WEIGHTS, ControlKind::PushButton, "Save Weights", true, false},
+  };
+  const auto controls = platform::testing::Controls(dlg_);
+  ASSERT_EQ(controls.size(), std::size(expected));
+  for (std::size_t i = 0; i < controls.size(); ++i) {
+    EXPECT_EQ(controls[i].id, expected[i].id) << expected[i].text;
+    EXPECT_EQ(controls[i].kind, expected[i].kind) << expected[i].text;
+    EXPECT_EQ(controls[i].text, expected[i].text);
+    EXPECT_EQ(controls[i].enabled, expected[i].enabled) << expected[i].text;
+    EXPECT_EQ(controls[i].checked, expected[i].checked) << expected[i].text;
+    EXPECT_TRUE(controls[i].visible) << expected[i].text;
+    EXPECT_FALSE(controls[i].is_default) << expected[i].text;
+    EXPECT_LE(controls[i].rect.right, core::PANEL_WIDTH) << expected[i].text << " lies in the strip";
+  }
+  EXPECT_TRUE(platform::testing::Control(dlg_, IDC_START).has_focus);
+
+  const core::Model& model = Model();
+  EXPECT_EQ(model.Heading, core::Direction::Up);
+  EXPECT_EQ(model.RobotCell, core::START_CELL);
+  EXPECT_EQ(model.BoardMode, Mode::PutObstacle);
+  EXPECT_EQ(model.SavedMode, Mode::PutObstacle);
+  EXPECT_EQ(model.RunPass, 0);
+  EXPECT_EQ(model.TimerId, 0u);
+  EXPECT_EQ(model.MazeGrid, ResetGrid());
+  EXPECT_EQ(model.WeightGrid, ResetGrid());
+}
+
+TEST_F(KestruneDlgTest, TheWindowIsTheTemplatesAndCarriesTheProgramIcon) {
+  const auto window = platform::testing::Window(dlg_);
+  EXPECT_EQ(window.title, "");
+  EXPECT_EQ(window.client_width, 602);
+  EXPECT_EQ(window.client_height, platform::MulDiv(200, platform::testing::DialogBaseUnits(dlg_).y, 8));
+  EXPECT_TRUE(window.resizable);
+  EXPECT_TRUE(window.own_window);
+  EXPECT_TRUE(window.close_button);
+  EXPECT_FALSE(window.minimize_button);
+  EXPECT_FALSE(window.maximize_button);
+  EXPECT_TRUE(window.has_icon);
+
+  HICON icon = LoadIconW(AfxGetResourceHandle(), MAKEINTRESOURCEW(IDR_MAINFRAME));
+  ASSERT_NE(icon, nullptr) << "the icon group decodes";
+  EXPECT_EQ(dlg_.SendMessage(WM_QUERYDRAGICON), reinterpret_cast<LRESULT>(icon));
+}
+
+TEST_F(KestruneDlgTest, MouseEditsTheCellUnderAPressInBothModes) {
+  platform::testing::ResizeClient(dlg_, 700, 480);  // cell size 30
+  struct Case {
+    const char* what;
+    int x, y;
+    bool edits;
+    Cell cell;
+  };
+  const Case cases[] = {
+      {"the board's top-left cell", 160, 0, true, {0, 0}},
+      {"less than a cell left of the board is column 0", 159, 30, true, {0, 1}},
+      {"a cell further left is column -1", 130, 60, false, {}},
+      {"the start cell", 160, 450, false, {}},
+      {"the goal cell", 520, 90, false, {}},
+      {"column 16", 640, 0, false, {}},
+      {"an inner cell", 405, 215, true, {8, 7}},
+  };
+  platform::testing::InvalidationRecorder invalidations;
+  for (const Case& c : cases) {
+    const core::Grid before = Model().MazeGrid;
+    platform::testing::MouseDown(dlg_, c.x, c.y);
+    platform::testing::MouseUp(dlg_, c.x, c.y);
+    core::Grid expected = before;
+    if (c.edits) expected[core::CellIndex(c.cell)] = core::CELL_OBSTACLE;
+    EXPECT_EQ(Model().MazeGrid, expected) << c.what;
+    const auto records = invalidations.Take();
+    ASSERT_EQ(records.size(), c.edits ? 1u : 0u) << c.what;
+    if (c.edits) {
+      EXPECT_TRUE(records[0].whole_client) << c.what;
+      EXPECT_EQ(records[0].erase, FALSE) << c.what;
+    }
+  }
+  EXPECT_EQ(Model().WeightGrid, ResetGrid()) << "editing never touches the robot's map";
+
+  platform::testing::ClickControl(dlg_, IDC_REMOVE_OBSTACLE);
+  EXPECT_EQ(Model().BoardMode, Mode::RemoveObstacle);
+  platform::testing::MouseDown(dlg_, 405, 215);
+  EXPECT_EQ(MazeAt(dlg_, {8, 7}), core::CELL_OPEN);
+  EXPECT_EQ(invalidations.Take().size(), 1u);
+  platform::testing::MouseUp(dlg_, 405, 215);
+  platform::testing::MouseDown(dlg_, 405, 215);
+  platform::testing::MouseUp(dlg_, 405, 215);
+  EXPECT_TRUE(invalidations.Take().empty()) << "removing from an open cell changes nothing";
+
+  platform::testing::ClickControl(dlg_, IDC_PUT_OBSTACLE);
+  EXPECT_EQ(Model().BoardMode, Mode::PutObstacle);
+}
+
+TEST_F(KestruneDlgTest, DraggingWithTheButtonHeldEditsAlongThePathAndMovesWithoutItDoNot) {
+  platform::testing::ResizeClient(dlg_, 700, 480);
+  platform::testing::MouseMove(dlg_, 200, 200);
+  platform::testing::MouseMove(dlg_, 260, 200);
+  EXPECT_EQ(Model().MazeGrid, ResetGrid()) << "moves without the button";
+
+  platform::testing::InvalidationRecorder invalidations;
+  platform::testing::MouseDown(dlg_, 200, 200);  // cell (1, 6)
+  platform::testing::MouseMove(dlg_, 210, 200);  // still (1, 6): already an obstacle
+  platform::testing::MouseMove(dlg_, 230, 200);  // (2, 6)
+  platform::testing::MouseMove(dlg_, 260, 200);  // (3, 6)
+  platform::testing::MouseUp(dlg_, 260, 200);
+  EXPECT_EQ(MazeAt(dlg_, {1, 6}), core::CELL_OBSTACLE);
+  EXPECT_EQ(MazeAt(dlg_, {2, 6}), core::CELL_OBSTACLE);
+  EXPECT_EQ(MazeAt(dlg_, {3, 6}), core::CELL_OBSTACLE);
+  EXPECT_EQ(std::count(Model().MazeGrid.begin(), Model().MazeGrid.end(), core::CELL_OBSTACLE), 3);
+  EXPECT_EQ(invalidations.Take().size(), 3u) << "one per changed cell, none for the cell already set";
+
+  const core::Model before = Model();
+  dlg_.SendMessage(WM_LBUTTONUP, 0, 0);
+  EXPECT_EQ(Model().MazeGrid, before.MazeGrid) << "releasing the button changes nothing";
+}
+
+TEST_F(KestruneDlgTest, TheCellSizeFollowsTheClientHeight) {
+  platform::testing::ResizeClient(dlg_, 700, 500);  // cell size 31, drawn 31.25
+  platform::testing::MouseDown(dlg_, 160, 496);
+  platform::testing::MouseUp(dlg_, 160, 496);
+  EXPECT_EQ(Model().MazeGrid, ResetGrid()) << "row 16 although the drawn board reaches pixel 499";
+  platform::testing::MouseDown(dlg_, 160 + 31, 31);
+  platform::testing::MouseUp(dlg_, 160 + 31, 31);
+  EXPECT_EQ(MazeAt(dlg_, {1, 1}), core::CELL_OBSTACLE);
+
+  platform::testing::ResizeClient(dlg_, 700, 10);  // under 16 pixels: no cell size
+  const core::Grid before = Model().MazeGrid;
+  platform::testing::MouseDown(dlg_, 165, 5);
+  platform::testing::MouseUp(dlg_, 165, 5);
+  EXPECT_EQ(Model().MazeGrid, before);
+}
+
+TEST_F(KestruneDlgTest, ResizingMovesNoControl) {
+  const auto before = platform::testing::Controls(dlg_);
+  platform::testing::ResizeClient(dlg_, 900, 640);
+  const auto after = platform::testing::Controls(dlg_);
+  ASSERT_EQ(before.size(), after.size());
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    EXPECT_EQ(before[i].rect.left, after[i].rect.left) << before[i].text;
+    EXPECT_EQ(before[i].rect.top, after[i].rect.top) << before[i].text;
+    EXPECT_EQ(before[i].rect.right, after[i].rect.right) << before[i].text;
+  }
+}
+
+TEST_F(KestruneDlgTest, ClearAllObsResetsBothGridsAndRepaintsWithoutErasing) {
+  platform::testing::ResizeClient(dlg_, 700, 480);
+  platform::testing::MouseDown(dlg_, 405, 215);
+  platform::testing::MouseUp(dlg_, 405, 215);
+  ASSERT_NE(Model().MazeGrid, ResetGrid());
+  platform::testing::InvalidationRecorder invalidations;
+  platform::testing::ClickControl(dlg_, IDC_CLEAR_ALL);
+  EXPECT_EQ(Model().MazeGrid, ResetGrid());
+  EXPECT_EQ(Model().WeightGrid, ResetGrid());
+  const auto records = invalidations.Take();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_TRUE(records[0].whole_client);
+  EXPECT_EQ(records[0].erase, FALSE);
+}
+
+TEST_F(KestruneDlgTest, AWholeRunOnAnEmptyBoard) {
+  platform::testing::ClickControl(dlg_, IDC_REMOVE_OBSTACLE);
+  platform::testing::TimerRecorder timers;
+  platform::testing::InvalidationRecorder invalidations;
+  MessageBoxAnswer first;
+  MessageBoxAnswer second;
+
+  platform::testing::ClickControl(dlg_, IDC_START);
+  EXPECT_FALSE(Enabled(IDC_START));
+  EXPECT_TRUE(Enabled(IDC_STOP));
+  EXPECT_FALSE(Enabled(IDC_CLEAR_ALL));
+  EXPECT_TRUE(Enabled(IDC_LOAD_MAZE));
+  EXPECT_TRUE(Enabled(IDC_SAVE_MAZE));
+  EXPECT_TRUE(Enabled(IDC_SAVE_WEIGHTS));
+  EXPECT_EQ(Model().BoardMode, Mode::Running);
+  EXPECT_EQ(Model().TimerId, core::SOLVER_TIMER_ID);
+  EXPECT_TRUE(invalidations.Take().empty()) << "Start leaves the repaint to the first tick";
+  auto calls = timers.Take();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_TRUE(calls[0].set);
+  EXPECT_EQ(calls[0].id, core::SOLVER_TIMER_ID);
+  EXPECT_EQ(calls[0].elapse_ms, core::STEP_INTERVAL_MS);
+  EXPECT_EQ(calls[0].window, dlg_.GetSafeHwnd());
+
+  EXPECT_EQ(TickUntil(first), 24);
+  EXPECT_EQ(first.Record().text, "Maze solved! Next is showing the optimized path!");
+  EXPECT_EQ(first.Record().caption, "Congrats");
+  EXPECT_EQ(first.Record().icon, BoxIcon::Warning);
+  EXPECT_EQ(first.Record().buttons, std::vector<std::string>{"OK"});
+  EXPECT_EQ(first.Record().owner, dlg_.GetSafeHwnd());
+  EXPECT_EQ(Model().RunPass, 1);
+  EXPECT_EQ(Model().RobotCell, core::START_CELL);
+  EXPECT_EQ(Model().BoardMode, Mode::Running);
+  calls = timers.Take();
+  ASSERT_EQ(calls.size(), 2u) << "the timer stops before the box and starts again after it";
+  EXPECT_FALSE(calls[0].set);
+  EXPECT_TRUE(calls[1].set);
+  const auto ticks = invalidations.Take();
+  EXPECT_EQ(ticks.size(), 24u);
+  EXPECT_TRUE(std::all_of(ticks.begin(), ticks.end(), [](const auto& r) { return r.whole_client && !r.erase; }));
+
+  EXPECT_EQ(TickUntil(second), 24);
+  EXPECT_EQ(second.Record().text, "The optimized path is completed!");
+  EXPECT_EQ(second.Record().caption, "Congrats");
+
+  EXPECT_TRUE(Enabled(IDC_START));
+  EXPECT_FALSE(Enabled(IDC_STOP));
+  EXPECT_TRUE(Enabled(IDC_CLEAR_ALL));
+  EXPECT_EQ(Model().BoardMode, Mode::RemoveObstacle);
+  EXPECT_EQ(Model().RobotCell, core::GOAL_CELL);
+  EXPECT_EQ(Model().RunPass, 1);
+  EXPECT_EQ(Model().MazeGrid, ResetGrid()) << "a run never edits the maze";
+}
+
+TEST_F(KestruneDlgTest, DuringARunTheMouseEditsNothingAndTheRadioButtonsChangeNoMode) {
+  platform::testing::ResizeClient(dlg_, 700, 480);
+  platform::testing::ClickControl(dlg_, IDC_START);
+  platform::testing::MouseDown(dlg_, 405, 215);
+  platform::testing::MouseUp(dlg_, 405, 215);
+  EXPECT_EQ(Model().MazeGrid, ResetGrid());
+
+  platform::testing::ClickControl(dlg_, IDC_REMOVE_OBSTACLE);
+  EXPECT_TRUE(Checked(IDC_REMOVE_OBSTACLE)) << "the button shows checked";
+  EXPECT_EQ(Model().BoardMode, Mode::Running);
+
+  platform::testing::ClickControl(dlg_, IDC_STOP);
+  EXPECT_EQ(Model().BoardMode, Mode::PutObstacle) << "the mode saved at Start, whatever is shown";
+  EXPECT_TRUE(Checked(IDC_REMOVE_OBSTACLE));
+}
+
+TEST_F(KestruneDlgTest, StopInEitherPassRestoresTheButtonsAndStopsTheTimer) {
+  platform::testing::ClickControl(dlg_, IDC_REMOVE_OBSTACLE);
+  for (const int pass : {0, 1}) {
+    platform::testing::ClickControl(dlg_, IDC_START);
+    EXPECT_EQ(Model().RunPass, 0);
+    EXPECT_EQ(Model().RobotCell, core::START_CELL);
+    EXPECT_EQ(Model().Heading, core::Direction::Up);
+    EXPECT_EQ(Model().WeightGrid, ResetGrid()) << "Start forgets what earlier runs learnt";
+    if (pass == 1) {
+      MessageBoxAnswer first;
+      ASSERT_EQ(TickUntil(first), 24);
+    }
+    for (int tick = 0; tick < 3; ++tick) platform::testing::DeliverTimer(dlg_, core::SOLVER_TIMER_ID);
+    ASSERT_EQ(Model().RunPass, pass);
+
+    platform::testing::TimerRecorder timers;
+    platform::testing::ClickControl(dlg_, IDC_STOP);
+    EXPECT_TRUE(Enabled(IDC_START)) << "pass " << pass;
+    EXPECT_FALSE(Enabled(IDC_STOP)) << "pass " << pass;
+    EXPECT_TRUE(Enabled(IDC_CLEAR_ALL)) << "pass " << pass;
+    EXPECT_EQ(Model().BoardMode, Mode::RemoveObstacle) << "pass " << pass;
+    EXPECT_EQ(Model().RunPass, pass);
+    EXPECT_EQ(Model().TimerId, core::SOLVER_TIMER_ID) << "kept after Stop";
+    const auto calls = timers.Take();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_FALSE(calls[0].set);
+    EXPECT_EQ(calls[0].id, core::SOLVER_TIMER_ID);
+
+    const Cell stopped = Model().RobotCell;
+    platform::testing::ProcessEvents(600ms);
+    EXPECT_EQ(Model().RobotCell, stopped) << "no tick arrives after Stop, pass " << pass;
+  }
+}
+
+TEST_F(KestruneDlgTest, ATimerMessageWithAnotherIdChangesNothing) {
+  platform::testing::ClickControl(dlg_, IDC_START);
+  platform::testing::DeliverTimer(dlg_, core::SOLVER_TIMER_ID);
+  const core::Model before = Model();
+  platform::testing::InvalidationRecorder invalidations;
+  platform::testing::DeliverTimer(dlg_, core::SOLVER_TIMER_ID + 1);
+  EXPECT_EQ(Model().RobotCell, before.RobotCell);
+  EXPECT_EQ(Model().WeightGrid, before.WeightGrid);
+  EXPECT_EQ(Model().Heading, before.Heading);
+  EXPECT_TRUE(invalidations.Take().empty());
+  platform::testing::ClickControl(dlg_, IDC_STOP);
+}
+
+TEST_F(KestruneDlgTest, AFailedTimerLeavesTheRunWaitingForStop) {
+  platform::testing::FailNextTimers(1);
+  platform::testing::ClickControl(dlg_, IDC_START);
+  EXPECT_EQ(Model().TimerId, 0u);
+  EXPECT_EQ(Model().BoardMode, Mode::Running);
+  EXPECT_TRUE(Enabled(IDC_STOP));
+  platform::testing::TimerRecorder timers;
+  platform::testing::ClickControl(dlg_, IDC_STOP);
+  EXPECT_TRUE(timers.Take().empty()) << "no KillTimer for a timer that never started";
+  EXPECT_EQ(Model().BoardMode, Mode::PutObstacle);
+}
+
+// Closing is tested on the modal dialog, as the program runs it.
+TEST(KestruneDlgClose, ClosingDuringARunStopsTheTimerBeforeTheWindowGoes) {
+  struct Case {
+    const char* what;
+    bool run;
+    void (*close)(CWnd&);
+  };
+  const Case cases[] = {
+      {"Escape during a run", true, [](CWnd& w) { platform::testing::PressKey(w, platform::testing::Key::Escape); }},
+      {"close box during a run", true, [](CWnd& w) { platform::testing::CloseWindow(w); }},
+      {"close box, no run ever", false, [](CWnd& w) { platform::testing::CloseWindow(w); }},
+  };
+  for (const Case& c : cases) {
+    CKestruneDlg dlg;
+    platform::testing::TimerRecorder timers;
+    HWND window = nullptr;
+    const INT_PTR result = platform::testing::RunModal(dlg, [&] {
+      window = dlg.GetSafeHwnd();
+      if (c.run) platform::testing::ClickControl(dlg, IDC_START);
+      c.close(dlg);
+    });
+    EXPECT_EQ(result, IDCANCEL) << c.what;
+    std::vector<platform::testing::TimerCall> kills;
+    for (const auto& call : timers.Take()) {
+      if (!call.set) kills.push_back(call);
+    }
+    if (c.run) {
+      ASSERT_EQ(kills.size(), 1u) << c.what;
+      EXPECT_EQ(kills[0].id, core::SOLVER_TIMER_ID) << c.what;
+      EXPECT_EQ(kills[0].window, window) << c.what << ": while the window still exists";
+    } else {
+      EXPECT_TRUE(kills.empty()) << c.what;
+    }
+    EXPECT_EQ(dlg.GetSafeHwnd(), nullptr) << c.what;
+  }
+}
+
+TEST(KestruneDlgRealTimer, AWholeRunOnTheRealTimer) {
+  CKestruneDlg dlg;
+  platform::testing::ScopedDialog shown(dlg);
+  MessageBoxAnswer first;
+  MessageBoxAnswer second;
+  platform::testing::ClickControl(dlg, IDC_START);
+  ASSERT_TRUE(first.Wait(60s));
+  EXPECT_EQ(dlg.GetModel().RunPass, 1);
+  ASSERT_TRUE(second.Wait(60s));
+  EXPECT_EQ(second.Record().text, "The optimized path is completed!");
+  EXPECT_EQ(dlg.GetModel().RobotCell, core::GOAL_CELL);
+  EXPECT_EQ(dlg.GetModel().BoardMode, Mode::PutObstacle);
+  EXPECT_TRUE(platform::testing::Control(dlg, IDC_START).enabled);
+  EXPECT_FALSE(platform::testing::Control(dlg, IDC_STOP).enabled);
+}
+
+}  // namespace
