@@ -7,6 +7,8 @@
 #include <QColor>
 #include <QImage>
 #include <QPainter>
+#include <QWidget>
+#include <QtGlobal>
 
 #include <optional>
 #include <utility>
@@ -17,6 +19,10 @@
 #include "platform/paint_context.h"
 
 namespace {
+
+// Windows of this program have twice the density of client pixels, to show
+// that off-screen drawing stays sharp on such screens.
+[[maybe_unused]] const bool kDoubleDensity = qputenv("QT_SCALE_FACTOR", "2");
 
 using platform::d2d_seam::Kind;
 namespace seam = platform::d2d_seam;
@@ -272,19 +278,19 @@ class Drawing : public ::testing::Test {
     ASSERT_EQ(m_factory->CreateDCRenderTarget(&kWindowProperties, m_window.GetAddressOf()), S_OK);
   }
 
-  // Binds the window target to `bound` of `paint` and makes the off-screen
+  // Binds the window target to `bound` of `hdc` and makes the off-screen
   // target and the brushes.
-  void Prepare(Paint& paint, RECT bound) {
-    ASSERT_EQ(m_window->BindDC(paint.Hdc(), &bound), S_OK);
+  void Prepare(HDC hdc, RECT bound) {
+    ASSERT_EQ(m_window->BindDC(hdc, &bound), S_OK);
     ASSERT_EQ(m_window->CreateCompatibleRenderTarget(m_offscreen.ReleaseAndGetAddressOf()), S_OK);
     m_offscreen->SetAntialiasMode(D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
     m_offscreen->SetTextAntialiasMode(D2D1_TEXT_ANTIALIAS_MODE_CLEARTYPE);
-    ASSERT_EQ(m_offscreen->CreateSolidColorBrush(D2D1::ColorF(0, 0, 0, 1), m_black.GetAddressOf()),
+    ASSERT_EQ(m_offscreen->CreateSolidColorBrush(D2D1::ColorF(0, 0, 0, 1), m_black.ReleaseAndGetAddressOf()),
               S_OK);
-    ASSERT_EQ(m_offscreen->CreateSolidColorBrush(D2D1::ColorF(1, 1, 1, 1), m_white.GetAddressOf()),
+    ASSERT_EQ(m_offscreen->CreateSolidColorBrush(D2D1::ColorF(1, 1, 1, 1), m_white.ReleaseAndGetAddressOf()),
               S_OK);
     ASSERT_EQ(m_offscreen->CreateSolidColorBrush(D2D1::ColorF(0.99f, 0.85f, 0, 1),
-                                                 m_gold.GetAddressOf()),
+                                                 m_gold.ReleaseAndGetAddressOf()),
               S_OK);
   }
 
@@ -311,7 +317,7 @@ constexpr QRgb kWhite = 0xFFFFFFFFu;
 
 TEST_F(Drawing, ShapesDrawnOffScreenArePresentedAtTheBoundOrigin) {
   Paint paint(200, 60);
-  Prepare(paint, {0, 0, 160, 60});
+  Prepare(paint.Hdc(), {0, 0, 160, 60});
   // The bitmap is taken before drawing, as a paint does: it shares the pixels.
   ComPtr<ID2D1Bitmap> bitmap;
   ASSERT_EQ(m_offscreen->GetBitmap(bitmap.GetAddressOf()), S_OK);
@@ -359,7 +365,7 @@ TEST_F(Drawing, ShapesDrawnOffScreenArePresentedAtTheBoundOrigin) {
 
 TEST_F(Drawing, PresentingIsClippedToTheBoundRectangle) {
   Paint paint(200, 60);
-  Prepare(paint, {0, 0, 200, 60});
+  Prepare(paint.Hdc(), {0, 0, 200, 60});
   m_offscreen->BeginDraw();
   m_offscreen->FillRectangle(D2D1::RectF(0, 0, 200, 60), m_white.Get());
   ASSERT_EQ(m_offscreen->EndDraw(), S_OK);
@@ -374,28 +380,43 @@ TEST_F(Drawing, PresentingIsClippedToTheBoundRectangle) {
   EXPECT_EQ(canvas.pixel(180, 50), Paint::kBackground);
 }
 
-TEST_F(Drawing, OffScreenPixelsFollowTheScreenDensity) {
-  // At twice the density a 1-wide line on a whole client pixel covers two
-  // device pixels fully instead of two client pixels by half.
-  Paint paint(100, 20, 2.0);
-  Prepare(paint, {0, 0, 100, 20});
-  m_offscreen->BeginDraw();
-  m_offscreen->FillRectangle(D2D1::RectF(0, 0, 100, 20), m_black.Get());
-  m_offscreen->DrawLine(D2D1::Point2F(10, 0), D2D1::Point2F(10, 20), m_white.Get());
-  ASSERT_EQ(m_offscreen->EndDraw(), S_OK);
-  ASSERT_EQ(Present(paint, {0, 0, 100, 20}), S_OK);
-  const QImage& canvas = paint.Finish();
-  ASSERT_EQ(canvas.width(), 200);
-  EXPECT_EQ(canvas.pixel(18, 10), kBlack);
-  EXPECT_EQ(canvas.pixel(19, 10), kWhite);
-  EXPECT_EQ(canvas.pixel(20, 10), kWhite);
-  EXPECT_EQ(canvas.pixel(21, 10), kBlack);
-  EXPECT_EQ(canvas.pixel(199, 39), kBlack);
+TEST_F(Drawing, OffScreenPixelsFollowTheDensityOfTheBoundContext) {
+  QWidget window;
+  window.resize(100, 20);
+  ASSERT_EQ(window.devicePixelRatioF(), 2.0);
+  HDC__ client{&window, nullptr};  // the size handler's client context
+
+  struct Case {
+    const char* what;
+    bool fromWindow;
+  };
+  const Case cases[] = {
+      {"the density of the context's window", true},
+      {"a context with no window: its painter's device", false},
+  };
+  for (const Case& c : cases) {
+    Paint paint(100, 20, 2.0);
+    Prepare(c.fromWindow ? &client : paint.Hdc(), {0, 0, 100, 20});
+    m_offscreen->BeginDraw();
+    m_offscreen->FillRectangle(D2D1::RectF(0, 0, 100, 20), m_black.Get());
+    m_offscreen->DrawLine(D2D1::Point2F(10, 0), D2D1::Point2F(10, 20), m_white.Get());
+    ASSERT_EQ(m_offscreen->EndDraw(), S_OK);
+    ASSERT_EQ(Present(paint, {0, 0, 100, 20}), S_OK);
+    const QImage& canvas = paint.Finish();
+    // A 1-wide line on a whole client pixel covers two device pixels fully,
+    // not two client pixels by half.
+    ASSERT_EQ(canvas.width(), 200);
+    EXPECT_EQ(canvas.pixel(18, 10), kBlack) << c.what;
+    EXPECT_EQ(canvas.pixel(19, 10), kWhite) << c.what;
+    EXPECT_EQ(canvas.pixel(20, 10), kWhite) << c.what;
+    EXPECT_EQ(canvas.pixel(21, 10), kBlack) << c.what;
+    EXPECT_EQ(canvas.pixel(199, 39), kBlack) << c.what;
+  }
 }
 
 TEST_F(Drawing, ATargetOfNoAreaIsMadeAndDrawsNothing) {
   Paint paint(50, 50);
-  Prepare(paint, {0, 0, 0, 0});
+  Prepare(paint.Hdc(), {0, 0, 0, 0});
   m_offscreen->BeginDraw();
   m_offscreen->FillRectangle(D2D1::RectF(0, 0, 50, 50), m_white.Get());
   EXPECT_EQ(m_offscreen->EndDraw(), S_OK);
@@ -407,7 +428,7 @@ TEST_F(Drawing, ATargetOfNoAreaIsMadeAndDrawsNothing) {
 
 TEST_F(Drawing, DrawingOutsideBeginAndEndIsReportedByEndDraw) {
   Paint paint(50, 50);
-  Prepare(paint, {0, 0, 50, 50});
+  Prepare(paint.Hdc(), {0, 0, 50, 50});
   m_offscreen->FillRectangle(D2D1::RectF(0, 0, 50, 50), m_white.Get());
   m_offscreen->BeginDraw();
   EXPECT_EQ(m_offscreen->EndDraw(), D2DERR_WRONG_STATE);
@@ -421,7 +442,7 @@ TEST_F(Drawing, DrawingOutsideBeginAndEndIsReportedByEndDraw) {
 
 TEST_F(Drawing, AWindowTargetWithoutAPaintCannotPresent) {
   Paint paint(50, 50);
-  Prepare(paint, {0, 0, 50, 50});
+  Prepare(paint.Hdc(), {0, 0, 50, 50});
   HDC__ client;  // a client context: a window but no paint in progress
   RECT bound{0, 0, 50, 50};
   ASSERT_EQ(m_window->BindDC(&client, &bound), S_OK);
@@ -438,7 +459,7 @@ TEST_F(Drawing, AWindowTargetWithoutAPaintCannotPresent) {
 
 TEST_F(Drawing, AnArrangedDeviceLossIsReportedOnceAfterDrawing) {
   Paint paint(50, 50);
-  Prepare(paint, {0, 0, 50, 50});
+  Prepare(paint.Hdc(), {0, 0, 50, 50});
   m_offscreen->BeginDraw();
   m_offscreen->FillRectangle(D2D1::RectF(0, 0, 50, 50), m_white.Get());
   ASSERT_EQ(m_offscreen->EndDraw(), S_OK);
