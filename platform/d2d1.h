@@ -164,6 +164,8 @@ class ID2D1RenderTarget : public IUnknown {
     return CreateSolidColorBrush(color, nullptr, brush);
   }
   // An off-screen target of this target's size, pixel density and format.
+  // A target of no area (a window bound to 0 x 0, as when iconic) is made
+  // all the same: it draws nothing and its bitmap is empty.
   virtual HRESULT CreateCompatibleRenderTarget(ID2D1BitmapRenderTarget** bitmapRenderTarget) = 0;
 
   // A line with flat ends, `strokeWidth` wide; `strokeStyle` must be null.
