@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <stdexcept>
 
 #include "platform/window_private.h"
 
@@ -160,6 +161,7 @@ void DialogWindow::AddControl(const DialogItemTemplate& item) {
       break;
     }
   }
+  if (widget == nullptr) throw std::logic_error("a control kind without a widget");
   widget->setGeometry(MulDiv(item.x, units_.x, 4), MulDiv(item.y, units_.y, 8),
                       MulDiv(item.cx, units_.x, 4), MulDiv(item.cy, units_.y, 8));
   // The stand-in font and Qt's larger check marks can need more room than
@@ -188,9 +190,9 @@ HWND__* DialogWindow::Control(int id) {
 
 QWidget* DialogWindow::FirstTabStop() const {
   for (const auto& control : controls_) {
-    if ((control->style & WS_TABSTOP) != 0 && control->widget != nullptr && control->widget->isEnabled() &&
-        control->widget->isVisibleTo(this)) {
-      return control->widget;
+    QWidget* widget = control->widget.data();
+    if ((control->style & WS_TABSTOP) != 0 && widget != nullptr && widget->isEnabled() && widget->isVisibleTo(this)) {
+      return widget;
     }
   }
   return nullptr;

@@ -23,6 +23,9 @@ namespace {
 constexpr const char* kHandleProperty = "kestrune_hwnd";
 constexpr UINT kTimerMinimumMs = 10;  // shorter periods are raised to this, as the window system does
 
+// Read once: a QPointer read twice may, as far as the compiler knows, change.
+QWidget* WidgetOf(HWND hwnd) { return hwnd != nullptr ? hwnd->widget.data() : nullptr; }
+
 QString FromUtf8(const char* text) { return text != nullptr ? QString::fromUtf8(text) : QString(); }
 
 }  // namespace
@@ -131,18 +134,20 @@ HWND CWnd::GetSafeHwnd() const { return m_hWnd; }
 void CWnd::GetClientRect(RECT* rect) const {
   if (rect == nullptr) return;
   *rect = RECT{};
-  if (m_hWnd == nullptr || m_hWnd->widget == nullptr) return;
-  rect->right = m_hWnd->widget->width();
-  rect->bottom = m_hWnd->widget->height();
+  const QWidget* widget = WidgetOf(m_hWnd);
+  if (widget == nullptr) return;
+  rect->right = widget->width();
+  rect->bottom = widget->height();
 }
 
 void CWnd::InvalidateRect(const RECT* rect, BOOL erase) {
-  if (m_hWnd == nullptr || m_hWnd->widget == nullptr) return;
+  QWidget* widget = WidgetOf(m_hWnd);
+  if (widget == nullptr) return;
   if (const auto& hook = platform::TheSeams().on_invalidate) hook(m_hWnd, rect, erase);
   if (rect == nullptr) {
-    m_hWnd->widget->update();
+    widget->update();
   } else {
-    m_hWnd->widget->update(QRect(QPoint(rect->left, rect->top), QPoint(rect->right - 1, rect->bottom - 1)));
+    widget->update(QRect(QPoint(rect->left, rect->top), QPoint(rect->right - 1, rect->bottom - 1)));
   }
 }
 
@@ -153,7 +158,8 @@ UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT elapse_ms, void* callback) {
 }
 
 UINT_PTR CWnd::StartTimer(UINT_PTR id, UINT elapse_ms, void* callback) {
-  if (m_hWnd == nullptr || m_hWnd->widget == nullptr || callback != nullptr || id == 0) return 0;
+  QWidget* widget = WidgetOf(m_hWnd);
+  if (widget == nullptr || callback != nullptr || id == 0) return 0;
   platform::Seams& seams = platform::TheSeams();
   if (seams.timers_to_fail > 0) {
     --seams.timers_to_fail;
@@ -163,7 +169,7 @@ UINT_PTR CWnd::StartTimer(UINT_PTR id, UINT elapse_ms, void* callback) {
   if (!timer) {
     timer = std::make_unique<QTimer>();
     HWND hwnd = m_hWnd;
-    QObject::connect(timer.get(), &QTimer::timeout, hwnd->widget.data(),
+    QObject::connect(timer.get(), &QTimer::timeout, widget,
                      [hwnd, id] { hwnd->Deliver(WM_TIMER, id, 0); });
   }
   timer->start(static_cast<int>(std::max(elapse_ms, kTimerMinimumMs)));
@@ -209,7 +215,7 @@ int CWnd::MessageBox(const char* text, const char* caption, UINT type) {
     default:
       break;
   }
-  QWidget* owner = m_hWnd != nullptr ? m_hWnd->widget.data() : nullptr;
+  QWidget* owner = WidgetOf(m_hWnd);
   const QString title = caption != nullptr ? FromUtf8(caption) : QApplication::applicationName();
   QMessageBox box(icon, title, FromUtf8(text), buttons, owner);
   box.setTextFormat(Qt::PlainText);
@@ -219,8 +225,8 @@ int CWnd::MessageBox(const char* text, const char* caption, UINT type) {
 }
 
 BOOL CWnd::IsIconic() const {
-  return m_hWnd != nullptr && m_hWnd->widget != nullptr && m_hWnd->widget->isMinimized() ? TRUE
-                                                                                        : FALSE;
+  const QWidget* widget = WidgetOf(m_hWnd);
+  return widget != nullptr && widget->isMinimized() ? TRUE : FALSE;
 }
 
 LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -229,20 +235,20 @@ LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL CWnd::EnableWindow(BOOL enable) {
-  if (m_hWnd == nullptr || m_hWnd->widget == nullptr) return FALSE;
-  const BOOL was_disabled = m_hWnd->widget->isEnabled() ? FALSE : TRUE;
-  m_hWnd->widget->setEnabled(enable != FALSE);
+  QWidget* widget = WidgetOf(m_hWnd);
+  if (widget == nullptr) return FALSE;
+  const BOOL was_disabled = widget->isEnabled() ? FALSE : TRUE;
+  widget->setEnabled(enable != FALSE);
   return was_disabled;
 }
 
 BOOL CWnd::IsWindowEnabled() const {
-  return m_hWnd != nullptr && m_hWnd->widget != nullptr && m_hWnd->widget->isEnabled() ? TRUE
-                                                                                      : FALSE;
+  const QWidget* widget = WidgetOf(m_hWnd);
+  return widget != nullptr && widget->isEnabled() ? TRUE : FALSE;
 }
 
 CWnd* CWnd::GetDlgItem(int id) const {
-  if (m_hWnd == nullptr || m_hWnd->widget == nullptr) return nullptr;
-  auto* dialog = dynamic_cast<platform::DialogWindow*>(m_hWnd->widget.data());
+  auto* dialog = dynamic_cast<platform::DialogWindow*>(WidgetOf(m_hWnd));
   if (dialog == nullptr) return nullptr;
   HWND control = dialog->Control(id);
   if (control == nullptr) return nullptr;
@@ -276,8 +282,9 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (m_hWnd == nullptr || m_hWnd->widget == nullptr) return 0;
-  QWidget& widget = *m_hWnd->widget;
+  QWidget* target = WidgetOf(m_hWnd);
+  if (target == nullptr) return 0;
+  QWidget& widget = *target;
   switch (message) {
     case WM_SETICON: {
       if (wParam != ICON_SMALL && wParam != ICON_BIG) return 0;

@@ -50,8 +50,9 @@ std::string Utf8(const QString& text) { return text.toStdString(); }
 
 QWidget& WidgetOf(CWnd& window) {
   HWND hwnd = window.GetSafeHwnd();
-  if (hwnd == nullptr || hwnd->widget == nullptr) throw std::logic_error("the window does not exist");
-  return *hwnd->widget;
+  QWidget* widget = hwnd != nullptr ? hwnd->widget.data() : nullptr;
+  if (widget == nullptr) throw std::logic_error("the window does not exist");
+  return *widget;
 }
 
 DialogWindow& DialogOf(CWnd& dialog) {
@@ -264,8 +265,9 @@ void RunInNextDialog(std::function<void(CDialog&)> script) { Watcher::Get().SetS
 
 bool IsOpen(CWnd& window) {
   HWND hwnd = window.GetSafeHwnd();
-  if (hwnd == nullptr || hwnd->widget == nullptr || !hwnd->widget->isVisible()) return false;
-  auto* dialog = dynamic_cast<DialogWindow*>(hwnd->widget.data());
+  QWidget* widget = hwnd != nullptr ? hwnd->widget.data() : nullptr;
+  if (widget == nullptr || !widget->isVisible()) return false;
+  auto* dialog = dynamic_cast<DialogWindow*>(widget);
   return dialog == nullptr || !dialog->end_requested;
 }
 
@@ -284,8 +286,9 @@ void MouseUp(CWnd& window, int x, int y) {
 
 void ClickControl(CWnd& dialog, int id) {
   HWND control = DialogOf(dialog).Control(id);
-  if (control == nullptr || control->widget == nullptr) throw std::out_of_range("no control " + std::to_string(id));
-  QWidget& widget = *control->widget;
+  QWidget* found = control != nullptr ? control->widget.data() : nullptr;
+  if (found == nullptr) throw std::out_of_range("no control " + std::to_string(id));
+  QWidget& widget = *found;
   const QPoint centre = widget.mapTo(widget.window(), widget.rect().center());
   QTest::mouseClick(&QWindowOf(dialog), Qt::LeftButton, Qt::NoModifier, centre);
 }
