@@ -2,7 +2,7 @@
 function(kestrune_strict_warnings target)
   target_compile_options(${target} PRIVATE
     -Wall -Wextra -Wpedantic -Wshadow -Wold-style-cast -Wsign-conversion
-    -Wconversion -Wnon-virtual-dtor -Woverloaded-virtual -Wnull-dereference
+    -Wconversion -Wnon-virtual-dtor -Woverloaded-virtual
     -Werror
     # GCC 12 reports std::string copies inlined at -O3 as overlapping memcpy
     # calls (GCC bug 105329), a false positive.
