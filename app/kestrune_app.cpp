@@ -11,7 +11,9 @@ BEGIN_MESSAGE_MAP(CKestruneApp, CWinApp)
   ON_COMMAND(ID_HELP, &CWinApp::OnHelp)
 END_MESSAGE_MAP()
 
-CKestruneApp::CKestruneApp() { m_dwRestartManagerSupportFlags = AFX_RESTART_MANAGER_SUPPORT_RESTART; }
+CKestruneApp::CKestruneApp() {
+  m_dwRestartManagerSupportFlags = AFX_RESTART_MANAGER_SUPPORT_RESTART;
+}
 
 CKestruneApp::~CKestruneApp() = default;
 

@@ -20,7 +20,8 @@ class CKestruneDlg::DialogRunHost final : public core::RunHost {
     return m_Dlg.SetTimer(id, interval_ms, nullptr);
   }
   void KillTimer(std::uintptr_t id) override { m_Dlg.KillTimer(id); }
-  void MessageBox(const std::string& text, const std::string& caption, std::uint32_t flags) override {
+  void MessageBox(const std::string& text, const std::string& caption,
+                  std::uint32_t flags) override {
     m_Dlg.MessageBox(text.c_str(), caption.c_str(), flags);
   }
   void InvalidateClient() override { m_Dlg.InvalidateRect(nullptr, FALSE); }
@@ -61,7 +62,8 @@ BEGIN_MESSAGE_MAP(CKestruneDlg, CDialogEx)
 END_MESSAGE_MAP()
 
 CKestruneDlg::CKestruneDlg(CWnd* pParent)
-    : CDialogEx(IDD, pParent), m_AppIcon(LoadIconW(AfxGetResourceHandle(), MAKEINTRESOURCEW(IDR_MAINFRAME))) {}
+    : CDialogEx(IDD, pParent),
+      m_AppIcon(LoadIconW(AfxGetResourceHandle(), MAKEINTRESOURCEW(IDR_MAINFRAME))) {}
 
 // The members go in reverse order: the buttons, then the drawing objects.
 CKestruneDlg::~CKestruneDlg() = default;
@@ -90,22 +92,23 @@ BOOL CKestruneDlg::OnInitDialog() {
   return TRUE;
 }
 
-void CKestruneDlg::OnPaint() {
-  CPaintDC dc(this);
-}
+void CKestruneDlg::OnPaint() { CPaintDC dc(this); }
 
 HCURSOR CKestruneDlg::OnQueryDragIcon() { return m_AppIcon; }
 
 void CKestruneDlg::OnSize(UINT nType, int cx, int cy) { CDialogEx::OnSize(nType, cx, cy); }
 
-void CKestruneDlg::OnClickedRemoveObstacle() { core::ChooseMode(m_Model, core::Mode::RemoveObstacle); }
+void CKestruneDlg::OnClickedRemoveObstacle() {
+  core::ChooseMode(m_Model, core::Mode::RemoveObstacle);
+}
 
 void CKestruneDlg::OnClickedPutObstacle() { core::ChooseMode(m_Model, core::Mode::PutObstacle); }
 
 void CKestruneDlg::EditAt(CPoint point) {
   CRect client;
   GetClientRect(&client);
-  if (core::EditCellAt(m_Model, point.x, point.y, client.bottom - client.top)) InvalidateRect(nullptr, FALSE);
+  if (core::EditCellAt(m_Model, point.x, point.y, client.bottom - client.top))
+    InvalidateRect(nullptr, FALSE);
 }
 
 void CKestruneDlg::OnMouseMove(UINT nFlags, CPoint point) {

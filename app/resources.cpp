@@ -1,8 +1,8 @@
 // The program's resources: the main dialog's template, the icon group and
 // the version block, registered for the platform layer to build from.
+#include "platform/resources.h"
 #include "app/icon_data.h"
 #include "app/resource.h"
-#include "platform/resources.h"
 
 namespace {
 
@@ -14,15 +14,21 @@ constexpr BYTE kDefaultCharset = 1;
 constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
 
 constexpr DialogItemTemplate kMainDialogItems[] = {
-    {ControlKind::GroupBox, IDC_STATIC, "Mouse Click Operation", 7, 7, 85, 58, kChild | BS_GROUPBOX},
-    {ControlKind::AutoRadioButton, IDC_PUT_OBSTACLE, "Put Obstacle", 15, 26, 57, 10, kChild | BS_AUTORADIOBUTTON},
+    {ControlKind::GroupBox, IDC_STATIC, "Mouse Click Operation", 7, 7, 85, 58,
+     kChild | BS_GROUPBOX},
+    {ControlKind::AutoRadioButton, IDC_PUT_OBSTACLE, "Put Obstacle", 15, 26, 57, 10,
+     kChild | BS_AUTORADIOBUTTON},
     {ControlKind::AutoRadioButton, IDC_REMOVE_OBSTACLE, "Remove Obstacle", 15, 42, 72, 10,
      kChild | BS_AUTORADIOBUTTON},
-    {ControlKind::PushButton, IDC_START, "Start", 7, 71, 50, 14, kChild | BS_PUSHBUTTON | WS_TABSTOP},
+    {ControlKind::PushButton, IDC_START, "Start", 7, 71, 50, 14,
+     kChild | BS_PUSHBUTTON | WS_TABSTOP},
     {ControlKind::PushButton, IDC_STOP, "Stop", 7, 87, 50, 14, kChild | BS_PUSHBUTTON | WS_TABSTOP},
-    {ControlKind::PushButton, IDC_CLEAR_ALL, "Clear All Obs", 7, 105, 50, 14, kChild | BS_PUSHBUTTON | WS_TABSTOP},
-    {ControlKind::PushButton, IDC_LOAD_MAZE, "Load Maze", 7, 123, 50, 14, kChild | BS_PUSHBUTTON | WS_TABSTOP},
-    {ControlKind::PushButton, IDC_SAVE_MAZE, "Save Maze", 7, 141, 50, 14, kChild | BS_PUSHBUTTON | WS_TABSTOP},
+    {ControlKind::PushButton, IDC_CLEAR_ALL, "Clear All Obs", 7, 105, 50, 14,
+     kChild | BS_PUSHBUTTON | WS_TABSTOP},
+    {ControlKind::PushButton, IDC_LOAD_MAZE, "Load Maze", 7, 123, 50, 14,
+     kChild | BS_PUSHBUTTON | WS_TABSTOP},
+    {ControlKind::PushButton, IDC_SAVE_MAZE, "Save Maze", 7, 141, 50, 14,
+     kChild | BS_PUSHBUTTON | WS_TABSTOP},
     {ControlKind::PushButton, IDC_SAVE_WEIGHTS, "Save Weights", 7, 158, 50, 14,
      kChild | BS_PUSHBUTTON | WS_TABSTOP},
 };

@@ -27,8 +27,10 @@ constexpr const char* kShellFont = "MS Shell Dlg";
 constexpr double kShellFontBaseX = 6.0;
 
 LPARAM PackPoint(int x, int y) {
-  const auto low = static_cast<std::uint32_t>(static_cast<std::uint16_t>(static_cast<std::int16_t>(x)));
-  const auto high = static_cast<std::uint32_t>(static_cast<std::uint16_t>(static_cast<std::int16_t>(y)));
+  const auto low =
+      static_cast<std::uint32_t>(static_cast<std::uint16_t>(static_cast<std::int16_t>(x)));
+  const auto high =
+      static_cast<std::uint32_t>(static_cast<std::uint16_t>(static_cast<std::int16_t>(y)));
   return static_cast<LPARAM>(low | (high << 16));
 }
 
@@ -40,7 +42,8 @@ WPARAM CommandOf(int id, UINT code) {
 Qt::WindowFlags FlagsOf(const DialogTemplate& dialog_template) {
   const DWORD style = dialog_template.style;
   // A taskbar entry needs a window of its own, not a transient dialog.
-  Qt::WindowFlags flags = (dialog_template.ex_style & WS_EX_APPWINDOW) != 0 ? Qt::Window : Qt::Dialog;
+  Qt::WindowFlags flags =
+      (dialog_template.ex_style & WS_EX_APPWINDOW) != 0 ? Qt::Window : Qt::Dialog;
   flags |= Qt::CustomizeWindowHint;
   if ((style & WS_CAPTION) == WS_CAPTION) flags |= Qt::WindowTitleHint;
   if ((style & WS_SYSMENU) != 0) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
@@ -120,7 +123,8 @@ DialogWindow::DialogWindow(CDialog& owner, const DialogTemplate& dialog_template
   }
   QPoint origin(MulDiv(dialog_template.x, units_.x, 4), MulDiv(dialog_template.y, units_.y, 8));
   if (parent == nullptr) {
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) origin += screen->availableGeometry().topLeft();
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+      origin += screen->availableGeometry().topLeft();
   }
   move(origin);
 
@@ -191,7 +195,8 @@ HWND__* DialogWindow::Control(int id) {
 QWidget* DialogWindow::FirstTabStop() const {
   for (const auto& control : controls_) {
     QWidget* widget = control->widget.data();
-    if ((control->style & WS_TABSTOP) != 0 && widget != nullptr && widget->isEnabled() && widget->isVisibleTo(this)) {
+    if ((control->style & WS_TABSTOP) != 0 && widget != nullptr && widget->isEnabled() &&
+        widget->isVisibleTo(this)) {
       return widget;
     }
   }
@@ -257,7 +262,8 @@ void DialogWindow::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
       // A push button with the focus is the default button while it has it.
-      if (auto* button = qobject_cast<QPushButton*>(focusWidget()); button != nullptr && button->isEnabled()) {
+      if (auto* button = qobject_cast<QPushButton*>(focusWidget());
+          button != nullptr && button->isEnabled()) {
         button->click();
       } else {
         handle_.Deliver(WM_COMMAND, CommandOf(IDOK, BN_CLICKED), 0);
@@ -321,7 +327,8 @@ BEGIN_MESSAGE_MAP(CDialog, CWnd)
   ON_COMMAND(IDCANCEL, &CDialog::OnCancel)
 END_MESSAGE_MAP()
 
-CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd) : m_nIDTemplate(nIDTemplate), m_pParentWnd(pParentWnd) {}
+CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd)
+    : m_nIDTemplate(nIDTemplate), m_pParentWnd(pParentWnd) {}
 
 CDialog::~CDialog() {
   // Only a dialog left by an exception still has its window: no messages

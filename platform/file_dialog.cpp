@@ -53,7 +53,8 @@ INT_PTR CFileDialog::DoModal() {
   dialog.setWindowModality(Qt::ApplicationModal);
   if (m_bOpenFileDialog != FALSE) {
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode((m_dwFlags & OFN_FILEMUSTEXIST) != 0 ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog.setFileMode((m_dwFlags & OFN_FILEMUSTEXIST) != 0 ? QFileDialog::ExistingFile
+                                                            : QFileDialog::AnyFile);
   } else {
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -63,7 +64,8 @@ INT_PTR CFileDialog::DoModal() {
   if (suffix.startsWith(u'.')) suffix.remove(0, 1);
   dialog.setDefaultSuffix(suffix);
   QStringList filters;
-  for (const std::string& filter : platform::NameFiltersOf(m_filter.c_str())) filters << QString::fromStdString(filter);
+  for (const std::string& filter : platform::NameFiltersOf(m_filter.c_str()))
+    filters << QString::fromStdString(filter);
   if (!filters.isEmpty()) dialog.setNameFilters(filters);
   if (!m_fileName.empty()) dialog.selectFile(QString::fromUtf8(m_fileName));
 

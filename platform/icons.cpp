@@ -3,8 +3,8 @@
 #include "platform/icons.h"
 
 #include <QBuffer>
-#include <QCoreApplication>
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QImageReader>
 #include <QPainter>
 
@@ -23,7 +23,8 @@ constexpr int kIconSize = 32;
 HINSTANCE__* const kModule = reinterpret_cast<HINSTANCE__*>(std::uintptr_t{0x400000});
 
 std::unique_ptr<HICON__> Decode(std::span<const unsigned char> bytes) {
-  QByteArray data(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+  QByteArray data(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<qsizetype>(bytes.size()));
   QBuffer buffer(&data);
   buffer.open(QIODevice::ReadOnly);
   QImageReader reader(&buffer, "ico");
@@ -59,13 +60,12 @@ HICON LoadIconW(HINSTANCE instance, LPCWSTR name) {
   return loaded.emplace(id, std::move(icon)).first->second.get();
 }
 
-int GetSystemMetrics(int index) {
-  return index == SM_CXICON || index == SM_CYICON ? kIconSize : 0;
-}
+int GetSystemMetrics(int index) { return index == SM_CXICON || index == SM_CYICON ? kIconSize : 0; }
 
 BOOL DrawIcon(HDC hdc, int x, int y, HICON icon) {
   if (hdc == nullptr || hdc->painter == nullptr || icon == nullptr) return FALSE;
   // Drawn at the system size, stretched when the group has no image of it.
-  hdc->painter->drawPixmap(QRect(x, y, kIconSize, kIconSize), icon->icon.pixmap(QSize(kIconSize, kIconSize)));
+  hdc->painter->drawPixmap(QRect(x, y, kIconSize, kIconSize),
+                           icon->icon.pixmap(QSize(kIconSize, kIconSize)));
   return TRUE;
 }

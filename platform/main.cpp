@@ -13,7 +13,8 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QString::fromUtf8(version->file_description));
     QApplication::setApplicationVersion(QString::fromUtf8(version->product_version));
     // The desktop entry is named after the executable: "Kestrune.exe" -> "kestrune".
-    QApplication::setDesktopFileName(QString::fromUtf8(version->internal_name).section(u'.', 0, 0).toLower());
+    QApplication::setDesktopFileName(
+        QString::fromUtf8(version->internal_name).section(u'.', 0, 0).toLower());
   }
   CWinApp* app = AfxGetApp();
   if (app == nullptr) {

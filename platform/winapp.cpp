@@ -45,7 +45,9 @@ void CWinApp::SetRegistryKey(const char* lpszRegistryKey) {
 
 CWinApp* AfxGetApp() { return TheApp(); }
 
-BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* picce) { return picce != nullptr ? TRUE : FALSE; }
+BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* picce) {
+  return picce != nullptr ? TRUE : FALSE;
+}
 
 void AfxEnableControlContainer(COccManager*) {}
 

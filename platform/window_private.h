@@ -20,10 +20,10 @@
 // One window: a dialog or one of its controls, and the CWnd bound to it.
 struct HWND__ {
   QPointer<QWidget> widget;
-  CWnd* wnd = nullptr;         // the bound object; null for an unbound control
-  int id = 0;                  // the control id; 0 for a dialog
-  DWORD style = 0;             // the template's styles
-  HDC__* paint = nullptr;      // the context of the paint in progress
+  CWnd* wnd = nullptr;                  // the bound object; null for an unbound control
+  int id = 0;                           // the control id; 0 for a dialog
+  DWORD style = 0;                      // the template's styles
+  HDC__* paint = nullptr;               // the context of the paint in progress
   HICON icons[2] = {nullptr, nullptr};  // ICON_SMALL, ICON_BIG
   std::map<UINT_PTR, std::unique_ptr<QTimer>> timers;
   std::unique_ptr<CWnd> temporary;  // what GetDlgItem gives for an unbound control

@@ -8,20 +8,21 @@
 #include <QPainter>
 #include <QVariant>
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <exception>
 #include <stdexcept>
 #include <string>
 
 #include "platform/icon_private.h"
-#include "platform/window_private.h"
 #include "platform/winapp.h"
+#include "platform/window_private.h"
 
 namespace {
 
 constexpr const char* kHandleProperty = "kestrune_hwnd";
-constexpr UINT kTimerMinimumMs = 10;  // shorter periods are raised to this, as the window system does
+constexpr UINT kTimerMinimumMs =
+    10;  // shorter periods are raised to this, as the window system does
 
 // Read once: a QPointer read twice may, as far as the compiler knows, change.
 QWidget* WidgetOf(HWND hwnd) { return hwnd != nullptr ? hwnd->widget.data() : nullptr; }
@@ -153,7 +154,8 @@ void CWnd::InvalidateRect(const RECT* rect, BOOL erase) {
 
 UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT elapse_ms, void* callback) {
   const UINT_PTR result = StartTimer(id, elapse_ms, callback);
-  if (const auto& hook = platform::TheSeams().on_timer_call) hook(m_hWnd, true, id, elapse_ms, result);
+  if (const auto& hook = platform::TheSeams().on_timer_call)
+    hook(m_hWnd, true, id, elapse_ms, result);
   return result;
 }
 
@@ -274,7 +276,8 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (RouteMessage(message, wParam, lParam, &result)) return result;
   // Commands no window handles go on to the application.
   if (message == WM_COMMAND) {
-    if (CWinApp* app = AfxGetApp(); app != nullptr && app->RouteMessage(message, wParam, lParam, &result)) {
+    if (CWinApp* app = AfxGetApp();
+        app != nullptr && app->RouteMessage(message, wParam, lParam, &result)) {
       return result;
     }
   }
@@ -291,7 +294,8 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       HICON& slot = m_hWnd->icons[wParam];
       HICON previous = slot;
       slot = reinterpret_cast<HICON>(lParam);
-      HICON shown = m_hWnd->icons[ICON_BIG] != nullptr ? m_hWnd->icons[ICON_BIG] : m_hWnd->icons[ICON_SMALL];
+      HICON shown =
+          m_hWnd->icons[ICON_BIG] != nullptr ? m_hWnd->icons[ICON_BIG] : m_hWnd->icons[ICON_SMALL];
       widget.setWindowIcon(shown != nullptr ? platform::IconOf(shown) : QIcon());
       return reinterpret_cast<LRESULT>(previous);
     }
@@ -321,7 +325,9 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   }
 }
 
-LRESULT CWnd::Default() { return DefWindowProc(m_current.message, m_current.wParam, m_current.lParam); }
+LRESULT CWnd::Default() {
+  return DefWindowProc(m_current.message, m_current.wParam, m_current.lParam);
+}
 
 void CWnd::OnPaint() { Default(); }
 HCURSOR CWnd::OnQueryDragIcon() { return reinterpret_cast<HCURSOR>(Default()); }
@@ -351,7 +357,8 @@ void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& control) {
   if (pDX == nullptr || pDX->m_pDlgWnd == nullptr || pDX->m_pDlgWnd->GetSafeHwnd() == nullptr) {
     throw std::logic_error("DDX_Control outside a dialog's data exchange");
   }
-  auto* dialog = dynamic_cast<platform::DialogWindow*>(pDX->m_pDlgWnd->GetSafeHwnd()->widget.data());
+  auto* dialog =
+      dynamic_cast<platform::DialogWindow*>(pDX->m_pDlgWnd->GetSafeHwnd()->widget.data());
   HWND hwnd = dialog != nullptr ? dialog->Control(nIDC) : nullptr;
   if (hwnd == nullptr) {
     throw std::logic_error("DDX_Control: the dialog has no control " + std::to_string(nIDC));

@@ -48,8 +48,7 @@ struct MemberOf<Signature C::*> {
 
 // A member function of T (or of a base of T) with exactly this signature.
 template <class T, auto Handler, class Signature>
-concept HandlerOf =
-    std::is_member_function_pointer_v<decltype(Handler)> &&
+concept HandlerOf = std::is_member_function_pointer_v<decltype(Handler)> &&
     std::is_base_of_v<typename MemberOf<decltype(Handler)>::Class, T> &&
     std::is_same_v<typename MemberOf<decltype(Handler)>::Type, Signature>;
 
@@ -57,23 +56,25 @@ concept HandlerOf =
 inline constexpr UINT LowWord(std::uintptr_t v) { return static_cast<UINT>(v & 0xFFFFu); }
 inline constexpr UINT HighWord(std::uintptr_t v) { return static_cast<UINT>((v >> 16) & 0xFFFFu); }
 inline constexpr LONG SignedLowWord(LPARAM v) {
-  return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uintptr_t>(v) & 0xFFFFu));
+  return static_cast<std::int16_t>(
+      static_cast<std::uint16_t>(static_cast<std::uintptr_t>(v) & 0xFFFFu));
 }
 inline constexpr LONG SignedHighWord(LPARAM v) {
   return static_cast<std::int16_t>(
       static_cast<std::uint16_t>((static_cast<std::uintptr_t>(v) >> 16) & 0xFFFFu));
 }
 
+// The thunks. A handler of another signature stops the build here.
 template <class T, auto Handler>
-  requires HandlerOf<T, Handler, void()>
 LRESULT Void(CCmdTarget& target, WPARAM, LPARAM) {
+  static_assert(HandlerOf<T, Handler, void()>, "the handler must be void ()");
   (static_cast<T&>(target).*Handler)();
   return 0;
 }
 
 template <class T, auto Handler>
-  requires HandlerOf<T, Handler, void(UINT, int, int)>
 LRESULT Size(CCmdTarget& target, WPARAM wParam, LPARAM lParam) {
+  static_assert(HandlerOf<T, Handler, void(UINT, int, int)>, "OnSize must be void (UINT, int, int)");
   const auto packed = static_cast<std::uintptr_t>(lParam);
   (static_cast<T&>(target).*Handler)(static_cast<UINT>(wParam), static_cast<int>(LowWord(packed)),
                                      static_cast<int>(HighWord(packed)));
@@ -81,23 +82,24 @@ LRESULT Size(CCmdTarget& target, WPARAM wParam, LPARAM lParam) {
 }
 
 template <class T, auto Handler>
-  requires HandlerOf<T, Handler, void(UINT, CPoint)>
 LRESULT Mouse(CCmdTarget& target, WPARAM wParam, LPARAM lParam) {
+  static_assert(HandlerOf<T, Handler, void(UINT, CPoint)>,
+                "a mouse handler must be void (UINT, CPoint)");
   (static_cast<T&>(target).*Handler)(static_cast<UINT>(wParam),
                                      CPoint(SignedLowWord(lParam), SignedHighWord(lParam)));
   return 0;
 }
 
 template <class T, auto Handler>
-  requires HandlerOf<T, Handler, void(UINT_PTR)>
 LRESULT Timer(CCmdTarget& target, WPARAM wParam, LPARAM) {
+  static_assert(HandlerOf<T, Handler, void(UINT_PTR)>, "OnTimer must be void (UINT_PTR)");
   (static_cast<T&>(target).*Handler)(static_cast<UINT_PTR>(wParam));
   return 0;
 }
 
 template <class T, auto Handler>
-  requires HandlerOf<T, Handler, HCURSOR()>
 LRESULT QueryDragIcon(CCmdTarget& target, WPARAM, LPARAM) {
+  static_assert(HandlerOf<T, Handler, HCURSOR()>, "OnQueryDragIcon must be HCURSOR ()");
   return reinterpret_cast<LRESULT>((static_cast<T&>(target).*Handler)());
 }
 
@@ -110,35 +112,30 @@ LRESULT QueryDragIcon(CCmdTarget& target, WPARAM, LPARAM) {
                                                     \
  private:
 
-#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                  \
+#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                      \
   const AFX_MSGMAP* theClass::GetMessageMap() const { return GetThisMessageMap(); } \
-  const AFX_MSGMAP* theClass::GetThisMessageMap() {                             \
-    using ThisClass [[maybe_unused]] = theClass;                                               \
-    using TheBaseClass = baseClass;                                             \
+  const AFX_MSGMAP* theClass::GetThisMessageMap() {                                 \
+    using ThisClass [[maybe_unused]] = theClass;                                    \
+    using TheBaseClass = baseClass;                                                 \
     static const AFX_MSGMAP_ENTRY entries[] = {
-#define END_MESSAGE_MAP()                                                     \
-  {0, 0, 0, nullptr}                                                          \
-  }                                                                           \
-  ;                                                                           \
+#define END_MESSAGE_MAP()                                                    \
+  {0, 0, 0, nullptr}};                                                       \
   static const AFX_MSGMAP map = {&TheBaseClass::GetThisMessageMap, entries}; \
-  return &map;                                                                \
+  return &map;                                                               \
   }
 
-#define ON_WM_PAINT() \
-  {WM_PAINT, 0, 0, &::platform::msgmap::Void<ThisClass, &ThisClass::OnPaint>},
-#define ON_WM_QUERYDRAGICON()      \
-  {WM_QUERYDRAGICON, 0, 0,         \
+#define ON_WM_PAINT() {WM_PAINT, 0, 0, &::platform::msgmap::Void<ThisClass, &ThisClass::OnPaint>},
+#define ON_WM_QUERYDRAGICON() \
+  {WM_QUERYDRAGICON, 0, 0,    \
    &::platform::msgmap::QueryDragIcon<ThisClass, &ThisClass::OnQueryDragIcon>},
-#define ON_WM_SIZE() \
-  {WM_SIZE, 0, 0, &::platform::msgmap::Size<ThisClass, &ThisClass::OnSize>},
+#define ON_WM_SIZE() {WM_SIZE, 0, 0, &::platform::msgmap::Size<ThisClass, &ThisClass::OnSize>},
 #define ON_WM_MOUSEMOVE() \
   {WM_MOUSEMOVE, 0, 0, &::platform::msgmap::Mouse<ThisClass, &ThisClass::OnMouseMove>},
 #define ON_WM_LBUTTONDOWN() \
   {WM_LBUTTONDOWN, 0, 0, &::platform::msgmap::Mouse<ThisClass, &ThisClass::OnLButtonDown>},
 #define ON_WM_LBUTTONUP() \
   {WM_LBUTTONUP, 0, 0, &::platform::msgmap::Mouse<ThisClass, &ThisClass::OnLButtonUp>},
-#define ON_WM_TIMER() \
-  {WM_TIMER, 0, 0, &::platform::msgmap::Timer<ThisClass, &ThisClass::OnTimer>},
+#define ON_WM_TIMER() {WM_TIMER, 0, 0, &::platform::msgmap::Timer<ThisClass, &ThisClass::OnTimer>},
 #define ON_WM_DESTROY() \
   {WM_DESTROY, 0, 0, &::platform::msgmap::Void<ThisClass, &ThisClass::OnDestroy>},
 #define ON_BN_CLICKED(id, memberFxn) \

@@ -16,7 +16,8 @@ class GuiEnvironment final : public ::testing::Environment {
   GuiEnvironment(int argc, char** argv) : argc_(argc), argv_(argv) {}
 
   void SetUp() override {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+      qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
     app_ = std::make_unique<QApplication>(argc_, argv_);
     // Dialogs come and go between tests; closing one must not end the loops of the next.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -103,7 +103,8 @@ QAbstractButton* ButtonFor(QMessageBox& box, int press) {
 void Answer(QMessageBox& box, int press) {
   QAbstractButton* button = ButtonFor(box, press);
   if (button == nullptr) {
-    ADD_FAILURE() << "The message box \"" << Utf8(box.text()) << "\" has no button for answer " << press;
+    ADD_FAILURE() << "The message box \"" << Utf8(box.text()) << "\" has no button for answer "
+                  << press;
     button = box.escapeButton() != nullptr ? box.escapeButton() : box.buttons().value(0);
   }
   if (button != nullptr) {
@@ -142,7 +143,8 @@ bool Watcher::eventFilter(QObject* object, QEvent* event) {
     });
   } else if (auto* window = dynamic_cast<DialogWindow*>(object); window != nullptr && script_) {
     auto* target = dynamic_cast<CDialog*>(window->Handle().wnd);
-    if (target == nullptr || (script_->dialog != nullptr && script_->dialog != target)) return false;
+    if (target == nullptr || (script_->dialog != nullptr && script_->dialog != target))
+      return false;
     std::function<void(CDialog&)> script = std::move(script_->run);
     script_.reset();
     QTimer::singleShot(0, window, [target, script] {
@@ -161,12 +163,14 @@ void Watcher::TakeMessageBox(QMessageBox& box) {
   record.text = Utf8(box.text());
   record.caption = Utf8(box.windowTitle());
   record.icon = IconOf(box.icon());
-  for (QAbstractButton* button : box.buttons()) record.buttons.push_back(Utf8(button->text().remove(u'&')));
+  for (QAbstractButton* button : box.buttons())
+    record.buttons.push_back(Utf8(button->text().remove(u'&')));
   record.application_modal = box.windowModality() == Qt::ApplicationModal;
   record.owner = HWND__::Of(box.parentWidget());
 
   if (boxes_.empty()) {
-    ADD_FAILURE() << "A message box nobody expected: \"" << record.text << "\" (" << record.caption << ")";
+    ADD_FAILURE() << "A message box nobody expected: \"" << record.text << "\" (" << record.caption
+                  << ")";
     Answer(box, IDOK);
     return;
   }
@@ -192,7 +196,8 @@ void Watcher::TakeMessageBox(QMessageBox& box) {
 
 void Watcher::TakeFileDialog(QFileDialog& dialog) {
   FileDialogRecord record;
-  record.kind = dialog.acceptMode() == QFileDialog::AcceptSave ? FileDialogKind::Save : FileDialogKind::Open;
+  record.kind =
+      dialog.acceptMode() == QFileDialog::AcceptSave ? FileDialogKind::Save : FileDialogKind::Open;
   record.default_suffix = Utf8(dialog.defaultSuffix());
   for (const QString& filter : dialog.nameFilters()) record.name_filters.push_back(Utf8(filter));
   record.existing_file_only = dialog.fileMode() == QFileDialog::ExistingFile;
@@ -217,8 +222,12 @@ void Watcher::TakeFileDialog(QFileDialog& dialog) {
   }
 }
 
-void Watcher::Arm(std::shared_ptr<MessageBoxAnswer::State> state) { boxes_.push_back(std::move(state)); }
-void Watcher::Arm(std::shared_ptr<FileDialogAnswer::State> state) { files_.push_back(std::move(state)); }
+void Watcher::Arm(std::shared_ptr<MessageBoxAnswer::State> state) {
+  boxes_.push_back(std::move(state));
+}
+void Watcher::Arm(std::shared_ptr<FileDialogAnswer::State> state) {
+  files_.push_back(std::move(state));
+}
 
 void Watcher::Disarm(const MessageBoxAnswer::State* state) {
   std::erase_if(boxes_, [state](const auto& armed) { return armed.get() == state; });
@@ -239,7 +248,8 @@ bool ShowDialog(CDialog& dialog) {
   if (!DialogAccess::Create(dialog)) return false;
   DialogWindow& window = *DialogAccess::Window(dialog);
   window.show();
-  if (!QTest::qWaitForWindowExposed(&window, kExposeTimeoutMs)) ADD_FAILURE() << "The dialog was never exposed";
+  if (!QTest::qWaitForWindowExposed(&window, kExposeTimeoutMs))
+    ADD_FAILURE() << "The dialog was never exposed";
   window.activateWindow();
   QApplication::processEvents();
   return true;
@@ -261,7 +271,9 @@ INT_PTR RunModal(CDialog& dialog, const std::function<void()>& script) {
   return result;
 }
 
-void RunInNextDialog(std::function<void(CDialog&)> script) { Watcher::Get().SetScript(nullptr, std::move(script)); }
+void RunInNextDialog(std::function<void(CDialog&)> script) {
+  Watcher::Get().SetScript(nullptr, std::move(script));
+}
 
 bool IsOpen(CWnd& window) {
   HWND hwnd = window.GetSafeHwnd();
@@ -278,7 +290,9 @@ void MouseDown(CWnd& window, int x, int y) {
   QTest::mousePress(&QWindowOf(window), Qt::LeftButton, Qt::NoModifier, InTopLevel(window, x, y));
 }
 
-void MouseMove(CWnd& window, int x, int y) { QTest::mouseMove(&QWindowOf(window), InTopLevel(window, x, y)); }
+void MouseMove(CWnd& window, int x, int y) {
+  QTest::mouseMove(&QWindowOf(window), InTopLevel(window, x, y));
+}
 
 void MouseUp(CWnd& window, int x, int y) {
   QTest::mouseRelease(&QWindowOf(window), Qt::LeftButton, Qt::NoModifier, InTopLevel(window, x, y));
@@ -337,15 +351,19 @@ void DeliverTimer(CWnd& window, UINT_PTR id) {
 
 void FailNextTimers(int count) { TheSeams().timers_to_fail = count; }
 
-void ProcessEvents(std::chrono::milliseconds duration) { QTest::qWait(static_cast<int>(duration.count())); }
+void ProcessEvents(std::chrono::milliseconds duration) {
+  QTest::qWait(static_cast<int>(duration.count()));
+}
 
 bool ProcessEventsUntil(const std::function<bool()>& done, std::chrono::milliseconds deadline) {
   return QTest::qWaitFor(done, static_cast<int>(deadline.count()));
 }
 
-InvalidationRecorder::InvalidationRecorder() : m_records(std::make_shared<std::vector<Invalidation>>()) {
+InvalidationRecorder::InvalidationRecorder()
+    : m_records(std::make_shared<std::vector<Invalidation>>()) {
   TheSeams().on_invalidate = [records = m_records](HWND window, const RECT* rect, BOOL erase) {
-    records->push_back(Invalidation{window, rect == nullptr, rect != nullptr ? *rect : RECT{}, erase});
+    records->push_back(
+        Invalidation{window, rect == nullptr, rect != nullptr ? *rect : RECT{}, erase});
   };
 }
 
@@ -354,8 +372,8 @@ InvalidationRecorder::~InvalidationRecorder() { TheSeams().on_invalidate = nullp
 std::vector<Invalidation> InvalidationRecorder::Take() { return std::exchange(*m_records, {}); }
 
 TimerRecorder::TimerRecorder() : m_records(std::make_shared<std::vector<TimerCall>>()) {
-  TheSeams().on_timer_call = [records = m_records](HWND window, bool set, UINT_PTR id, UINT elapse_ms,
-                                                   UINT_PTR result) {
+  TheSeams().on_timer_call = [records = m_records](HWND window, bool set, UINT_PTR id,
+                                                   UINT elapse_ms, UINT_PTR result) {
     records->push_back(TimerCall{window, set, id, elapse_ms, result});
   };
 }
@@ -413,9 +431,11 @@ ControlInfo Control(CWnd& dialog, int id) {
 std::vector<int> TabOrder(CWnd& dialog) {
   DialogWindow& window = DialogOf(dialog);
   std::vector<int> order;
-  for (QWidget* widget = window.nextInFocusChain(); widget != &window; widget = widget->nextInFocusChain()) {
+  for (QWidget* widget = window.nextInFocusChain(); widget != &window;
+       widget = widget->nextInFocusChain()) {
     const HWND__* control = HWND__::Of(widget);
-    if (control != nullptr && (widget->focusPolicy() & Qt::TabFocus) != 0) order.push_back(control->id);
+    if (control != nullptr && (widget->focusPolicy() & Qt::TabFocus) != 0)
+      order.push_back(control->id);
   }
   return order;
 }
@@ -464,7 +484,8 @@ void SetIconic(CWnd& window, bool iconic) {
   } else {
     widget.showNormal();
   }
-  if (!QTest::qWaitFor([&widget, iconic] { return widget.isMinimized() == iconic; }, kExposeTimeoutMs)) {
+  if (!QTest::qWaitFor([&widget, iconic] { return widget.isMinimized() == iconic; },
+                       kExposeTimeoutMs)) {
     ADD_FAILURE() << "The window did not " << (iconic ? "minimise" : "restore");
   }
   QApplication::processEvents();
@@ -476,7 +497,8 @@ Image GrabClient(CWnd& window) {
   Image result;
   result.width = image.width();
   result.height = image.height();
-  result.pixels.reserve(static_cast<std::size_t>(result.width) * static_cast<std::size_t>(result.height));
+  result.pixels.reserve(static_cast<std::size_t>(result.width) *
+                        static_cast<std::size_t>(result.height));
   for (int y = 0; y < result.height; ++y) {
     for (int x = 0; x < result.width; ++x) result.pixels.push_back(image.pixel(x, y));
   }
@@ -486,7 +508,8 @@ Image GrabClient(CWnd& window) {
 // ---------------------------------------------------------------------------
 // Answers to modal boxes.
 
-MessageBoxAnswer::MessageBoxAnswer(int press, std::function<bool()> when) : m_state(std::make_shared<State>()) {
+MessageBoxAnswer::MessageBoxAnswer(int press, std::function<bool()> when)
+    : m_state(std::make_shared<State>()) {
   m_state->press = press;
   m_state->when = std::move(when);
   Watcher::Get().Arm(m_state);
@@ -502,14 +525,16 @@ bool MessageBoxAnswer::Answered() const { return m_state->answered; }
 
 bool MessageBoxAnswer::Wait(std::chrono::milliseconds deadline) {
   if (ProcessEventsUntil([this] { return m_state->answered; }, deadline)) return true;
-  if (!m_state->reported) ADD_FAILURE() << "No message box came within " << deadline.count() << " ms";
+  if (!m_state->reported)
+    ADD_FAILURE() << "No message box came within " << deadline.count() << " ms";
   m_state->reported = true;
   return false;
 }
 
 const MessageBoxRecord& MessageBoxAnswer::Record() const { return m_state->record; }
 
-FileDialogAnswer::FileDialogAnswer(std::optional<std::string> path) : m_state(std::make_shared<State>()) {
+FileDialogAnswer::FileDialogAnswer(std::optional<std::string> path)
+    : m_state(std::make_shared<State>()) {
   m_state->path = std::move(path);
   Watcher::Get().Arm(m_state);
 }
@@ -524,7 +549,8 @@ bool FileDialogAnswer::Answered() const { return m_state->answered; }
 
 bool FileDialogAnswer::Wait(std::chrono::milliseconds deadline) {
   if (ProcessEventsUntil([this] { return m_state->answered; }, deadline)) return true;
-  if (!m_state->reported) ADD_FAILURE() << "No file dialog came within " << deadline.count() << " ms";
+  if (!m_state->reported)
+    ADD_FAILURE() << "No file dialog came within " << deadline.count() << " ms";
   m_state->reported = true;
   return false;
 }

@@ -185,7 +185,9 @@ struct Image {
   int width = 0;
   int height = 0;
   std::vector<std::uint32_t> pixels;  // row by row
-  std::uint32_t Pixel(int x, int y) const { return pixels.at(static_cast<std::size_t>(y * width + x)); }
+  std::uint32_t Pixel(int x, int y) const {
+    return pixels.at(static_cast<std::size_t>(y * width + x));
+  }
 };
 Image GrabClient(CWnd& window);
 

@@ -28,7 +28,9 @@ core::Grid ResetGrid() {
   return model.MazeGrid;
 }
 
-std::int32_t MazeAt(const CKestruneDlg& dlg, Cell cell) { return dlg.GetModel().MazeGrid[core::CellIndex(cell)]; }
+std::int32_t MazeAt(const CKestruneDlg& dlg, Cell cell) {
+  return dlg.GetModel().MazeGrid[core::CellIndex(cell)];
+}
 
 class KestruneDlgTest : public ::testing::Test {
  protected:
@@ -80,7 +82,8 @@ TEST_F(KestruneDlgTest, StartsWithPutObstacleCheckedStartEnabledAndStopDisabled)
     EXPECT_EQ(controls[i].checked, expected[i].checked) << expected[i].text;
     EXPECT_TRUE(controls[i].visible) << expected[i].text;
     EXPECT_FALSE(controls[i].is_default) << expected[i].text;
-    EXPECT_LE(controls[i].rect.right, core::PANEL_WIDTH) << expected[i].text << " lies in the strip";
+    EXPECT_LE(controls[i].rect.right, core::PANEL_WIDTH)
+        << expected[i].text << " lies in the strip";
   }
   EXPECT_TRUE(platform::testing::Control(dlg_, IDC_START).has_focus);
 
@@ -99,7 +102,8 @@ TEST_F(KestruneDlgTest, TheWindowIsTheTemplatesAndCarriesTheProgramIcon) {
   const auto window = platform::testing::Window(dlg_);
   EXPECT_EQ(window.title, "");
   EXPECT_EQ(window.client_width, 602);
-  EXPECT_EQ(window.client_height, platform::MulDiv(200, platform::testing::DialogBaseUnits(dlg_).y, 8));
+  EXPECT_EQ(window.client_height,
+            platform::MulDiv(200, platform::testing::DialogBaseUnits(dlg_).y, 8));
   EXPECT_TRUE(window.resizable);
   EXPECT_TRUE(window.own_window);
   EXPECT_TRUE(window.close_button);
@@ -176,7 +180,8 @@ TEST_F(KestruneDlgTest, DraggingWithTheButtonHeldEditsAlongThePathAndMovesWithou
   EXPECT_EQ(MazeAt(dlg_, {2, 6}), core::CELL_OBSTACLE);
   EXPECT_EQ(MazeAt(dlg_, {3, 6}), core::CELL_OBSTACLE);
   EXPECT_EQ(std::count(Model().MazeGrid.begin(), Model().MazeGrid.end(), core::CELL_OBSTACLE), 3);
-  EXPECT_EQ(invalidations.Take().size(), 3u) << "one per changed cell, none for the cell already set";
+  EXPECT_EQ(invalidations.Take().size(), 3u)
+      << "one per changed cell, none for the cell already set";
 
   const core::Model before = Model();
   dlg_.SendMessage(WM_LBUTTONUP, 0, 0);
@@ -265,7 +270,8 @@ TEST_F(KestruneDlgTest, AWholeRunOnAnEmptyBoard) {
   EXPECT_TRUE(calls[1].set);
   const auto ticks = invalidations.Take();
   EXPECT_EQ(ticks.size(), 24u);
-  EXPECT_TRUE(std::all_of(ticks.begin(), ticks.end(), [](const auto& r) { return r.whole_client && !r.erase; }));
+  EXPECT_TRUE(std::all_of(ticks.begin(), ticks.end(),
+                          [](const auto& r) { return r.whole_client && !r.erase; }));
 
   EXPECT_EQ(TickUntil(second), 24);
   EXPECT_EQ(second.Record().text, "The optimized path is completed!");
@@ -308,7 +314,8 @@ TEST_F(KestruneDlgTest, StopInEitherPassRestoresTheButtonsAndStopsTheTimer) {
       MessageBoxAnswer first;
       ASSERT_EQ(TickUntil(first), 24);
     }
-    for (int tick = 0; tick < 3; ++tick) platform::testing::DeliverTimer(dlg_, core::SOLVER_TIMER_ID);
+    for (int tick = 0; tick < 3; ++tick)
+      platform::testing::DeliverTimer(dlg_, core::SOLVER_TIMER_ID);
     ASSERT_EQ(Model().RunPass, pass);
 
     platform::testing::TimerRecorder timers;
@@ -363,7 +370,8 @@ TEST(KestruneDlgClose, ClosingDuringARunStopsTheTimerBeforeTheWindowGoes) {
     void (*close)(CWnd&);
   };
   const Case cases[] = {
-      {"Escape during a run", true, [](CWnd& w) { platform::testing::PressKey(w, platform::testing::Key::Escape); }},
+      {"Escape during a run", true,
+       [](CWnd& w) { platform::testing::PressKey(w, platform::testing::Key::Escape); }},
       {"close box during a run", true, [](CWnd& w) { platform::testing::CloseWindow(w); }},
       {"close box, no run ever", false, [](CWnd& w) { platform::testing::CloseWindow(w); }},
   };

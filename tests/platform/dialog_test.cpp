@@ -24,15 +24,12 @@ TEST(DialogUnits, MulDivRoundsHalfAwayFromZero) {
     int a, b, c, expected;
   };
   const Case cases[] = {
-      {401, 6, 4, 602},  // 601.5
-      {7, 6, 4, 11},     // 10.5
-      {200, 13, 8, 325},
-      {57, 6, 4, 86},  // 85.5
-      {10, 13, 8, 16},  // 16.25
-      {-7, 6, 4, -11},
-      {7, -6, 4, -11},
-      {7, 6, -4, -11},
-      {1'000'000, 1'000'000, 1'000'000, 1'000'000},  // no overflow on the way
+      {401, 6, 4, 602},                   // 601.5
+      {7, 6, 4, 11},                      // 10.5
+      {200, 13, 8, 325}, {57, 6, 4, 86},  // 85.5
+      {10, 13, 8, 16},                    // 16.25
+      {-7, 6, 4, -11},   {7, -6, 4, -11},
+      {7, 6, -4, -11},   {1'000'000, 1'000'000, 1'000'000, 1'000'000},  // no overflow on the way
       {5, 3, 0, -1},
   };
   for (const Case& c : cases) {
@@ -59,9 +56,11 @@ TEST(DialogUnits, TheTemplateSizeIsTheClientSizeInBaseUnitsOfTheFont) {
     const auto& item = probe::kItems[i];
     EXPECT_EQ(control.rect.left, platform::MulDiv(item.x, units.x, 4)) << item.text;
     EXPECT_EQ(control.rect.top, platform::MulDiv(item.y, units.y, 8)) << item.text;
-    EXPECT_EQ(control.rect.bottom - control.rect.top, platform::MulDiv(item.cy, units.y, 8)) << item.text;
+    EXPECT_EQ(control.rect.bottom - control.rect.top, platform::MulDiv(item.cy, units.y, 8))
+        << item.text;
     // A radio button may grow to fit its text in the stand-in font; nothing shrinks.
-    EXPECT_GE(control.rect.right - control.rect.left, platform::MulDiv(item.cx, units.x, 4)) << item.text;
+    EXPECT_GE(control.rect.right - control.rect.left, platform::MulDiv(item.cx, units.x, 4))
+        << item.text;
   }
 }
 
@@ -111,9 +110,11 @@ TEST(Dialog, EveryControlIsReachedByTabInTemplateOrder) {
   ScopedDialog shown(dlg);
   // The radio buttons keep a tab stop although the template gives them none;
   // the push button without WS_TABSTOP takes the focus only by click.
-  const std::vector<int> expected = {probe::IDC_ONE, probe::IDC_TWO, probe::IDC_ALPHA, probe::IDC_BETA};
+  const std::vector<int> expected = {probe::IDC_ONE, probe::IDC_TWO, probe::IDC_ALPHA,
+                                     probe::IDC_BETA};
   EXPECT_EQ(platform::testing::TabOrder(dlg), expected);
-  EXPECT_TRUE(platform::testing::Control(dlg, probe::IDC_ALPHA).has_focus) << "the first control with a tab stop";
+  EXPECT_TRUE(platform::testing::Control(dlg, probe::IDC_ALPHA).has_focus)
+      << "the first control with a tab stop";
   platform::testing::PressKey(dlg, Key::Tab);
   EXPECT_TRUE(platform::testing::Control(dlg, probe::IDC_BETA).has_focus);
 }

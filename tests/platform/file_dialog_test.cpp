@@ -26,7 +26,9 @@ TEST(FileDialog, FrameworkFiltersBecomeQtNameFilters) {
   };
   const Case cases[] = {
       {"the maze filter", kMazeFilter, {"Maze files (*.maze)", "All files (*)"}},
-      {"patterns outside the text replace those in it", "Weights (*.txt)|*.wei|", {"Weights (*.wei)"}},
+      {"patterns outside the text replace those in it",
+       "Weights (*.txt)|*.wei|",
+       {"Weights (*.wei)"}},
       {"a text without patterns gets them", "Text|*.txt;*.log|", {"Text (*.txt *.log)"}},
       {"no final bar", "Maze files (*.maze)|*.maze", {"Maze files (*.maze)"}},
       {"a text without patterns after it is dropped", "Maze files (*.maze)|", {}},
@@ -40,7 +42,8 @@ class FileDialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
     folder_ = std::filesystem::temp_directory_path() /
-              ("kestrune-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("kestrune-" +
+               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
     platform::testing::ShowDialog(dlg_);
@@ -58,7 +61,8 @@ TEST_F(FileDialogTest, OpenTakesAnExistingFileAndGivesItsExactBytes) {
   const std::filesystem::path file = folder_ / u8"Lab\u00e9rinthe \u2014 1.maze";
   std::ofstream(file) << "0\n";
   FileDialogAnswer answer(file.string());
-  CFileDialog dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_FILEMUSTEXIST | OFN_EXPLORER,
+  CFileDialog dialog(TRUE, nullptr, nullptr,
+                     OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_FILEMUSTEXIST | OFN_EXPLORER,
                      kMazeFilter, &dlg_);
   ASSERT_EQ(dialog.DoModal(), IDOK);
   EXPECT_EQ(dialog.GetPathName(), file.string());
@@ -67,14 +71,16 @@ TEST_F(FileDialogTest, OpenTakesAnExistingFileAndGivesItsExactBytes) {
   EXPECT_EQ(record.kind, FileDialogKind::Open);
   EXPECT_TRUE(record.existing_file_only);
   EXPECT_EQ(record.default_suffix, "");
-  EXPECT_EQ(record.name_filters, (std::vector<std::string>{"Maze files (*.maze)", "All files (*)"}));
+  EXPECT_EQ(record.name_filters,
+            (std::vector<std::string>{"Maze files (*.maze)", "All files (*)"}));
   EXPECT_TRUE(record.application_modal);
   EXPECT_EQ(record.owner, dlg_.GetSafeHwnd());
 }
 
 TEST_F(FileDialogTest, SaveAddsTheDefaultSuffixAndAsksBeforeReplacing) {
   FileDialogAnswer answer((folder_ / "new").string());
-  CFileDialog dialog(FALSE, ".maze", nullptr, OFN_OVERWRITEPROMPT | OFN_EXPLORER, kMazeFilter, &dlg_);
+  CFileDialog dialog(FALSE, ".maze", nullptr, OFN_OVERWRITEPROMPT | OFN_EXPLORER, kMazeFilter,
+                     &dlg_);
   ASSERT_EQ(dialog.DoModal(), IDOK);
   EXPECT_EQ(dialog.GetPathName(), (folder_ / "new.maze").string());
   EXPECT_EQ(answer.Record().kind, FileDialogKind::Save);
@@ -92,7 +98,8 @@ TEST_F(FileDialogTest, ReplacingAnExistingFileNeedsTheUsersYes) {
   std::ofstream(file) << "0\n";
   FileDialogAnswer answer(file.string());
   platform::testing::MessageBoxAnswer replace(IDOK);
-  CFileDialog dialog(FALSE, ".maze", nullptr, OFN_OVERWRITEPROMPT | OFN_EXPLORER, kMazeFilter, &dlg_);
+  CFileDialog dialog(FALSE, ".maze", nullptr, OFN_OVERWRITEPROMPT | OFN_EXPLORER, kMazeFilter,
+                     &dlg_);
   ASSERT_EQ(dialog.DoModal(), IDOK);
   EXPECT_EQ(dialog.GetPathName(), file.string());
   EXPECT_NE(replace.Record().text.find("old.maze"), std::string::npos) << replace.Record().text;

@@ -15,10 +15,12 @@ using namespace std::chrono_literals;
 TEST(Icons, LoadIconWFindsTheModulesIconGroupOnly) {
   HICON icon = LoadIconW(AfxGetResourceHandle(), MAKEINTRESOURCEW(probe::IDI_PROBE));
   ASSERT_NE(icon, nullptr);
-  EXPECT_EQ(LoadIconW(AfxGetResourceHandle(), MAKEINTRESOURCEW(probe::IDI_PROBE)), icon) << "icons are shared";
+  EXPECT_EQ(LoadIconW(AfxGetResourceHandle(), MAKEINTRESOURCEW(probe::IDI_PROBE)), icon)
+      << "icons are shared";
   EXPECT_EQ(LoadIconW(AfxGetResourceHandle(), MAKEINTRESOURCEW(999)), nullptr);
   EXPECT_EQ(LoadIconW(nullptr, MAKEINTRESOURCEW(probe::IDI_PROBE)), nullptr);
-  EXPECT_EQ(LoadIconW(AfxGetResourceHandle(), L"IDI_PROBE"), nullptr) << "only numbered resources exist";
+  EXPECT_EQ(LoadIconW(AfxGetResourceHandle(), L"IDI_PROBE"), nullptr)
+      << "only numbered resources exist";
 }
 
 TEST(Icons, SystemIconSizeIs32) {

@@ -25,18 +25,34 @@ inline constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
 
 inline constexpr platform::DialogItemTemplate kItems[] = {
     {platform::ControlKind::GroupBox, -1, "Group", 7, 7, 85, 58, kChild | BS_GROUPBOX},
-    {platform::ControlKind::AutoRadioButton, IDC_ONE, "One", 15, 26, 57, 10, kChild | BS_AUTORADIOBUTTON},
-    {platform::ControlKind::AutoRadioButton, IDC_TWO, "Two", 15, 42, 57, 10, kChild | BS_AUTORADIOBUTTON},
+    {platform::ControlKind::AutoRadioButton, IDC_ONE, "One", 15, 26, 57, 10,
+     kChild | BS_AUTORADIOBUTTON},
+    {platform::ControlKind::AutoRadioButton, IDC_TWO, "Two", 15, 42, 57, 10,
+     kChild | BS_AUTORADIOBUTTON},
     {platform::ControlKind::PushButton, IDC_ALPHA, "Alpha", 7, 71, 50, 14, kChild | WS_TABSTOP},
     {platform::ControlKind::PushButton, IDC_BETA, "Beta", 7, 87, 50, 14, kChild | WS_TABSTOP},
     {platform::ControlKind::PushButton, IDC_GAMMA, "Gamma", 7, 105, 50, 14, kChild},
 };
 
 inline constexpr platform::DialogTemplate kDialogs[] = {
-    {IDD_PROBE, 0x0409, 0, 0, 401, 200, WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_SHELLFONT,
+    {IDD_PROBE, 0x0409, 0, 0, 401, 200,
+     WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_SHELLFONT,
      WS_EX_APPWINDOW, "", "MS Shell Dlg", 8, 400, false, 1, kItems},
-    {IDD_FIXED, 0x0409, 0, 0, 100, 50, WS_POPUP | WS_VISIBLE | DS_SHELLFONT, 0, "Fixed", "MS Shell Dlg", 8, 400,
-     false, 1, {}},
+    {IDD_FIXED,
+     0x0409,
+     0,
+     0,
+     100,
+     50,
+     WS_POPUP | WS_VISIBLE | DS_SHELLFONT,
+     0,
+     "Fixed",
+     "MS Shell Dlg",
+     8,
+     400,
+     false,
+     1,
+     {}},
 };
 
 // A 16 x 16 icon of one colour, 32 bits per pixel, in the .ico format.
@@ -52,9 +68,9 @@ inline std::vector<unsigned char> SolidIcon(std::uint32_t bgra) {
   };
   constexpr std::uint32_t kSide = 16;
   constexpr std::uint32_t kImageBytes = 40 + kSide * kSide * 4 + kSide * 4;
-  put16(0), put16(1), put16(1);                             // icon directory: one image
+  put16(0), put16(1), put16(1);  // icon directory: one image
   ico.push_back(kSide), ico.push_back(kSide), ico.push_back(0), ico.push_back(0);
-  put16(1), put16(32), put32(kImageBytes), put32(6 + 16);  // planes, bits, size, offset
+  put16(1), put16(32), put32(kImageBytes), put32(6 + 16);          // planes, bits, size, offset
   put32(40), put32(kSide), put32(kSide * 2), put16(1), put16(32);  // bitmap header, double height
   for (int i = 0; i < 6; ++i) put32(0);
   for (std::uint32_t i = 0; i < kSide * kSide; ++i) put32(bgra);
@@ -64,8 +80,8 @@ inline std::vector<unsigned char> SolidIcon(std::uint32_t bgra) {
 
 inline const std::vector<unsigned char> kIconBytes = SolidIcon(0xFFFF0000u);  // opaque red
 inline const platform::IconResource kIcons[] = {{IDI_PROBE, kIconBytes}};
-inline const platform::VersionResource kVersion = {"1.0.0.1", "1.0.0.1", "Probe", "Probe.exe", "Probe.exe",
-                                                   0x0409, 1200};
+inline const platform::VersionResource kVersion = {"1.0.0.1",   "1.0.0.1", "Probe", "Probe.exe",
+                                                   "Probe.exe", 0x0409,    1200};
 inline const platform::ModuleResources kResources = {kDialogs, kIcons, &kVersion};
 inline const platform::ResourceRegistration kRegistration{kResources};
 
@@ -97,9 +113,15 @@ class CProbeDlg : public CDialogEx {
   }
   afx_msg void OnPaint();
   afx_msg void OnSize(UINT nType, int cx, int cy) { log.push_back(Format("size", nType, cx, cy)); }
-  afx_msg void OnMouseMove(UINT nFlags, CPoint point) { log.push_back(Format("move", nFlags, point.x, point.y)); }
-  afx_msg void OnLButtonDown(UINT nFlags, CPoint point) { log.push_back(Format("down", nFlags, point.x, point.y)); }
-  afx_msg void OnLButtonUp(UINT nFlags, CPoint point) { log.push_back(Format("up", nFlags, point.x, point.y)); }
+  afx_msg void OnMouseMove(UINT nFlags, CPoint point) {
+    log.push_back(Format("move", nFlags, point.x, point.y));
+  }
+  afx_msg void OnLButtonDown(UINT nFlags, CPoint point) {
+    log.push_back(Format("down", nFlags, point.x, point.y));
+  }
+  afx_msg void OnLButtonUp(UINT nFlags, CPoint point) {
+    log.push_back(Format("up", nFlags, point.x, point.y));
+  }
   afx_msg void OnTimer(UINT_PTR nIDEvent) { log.push_back("timer " + std::to_string(nIDEvent)); }
   afx_msg void OnDestroy() {
     RECT client{};
@@ -118,7 +140,8 @@ class CProbeDlg : public CDialogEx {
 
  private:
   static std::string Format(const char* what, UINT a, int b, int c) {
-    return std::string(what) + " " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c);
+    return std::string(what) + " " + std::to_string(a) + " " + std::to_string(b) + " " +
+           std::to_string(c);
   }
 };
 

@@ -47,7 +47,8 @@ TEST(Seams, AnswersAreTakenInOrder) {
 TEST(Seams, AModalScriptThatLeavesTheDialogOpenFailsAndEndsIt) {
   probe::CProbeDlg dlg;
   INT_PTR result = 0;
-  EXPECT_NONFATAL_FAILURE(result = platform::testing::RunModal(dlg, [] {}), "left the modal dialog open");
+  EXPECT_NONFATAL_FAILURE(result = platform::testing::RunModal(dlg, [] {}),
+                          "left the modal dialog open");
   EXPECT_EQ(result, platform::testing::IDABORT);
 }
 

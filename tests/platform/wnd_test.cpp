@@ -22,7 +22,9 @@ using platform::testing::MessageBoxAnswer;
 using platform::testing::ScopedDialog;
 using probe::CProbeDlg;
 
-WPARAM Command(int id, UINT code) { return static_cast<WPARAM>((code << 16) | static_cast<UINT>(id)); }
+WPARAM Command(int id, UINT code) {
+  return static_cast<WPARAM>((code << 16) | static_cast<UINT>(id));
+}
 
 LPARAM Point(int x, int y) {
   return static_cast<LPARAM>((static_cast<std::uint32_t>(static_cast<std::uint16_t>(y)) << 16) |
@@ -54,10 +56,12 @@ class CDerivedTarget : public CBaseTarget {
   void OnFirst() { calls.push_back("first"); }
   void OnSecond() { calls.push_back("second"); }
   void OnSize(UINT type, int cx, int cy) {
-    calls.push_back("size " + std::to_string(type) + " " + std::to_string(cx) + " " + std::to_string(cy));
+    calls.push_back("size " + std::to_string(type) + " " + std::to_string(cx) + " " +
+                    std::to_string(cy));
   }
   void OnMouseMove(UINT flags, CPoint point) {
-    calls.push_back("move " + std::to_string(flags) + " " + std::to_string(point.x) + " " + std::to_string(point.y));
+    calls.push_back("move " + std::to_string(flags) + " " + std::to_string(point.x) + " " +
+                    std::to_string(point.y));
   }
 
   DECLARE_MESSAGE_MAP()
@@ -80,13 +84,16 @@ TEST(MessageMap, RoutesToTheFirstMatchingEntryMostDerivedClassFirst) {
     const char* call;  // null: no entry handles it
   };
   const Case cases[] = {
-      {"the derived entry hides the base one", WM_COMMAND, Command(20, BN_CLICKED), 0, "derived alpha"},
-      {"an id only the base maps falls through to it", WM_COMMAND, Command(21, BN_CLICKED), 0, "base beta"},
+      {"the derived entry hides the base one", WM_COMMAND, Command(20, BN_CLICKED), 0,
+       "derived alpha"},
+      {"an id only the base maps falls through to it", WM_COMMAND, Command(21, BN_CLICKED), 0,
+       "base beta"},
       {"of two entries in one map the first wins", WM_COMMAND, Command(22, BN_CLICKED), 0, "first"},
       {"another notification code of a mapped id", WM_COMMAND, Command(20, 5), 0, nullptr},
       {"an id nobody maps", WM_COMMAND, Command(23, BN_CLICKED), 0, nullptr},
       {"a message nobody maps", WM_TIMER, 10000, 0, nullptr},
-      {"the size message unpacks kind, width, height", WM_SIZE, SIZE_MINIMIZED, Point(500, 300), "size 1 500 300"},
+      {"the size message unpacks kind, width, height", WM_SIZE, SIZE_MINIMIZED, Point(500, 300),
+       "size 1 500 300"},
       {"mouse points are signed", WM_MOUSEMOVE, MK_LBUTTON, Point(-3, -7), "move 1 -3 -7"},
   };
   for (const Case& c : cases) {
@@ -112,7 +119,8 @@ class CPassOnDlg : public CDialogEx {
  protected:
   afx_msg void OnLButtonUp(UINT flags, CPoint point) { CDialogEx::OnLButtonUp(flags, point); }
   LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    defaults.push_back({static_cast<std::intptr_t>(message), static_cast<std::intptr_t>(wParam), lParam});
+    defaults.push_back(
+        {static_cast<std::intptr_t>(message), static_cast<std::intptr_t>(wParam), lParam});
     return CDialogEx::DefWindowProc(message, wParam, lParam);
   }
 
@@ -129,7 +137,8 @@ TEST(MessageMap, BaseHandlersAndUnmappedMessagesGetTheDefaultProcessing) {
   dlg.defaults.clear();
   dlg.SendMessage(WM_LBUTTONUP, 0, Point(5, 6));
   dlg.SendMessage(WM_ERASEBKGND, 7, 8);
-  const std::vector<std::vector<std::intptr_t>> expected = {{WM_LBUTTONUP, 0, Point(5, 6)}, {WM_ERASEBKGND, 7, 8}};
+  const std::vector<std::vector<std::intptr_t>> expected = {{WM_LBUTTONUP, 0, Point(5, 6)},
+                                                            {WM_ERASEBKGND, 7, 8}};
   EXPECT_EQ(dlg.defaults, expected);
 }
 
@@ -411,7 +420,8 @@ TEST(Wnd, SetIconGivesTheWindowItsIconAndReturnsThePreviousOne) {
   ASSERT_NE(icon, nullptr);
   EXPECT_FALSE(platform::testing::Window(dlg).has_icon);
   EXPECT_EQ(dlg.SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon)), 0);
-  EXPECT_EQ(dlg.SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon)), reinterpret_cast<LRESULT>(icon));
+  EXPECT_EQ(dlg.SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon)),
+            reinterpret_cast<LRESULT>(icon));
   EXPECT_TRUE(platform::testing::Window(dlg).has_icon);
 }
 
