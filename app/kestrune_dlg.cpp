@@ -1,5 +1,6 @@
 // The main dialog: its message map, start and end, and the handlers that
-// hand mouse editing and the run to the maze model.
+// hand mouse editing and the run to the maze model, painting to the board
+// painter and the file buttons to the file commands.
 #include "app/kestrune_dlg.h"
 
 #include <cstdint>
@@ -7,6 +8,7 @@
 
 #include "core/board.h"
 #include "core/run_controller.h"
+#include "files/file_commands.h"
 
 // The window operations the run controller asks for, done on this dialog.
 class CKestruneDlg::DialogRunHost final : public core::RunHost {
@@ -92,11 +94,14 @@ BOOL CKestruneDlg::OnInitDialog() {
   return TRUE;
 }
 
-void CKestruneDlg::OnPaint() { CPaintDC dc(this); }
+void CKestruneDlg::OnPaint() { m_Painter.OnPaint(*this, m_Model, m_AppIcon); }
 
 HCURSOR CKestruneDlg::OnQueryDragIcon() { return m_AppIcon; }
 
-void CKestruneDlg::OnSize(UINT nType, int cx, int cy) { CDialogEx::OnSize(nType, cx, cy); }
+void CKestruneDlg::OnSize(UINT nType, int cx, int cy) {
+  CDialogEx::OnSize(nType, cx, cy);
+  m_Painter.OnSize(*this);
+}
 
 void CKestruneDlg::OnClickedRemoveObstacle() {
   core::ChooseMode(m_Model, core::Mode::RemoveObstacle);
@@ -124,13 +129,9 @@ void CKestruneDlg::OnLButtonDown(UINT nFlags, CPoint point) {
 // Releasing the button ends no edit.
 void CKestruneDlg::OnLButtonUp(UINT nFlags, CPoint point) { CDialogEx::OnLButtonUp(nFlags, point); }
 
-void CKestruneDlg::OnClickedLoadMaze() {
-  // The file commands land with the file layer.
-}
+void CKestruneDlg::OnClickedLoadMaze() { files::OnClickedLoadMaze(*this, m_Model.MazeGrid); }
 
-void CKestruneDlg::OnClickedSaveMaze() {
-  // The file commands land with the file layer.
-}
+void CKestruneDlg::OnClickedSaveMaze() { files::OnClickedSaveMaze(*this, m_Model.MazeGrid); }
 
 void CKestruneDlg::OnClickedStart() {
   DialogRunHost host(*this);
@@ -154,7 +155,7 @@ void CKestruneDlg::OnDestroy() {
 }
 
 void CKestruneDlg::OnClickedSaveWeights() {
-  // The file commands land with the file layer.
+  files::OnClickedSaveWeights(*this, m_Model.WeightGrid);
 }
 
 void CKestruneDlg::OnClickedClearAll() {

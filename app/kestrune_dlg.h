@@ -5,6 +5,7 @@
 #include "app/resource.h"
 #include "core/model.h"
 #include "platform/dialog.h"
+#include "render/board_painter.h"
 
 class CKestruneDlg : public CDialogEx {
  public:
@@ -14,6 +15,7 @@ class CKestruneDlg : public CDialogEx {
   enum { IDD = IDD_KESTRUNE_DIALOG };
 
   const core::Model& GetModel() const { return m_Model; }
+  const render::BoardPainter& GetPainter() const { return m_Painter; }
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
@@ -44,7 +46,9 @@ class CKestruneDlg : public CDialogEx {
   // Editing at a client point, shared by a press and a drag.
   void EditAt(CPoint point);
 
-  // The board painter, holder of the seven drawing objects, comes first here.
+  // Declared first, so destroyed last: the seven drawing objects go after the
+  // buttons, the icon and the model.
+  render::BoardPainter m_Painter;
   core::Model m_Model{};
   HICON m_AppIcon;
   CButton m_RemoveObstacleButton;
