@@ -2,10 +2,13 @@
 // order, then the main dialog, run modally on this function's stack.
 #include "app/kestrune_app.h"
 
+#include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <new>
 
 #include "app/kestrune_dlg.h"
+#include "render/com_exception.h"
 
 BEGIN_MESSAGE_MAP(CKestruneApp, CWinApp)
   ON_COMMAND(ID_HELP, &CWinApp::OnHelp)
@@ -46,4 +49,17 @@ BOOL CKestruneApp::InitInstance() {
 
   // No message loop of the application's own: the program ends here.
   return FALSE;
+}
+
+std::string CKestruneApp::DescribeException(std::exception_ptr error) const {
+  try {
+    std::rethrow_exception(error);
+  } catch (const render::ComException& e) {
+    char result[16];
+    std::snprintf(result, sizeof result, "0x%08X", static_cast<std::uint32_t>(e.hr));
+    return "Kestrune cannot draw the board and has to close.\n\nThe call " + e.text +
+           " failed with the result " + result + ".";
+  } catch (...) {
+  }
+  return CWinApp::DescribeException(error);
 }

@@ -2,6 +2,9 @@
 // main dialog modally; the program ends when the dialog closes.
 #pragma once
 
+#include <exception>
+#include <string>
+
 #include "platform/winapp.h"
 
 class CKestruneApp : public CWinApp {
@@ -10,6 +13,10 @@ class CKestruneApp : public CWinApp {
   ~CKestruneApp() override;
 
   BOOL InitInstance() override;
+
+  // The words of the error box that ends the program on `error`: a failed
+  // drawing call is named with its result in hexadecimal.
+  std::string DescribeException(std::exception_ptr error) const override;
 
   DECLARE_MESSAGE_MAP()
 };

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <cstdio>
+#include <exception>
 
 #include "platform/resources.h"
 #include "platform/winapp.h"
@@ -21,5 +22,9 @@ int main(int argc, char** argv) {
     std::fputs("The program has no application object.\n", stderr);
     return 1;
   }
-  return app->InitInstance() != FALSE ? app->Run() : app->ExitInstance();
+  try {
+    return app->InitInstance() != FALSE ? app->Run() : app->ExitInstance();
+  } catch (...) {
+    app->ProcessWndProcException(std::current_exception(), 0);
+  }
 }

@@ -2,6 +2,7 @@
 // calls of the user-interface libraries. Holds no Qt.
 #pragma once
 
+#include <exception>
 #include <string>
 
 #include "platform/wnd.h"
@@ -26,11 +27,21 @@ class CWinApp : public CCmdTarget {
   // The program has no help file: the command is accepted and has no effect.
   afx_msg void OnHelp();
 
+  // Called with an exception that escaped a message handler (`message` is
+  // the message being handled, 0 outside one). A window program cannot go on
+  // from there: this shows DescribeException's words in an error box, writes
+  // them to standard error and ends the process with exit status 1.
+  [[noreturn]] virtual void ProcessWndProcException(std::exception_ptr error, UINT message);
+
   CWnd* m_pMainWnd = nullptr;
   DWORD m_dwRestartManagerSupportFlags = 0;
   const char* m_pszRegistryKey = nullptr;  // as given to SetRegistryKey
 
  protected:
+  // The words for `error` in the error box: what() of a std::exception,
+  // a general sentence for anything else.
+  virtual std::string DescribeException(std::exception_ptr error) const;
+
   // Records the key only: nothing is stored or read under it.
   void SetRegistryKey(const char* lpszRegistryKey);
 

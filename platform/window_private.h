@@ -13,6 +13,8 @@
 #include <memory>
 #include <vector>
 
+#include <exception>
+
 #include "platform/dialog.h"
 #include "platform/paint_context.h"
 #include "platform/resources.h"
@@ -41,6 +43,13 @@ struct HWND__ {
 };
 
 namespace platform {
+
+// Hands an exception that escaped a message handler to the application
+// object, which ends the program; without one, the program ends here too.
+[[noreturn]] void EndOnHandlerException(std::exception_ptr error, UINT message);
+// Set once the program is ending on such an exception: no message reaches a
+// handler any more, so the error box is the last thing the program does.
+bool& HandlersStopped();
 
 struct BaseUnits {
   int x = 0;

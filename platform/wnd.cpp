@@ -80,7 +80,13 @@ LRESULT HWND__::Send(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void HWND__::Deliver(UINT message, WPARAM wParam, LPARAM lParam) noexcept {
-  Send(message, wParam, lParam);
+  if (platform::HandlersStopped()) return;
+  // Qt's event handlers must not be left by an exception.
+  try {
+    Send(message, wParam, lParam);
+  } catch (...) {
+    platform::EndOnHandlerException(std::current_exception(), message);
+  }
 }
 
 platform::Seams& platform::TheSeams() {

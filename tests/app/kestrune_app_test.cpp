@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "app/kestrune_dlg.h"
+#include "platform/d2d_testing.h"
 #include "platform/testing/testing.h"
+#include "render/com_exception.h"
 
 namespace {
 
@@ -27,6 +29,35 @@ TEST(KestruneApp, InitInstanceRunsTheMainDialogAndReturnsFalse) {
   EXPECT_TRUE(start_state);
   EXPECT_EQ(app.m_pMainWnd, nullptr);
   EXPECT_STREQ(app.m_pszRegistryKey, "Local AppWizard-Generated Applications");
+}
+
+TEST(KestruneApp, DescribesAFailedDrawingCallWithItsResultInHexadecimal) {
+  CKestruneApp app;
+  const std::string text = app.DescribeException(std::make_exception_ptr(render::ComException(
+      "m_DCTarget->CreateCompatibleRenderTarget(m_BmpTarget.ReleaseAndGetAddressOf())",
+      static_cast<HRESULT>(0x8899000Cu))));
+  EXPECT_NE(text.find("m_DCTarget->CreateCompatibleRenderTarget(m_BmpTarget.ReleaseAndGetAddressOf())"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("0x8899000C"), std::string::npos) << text;
+  EXPECT_EQ(app.DescribeException(std::make_exception_ptr(std::runtime_error("disk on fire"))), "disk on fire");
+}
+
+// A drawing resource that cannot be made while the window is sized ends the
+// program with an error box and exit status 1, instead of a silent crash.
+TEST(KestruneAppDeathTest, FailedDrawingCallEndsTheProgramWithAnErrorBox) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        CKestruneApp app;
+        platform::d2d_seam::FailCreation(platform::d2d_seam::Kind::DCRenderTarget,
+                                         static_cast<HRESULT>(0x8007000Eu));
+        platform::testing::MessageBoxAnswer answer;
+        CKestruneDlg dlg;
+        platform::testing::ShowDialog(dlg);
+        platform::testing::ProcessEvents(std::chrono::seconds(5));
+      },
+      ::testing::ExitedWithCode(1), "CreateDCRenderTarget.*failed with the result 0x8007000E");
 }
 
 }  // namespace
