@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Makes docs/kestrune.png, the README's picture: the real program under a
+# virtual X server loads docs/screenshot.maze through its own Load Maze
+# dialog, runs for about five seconds and is photographed mid-run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(xvfb xdotool imagemagick)
+missing=()
+for pkg in "${packages[@]}"; do
+  [ "$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null)" = "install ok installed" ] || missing+=("$pkg")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  if [ "$(id -u)" -eq 0 ]; then
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  else
+    echo "Install these first: sudo apt-get install -y ${missing[*]}" >&2
+    exit 1
+  fi
+fi
+
+cmake --preset default >/dev/null
+cmake --build --preset default --target kestrune -j "$(nproc)" >/dev/null
+
+display=:$((90 + RANDOM % 100))
+Xvfb "$display" -screen 0 800x400x24 -nolisten tcp &
+xvfb_pid=$!
+trap 'kill "$xvfb_pid" 2>/dev/null || true' EXIT
+sleep 1
+export DISPLAY=$display
+
+build/default/app/kestrune &
+app_pid=$!
+trap 'kill "$app_pid" "$xvfb_pid" 2>/dev/null || true' EXIT
+sleep 2
+
+# Without a window manager the dialog sits at the screen's top left, so its
+# buttons are where the dialog template puts them.
+click() { xdotool mousemove "$1" "$2" click 1; sleep 0.7; }
+click 48 211                                   # Load Maze
+xdotool type --delay 10 "$PWD/docs/screenshot.maze"
+xdotool key Return
+sleep 1
+click 48 126                                   # Start
+sleep 5
+import -window root -crop 602x325+0+0 +repage docs/kestrune.png
+echo "wrote docs/kestrune.png"
