@@ -5,28 +5,14 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
-#include <string>
 
 #include "bench/mazes.h"
 #include "core/board.h"
 #include "core/flood.h"
-#include "core/run_controller.h"
 #include "core/step.h"
+#include "tools/sim.h"
 
 namespace {
-
-// Answers the controller at once, as the headless runner does.
-class ImmediateHost final : public core::RunHost {
- public:
-  bool done = false;
-  void EnableButton(core::RunButton, bool) override {}
-  std::uintptr_t SetTimer(std::uintptr_t id, std::uint32_t) override { return id; }
-  void KillTimer(std::uintptr_t) override {}
-  void MessageBox(const std::string& text, const std::string&, std::uint32_t) override {
-    done = done || text == core::SECOND_PASS_MESSAGE;
-  }
-  void InvalidateClient() override {}
-};
 
 core::Model ModelWith(const core::Grid& maze) {
   core::Model model;
@@ -62,17 +48,16 @@ BENCHMARK(BM_TickEmpty);
 void BM_TickSerpentine(benchmark::State& state) { Tick(state, bench::SerpentineMaze()); }
 BENCHMARK(BM_TickSerpentine);
 
+// A whole two-pass run as the headless runner drives it.
 void WholeRun(benchmark::State& state, const core::Grid& maze) {
   std::int64_t ticks = 0;
   for (auto _ : state) {
-    core::Model model = ModelWith(maze);
-    ImmediateHost host;
-    core::OnClickedStart(model, host);
-    while (!host.done) {
-      core::OnTimer(model, host, model.TimerId);
-      ++ticks;
-    }
-    benchmark::DoNotOptimize(model);
+    sim::MazeRun run;
+    run.model = ModelWith(maze);
+    sim::DriveRun(run, sim::DEFAULT_MAX_TICKS);
+    if (!run.completed) state.SkipWithError("the run did not reach the goal twice");
+    ticks += static_cast<std::int64_t>(run.ticks);
+    benchmark::DoNotOptimize(run);
   }
   state.counters["ticks_per_run"] =
       benchmark::Counter(static_cast<double>(ticks), benchmark::Counter::kAvgIterations);

@@ -86,8 +86,12 @@ MazeRun RunMaze(const std::string& path, std::uint64_t max_ticks) {
   run.opened = load.opened;
   run.open_error = load.open_error;
   run.errors = load.errors;
-  if (!run.opened) return run;
+  if (run.opened) DriveRun(run, max_ticks);
+  return run;
+}
 
+void DriveRun(MazeRun& run, std::uint64_t max_ticks) {
+  core::Model& model = run.model;
   ImmediateHost host;
   core::OnClickedStart(model, host);
   while (!host.second_pass_done && run.ticks < max_ticks) {
@@ -106,7 +110,6 @@ MazeRun RunMaze(const std::string& path, std::uint64_t max_ticks) {
     }
   }
   run.completed = host.second_pass_done;
-  return run;
 }
 
 std::string JsonString(const std::string& text) {

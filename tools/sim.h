@@ -27,10 +27,13 @@ struct MazeRun {
   std::vector<core::Cell> pass2_path;
 };
 
-// Loads `path` into a freshly started model, presses Start and ticks until
-// the second pass reaches the goal or `max_ticks` ticks have run. A file that
-// cannot be read gives a run with opened false and nothing else done.
+// Loads `path` into a freshly started model and drives it (below). A file
+// that cannot be read gives a run with opened false and nothing else done.
 MazeRun RunMaze(const std::string& path, std::uint64_t max_ticks);
+
+// Presses Start on run.model as it stands and ticks until the second pass
+// reaches the goal or `max_ticks` ticks have run, recording both passes.
+void DriveRun(MazeRun& run, std::uint64_t max_ticks);
 
 // One line of JSON, without its line end, describing `run` of `file`.
 std::string MazeRunJson(const std::string& file, const MazeRun& run);
