@@ -1,10 +1,5 @@
 # Qt widgets part of kestrune_platform: application, dialogs, controls,
 # timers, message boxes, file dialogs, icons and resources.
-if(NOT TARGET kestrune_platform)
-  add_library(kestrune_platform STATIC)
-  target_include_directories(kestrune_platform PUBLIC ${PROJECT_SOURCE_DIR})
-  kestrune_strict_warnings(kestrune_platform)
-endif()
 target_sources(kestrune_platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/dialog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/file_dialog.cpp
