@@ -86,13 +86,17 @@ class TemporaryFile {
     Discard(ignored);
   }
 
-  // Creates ".<name>.XXXXXX.tmp" in `folder`, retrying names that exist.
+  // Creates ".<name>.XXXXXX.tmp" in `folder` (".kestrune.XXXXXX.tmp" for a
+  // very long name), retrying names that exist.
   std::error_code Create(const fs::path& folder, const fs::path& target_name) {
     static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     std::mt19937 engine{std::random_device{}()};
     std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
     for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
-      std::string name = "." + target_name.string() + ".";
+      // A name near the file system's limit of 255 bytes leaves no room for
+      // the decoration, so such a target gets a short temporary name.
+      const std::string base = target_name.string().size() <= 240 ? target_name.string() : "kestrune";
+      std::string name = "." + base + ".";
       for (int i = 0; i < 6; ++i) {
         name += kLetters[pick(engine)];
       }

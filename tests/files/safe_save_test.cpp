@@ -285,6 +285,18 @@ TEST(SafeSaveTest, SuccessReplacesTheFileAndLeavesNothingElse) {
   EXPECT_EQ(ReadBytes(dir / "board.maze").substr(0, 33), "1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1\r\n");
 }
 
+// A name of 255 bytes, the file system's limit, leaves no room to decorate it
+// for the new file beside it.
+TEST(SafeSaveTest, NameAtTheLengthLimitSavesNewAndOverAnOldFile) {
+  TempDir dir;
+  const std::string name = std::string(250, 'm') + ".maze";
+  for (int round = 0; round < 2; ++round) {
+    const files::SaveResult result = files::SaveMazeFile(AllObstacles(), dir / name);
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{name});
+  }
+}
+
 TEST(SafeSaveTest, RelativePathSavesInTheWorkingFolder) {
   TempDir dir;
   const fs::path before = fs::current_path();
