@@ -128,8 +128,21 @@ class RenderTarget : public Counted<Interface, kKind> {
     if (painter == nullptr || !(strokeWidth > 0.0f)) {
       return;
     }
-    painter->setPen(QPen(ToQColor(Color(brush)), static_cast<qreal>(strokeWidth), Qt::SolidLine,
-                         Qt::FlatCap, Qt::MiterJoin));
+    const QColor color = ToQColor(Color(brush));
+    const qreal half = static_cast<qreal>(strokeWidth) / 2;
+    // A level or upright line with flat ends covers exactly a rectangle, which
+    // the painter fills far faster than it strokes the line.
+    if (point0.x == point1.x || point0.y == point1.y) {
+      const QPointF a(point0.x, point0.y);
+      const QPointF b(point1.x, point1.y);
+      const QRectF span = QRectF(a, b).normalized();
+      painter->fillRect(point0.x == point1.x ? span.adjusted(-half, 0, half, 0)
+                                             : span.adjusted(0, -half, 0, half),
+                        color);
+      return;
+    }
+    painter->setPen(QPen(color, static_cast<qreal>(strokeWidth), Qt::SolidLine, Qt::FlatCap,
+                         Qt::MiterJoin));
     painter->setBrush(Qt::NoBrush);
     painter->drawLine(QPointF(point0.x, point0.y), QPointF(point1.x, point1.y));
   }
@@ -139,9 +152,7 @@ class RenderTarget : public Counted<Interface, kKind> {
     if (painter == nullptr || !IsUpright(rect)) {
       return;
     }
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(ToQColor(Color(brush)));
-    painter->drawRect(ToQRectF(rect));
+    painter->fillRect(ToQRectF(rect), ToQColor(Color(brush)));
   }
 
   void FillEllipse(const D2D1_ELLIPSE& ellipse, ID2D1Brush* brush) override {

@@ -204,8 +204,9 @@ QWidget* DialogWindow::FirstTabStop() const {
 }
 
 void DialogWindow::paintEvent(QPaintEvent*) {
+  // Qt has already filled the window with its background, as the window
+  // system erases it before a paint.
   QPainter painter(this);
-  painter.fillRect(rect(), palette().window());
   HDC__ context{this, &painter};
   handle_.paint = &context;
   handle_.Deliver(WM_PAINT, 0, 0);
