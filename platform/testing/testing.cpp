@@ -510,6 +510,27 @@ Image GrabClient(CWnd& window) {
 // ---------------------------------------------------------------------------
 // Answers to modal boxes.
 
+namespace {
+
+// The shared ends of an armed answer: a box that never took it fails the
+// test once, whether it was waited for or not.
+template <class State>
+void ReportIfUnanswered(State& state, const char* what) {
+  if (state.answered) return;
+  if (!state.reported) ADD_FAILURE() << "An expected " << what << " never came";
+  if (Watcher* watcher = Watcher::Find()) watcher->Disarm(&state);
+}
+
+template <class State>
+bool WaitForAnswer(State& state, std::chrono::milliseconds deadline, const char* what) {
+  if (ProcessEventsUntil([&state] { return state.answered; }, deadline)) return true;
+  if (!state.reported) ADD_FAILURE() << "No " << what << " came within " << deadline.count() << " ms";
+  state.reported = true;
+  return false;
+}
+
+}  // namespace
+
 MessageBoxAnswer::MessageBoxAnswer(int press, std::function<bool()> when)
     : m_state(std::make_shared<State>()) {
   m_state->press = press;
@@ -517,20 +538,12 @@ MessageBoxAnswer::MessageBoxAnswer(int press, std::function<bool()> when)
   Watcher::Get().Arm(m_state);
 }
 
-MessageBoxAnswer::~MessageBoxAnswer() {
-  if (m_state->answered) return;
-  if (!m_state->reported) ADD_FAILURE() << "An expected message box never came";
-  if (Watcher* watcher = Watcher::Find()) watcher->Disarm(m_state.get());
-}
+MessageBoxAnswer::~MessageBoxAnswer() { ReportIfUnanswered(*m_state, "message box"); }
 
 bool MessageBoxAnswer::Answered() const { return m_state->answered; }
 
 bool MessageBoxAnswer::Wait(std::chrono::milliseconds deadline) {
-  if (ProcessEventsUntil([this] { return m_state->answered; }, deadline)) return true;
-  if (!m_state->reported)
-    ADD_FAILURE() << "No message box came within " << deadline.count() << " ms";
-  m_state->reported = true;
-  return false;
+  return WaitForAnswer(*m_state, deadline, "message box");
 }
 
 const MessageBoxRecord& MessageBoxAnswer::Record() const { return m_state->record; }
@@ -541,20 +554,12 @@ FileDialogAnswer::FileDialogAnswer(std::optional<std::string> path)
   Watcher::Get().Arm(m_state);
 }
 
-FileDialogAnswer::~FileDialogAnswer() {
-  if (m_state->answered) return;
-  if (!m_state->reported) ADD_FAILURE() << "An expected file dialog never came";
-  if (Watcher* watcher = Watcher::Find()) watcher->Disarm(m_state.get());
-}
+FileDialogAnswer::~FileDialogAnswer() { ReportIfUnanswered(*m_state, "file dialog"); }
 
 bool FileDialogAnswer::Answered() const { return m_state->answered; }
 
 bool FileDialogAnswer::Wait(std::chrono::milliseconds deadline) {
-  if (ProcessEventsUntil([this] { return m_state->answered; }, deadline)) return true;
-  if (!m_state->reported)
-    ADD_FAILURE() << "No file dialog came within " << deadline.count() << " ms";
-  m_state->reported = true;
-  return false;
+  return WaitForAnswer(*m_state, deadline, "file dialog");
 }
 
 const FileDialogRecord& FileDialogAnswer::Record() const { return m_state->record; }
