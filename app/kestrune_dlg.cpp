@@ -8,7 +8,7 @@
 
 #include "core/board.h"
 #include "core/run_controller.h"
-#include "files/file_commands.h"
+#include "app/file_commands.h"
 
 // The window operations the run controller asks for, done on this dialog.
 class CKestruneDlg::DialogRunHost final : public core::RunHost {
@@ -129,9 +129,9 @@ void CKestruneDlg::OnLButtonDown(UINT nFlags, CPoint point) {
 // Releasing the button ends no edit.
 void CKestruneDlg::OnLButtonUp(UINT nFlags, CPoint point) { CDialogEx::OnLButtonUp(nFlags, point); }
 
-void CKestruneDlg::OnClickedLoadMaze() { files::OnClickedLoadMaze(*this, m_Model.MazeGrid); }
+void CKestruneDlg::OnClickedLoadMaze() { app::OnClickedLoadMaze(*this, m_Model.MazeGrid); }
 
-void CKestruneDlg::OnClickedSaveMaze() { files::OnClickedSaveMaze(*this, m_Model.MazeGrid); }
+void CKestruneDlg::OnClickedSaveMaze() { app::OnClickedSaveMaze(*this, m_Model.MazeGrid); }
 
 void CKestruneDlg::OnClickedStart() {
   DialogRunHost host(*this);
@@ -155,7 +155,7 @@ void CKestruneDlg::OnDestroy() {
 }
 
 void CKestruneDlg::OnClickedSaveWeights() {
-  files::OnClickedSaveWeights(*this, m_Model.WeightGrid);
+  app::OnClickedSaveWeights(*this, m_Model.WeightGrid);
 }
 
 void CKestruneDlg::OnClickedClearAll() {

@@ -8,7 +8,7 @@
 #include <random>
 #include <system_error>
 
-#include "platform/file_sync.h"
+#include "files/file_sync.h"
 
 namespace files {
 
@@ -201,7 +201,7 @@ SaveResult SaveFileSafely(const std::string& path,
   if (const std::error_code write_error = WriteThrough(temporary_path, write_content)) {
     return FailAndDiscard(path, write_error, temporary);
   }
-  if (const std::error_code sync_error = platform::SyncFile(temporary_path)) {
+  if (const std::error_code sync_error = SyncFile(temporary_path)) {
     return FailAndDiscard(path, sync_error, temporary);
   }
   fs::rename(temporary_path, target, error);
@@ -209,7 +209,7 @@ SaveResult SaveFileSafely(const std::string& path,
     return FailAndDiscard(path, error, temporary);
   }
   temporary.Keep();
-  if (const std::error_code sync_error = platform::SyncFolder(folder.string())) {
+  if (const std::error_code sync_error = SyncFolder(folder.string())) {
     return {false, path + ": saved, but the folder " + folder.string() +
                        " could not be synced to disk: " + sync_error.message()};
   }

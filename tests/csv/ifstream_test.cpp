@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "tests/csv/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
-using testing_files::TempDir;
-using testing_files::WriteBytes;
+using test_support::TempDir;
+using test_support::WriteBytes;
 
 // The settings Load Maze reads with.
 void UseMazeSettings(csv::ifstream& reader) {

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "csv/ifstream.h"
-#include "tests/csv/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
-using testing_files::ReadBytes;
-using testing_files::TempDir;
+using test_support::ReadBytes;
+using test_support::TempDir;
 
 struct WriteCase {
   const char* what;
@@ -102,7 +102,7 @@ TEST(OfstreamTest, DestructionWritesOutWhatIsBuffered) {
 
 TEST(OfstreamTest, ReplacesAnExistingFile) {
   TempDir dir;
-  testing_files::WriteBytes(dir / "out.csv", "old content that is longer\n");
+  test_support::WriteBytes(dir / "out.csv", "old content that is longer\n");
   { csv::ofstream((dir / "out.csv").c_str()) << 1; }
   EXPECT_EQ(ReadBytes(dir / "out.csv"), "1");
 }

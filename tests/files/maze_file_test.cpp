@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "core/board.h"
-#include "tests/csv/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
-using testing_files::ReadBytes;
-using testing_files::TempDir;
-using testing_files::WriteBytes;
+using test_support::ReadBytes;
+using test_support::TempDir;
+using test_support::WriteBytes;
 
 constexpr std::int32_t kUntouched = 7;  // no cell code: shows a cell the load left alone
 

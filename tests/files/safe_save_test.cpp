@@ -22,14 +22,14 @@
 #include <unistd.h>
 
 #include "files/maze_file.h"
-#include "tests/csv/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using testing_files::ReadBytes;
-using testing_files::TempDir;
-using testing_files::WriteBytes;
+using test_support::ReadBytes;
+using test_support::TempDir;
+using test_support::WriteBytes;
 
 const std::string kOldBytes = "the old file, which a failed save must leave alone\r\n";
 

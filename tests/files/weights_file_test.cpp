@@ -7,12 +7,12 @@
 #include <string>
 
 #include "core/board.h"
-#include "tests/csv/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
-using testing_files::ReadBytes;
-using testing_files::TempDir;
+using test_support::ReadBytes;
+using test_support::TempDir;
 
 std::string Saved(const core::Grid& weights) {
   TempDir dir;

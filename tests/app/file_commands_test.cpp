@@ -1,7 +1,7 @@
 // The Load Maze, Save Maze and Save Weights buttons of the shown dialog, with
 // the file dialogs and message boxes answered: their settings, cancelling,
 // round trips, bad lines, failures, and a load while the robot runs.
-#include "files/file_commands.h"
+#include "app/file_commands.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>  // setrlimit
@@ -25,7 +25,7 @@
 #include "app/kestrune_dlg.h"
 #include "core/run_controller.h"
 #include "platform/testing/testing.h"
-#include "tests/csv/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -35,9 +35,9 @@ using platform::testing::BoxIcon;
 using platform::testing::FileDialogAnswer;
 using platform::testing::FileDialogKind;
 using platform::testing::MessageBoxAnswer;
-using testing_files::ReadBytes;
-using testing_files::TempDir;
-using testing_files::WriteBytes;
+using test_support::ReadBytes;
+using test_support::TempDir;
+using test_support::WriteBytes;
 
 // A board as 16 rows of 16 characters, '1' for an obstacle, row 0 first.
 using Rows = std::array<std::string, core::GRID_SIZE>;

@@ -6,7 +6,7 @@
 
 class CWnd;
 
-namespace files {
+namespace app {
 
 inline constexpr const char* MAZE_FILTER = "Maze files (*.maze)|*.maze|All files (*.*)|*.*|";
 inline constexpr const char* WEIGHTS_FILTER = "Weight files (*.wei)|*.wei|All files (*.*)|*.*|";
@@ -25,4 +25,4 @@ void OnClickedSaveMaze(CWnd& owner, const core::Grid& maze);
 // error!" and leaves any file it was to replace as it was.
 void OnClickedSaveWeights(CWnd& owner, const core::Grid& weights);
 
-}  // namespace files
+}  // namespace app

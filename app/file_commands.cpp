@@ -1,5 +1,5 @@
 // The file commands of the dialog, over the .maze and .wei formats.
-#include "files/file_commands.h"
+#include "app/file_commands.h"
 
 #include <string>
 
@@ -8,7 +8,7 @@
 #include "platform/file_dialog.h"
 #include "platform/wnd.h"
 
-namespace files {
+namespace app {
 namespace {
 
 constexpr DWORD OPEN_FLAGS = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_FILEMUSTEXIST | OFN_EXPLORER;
@@ -32,7 +32,7 @@ void OnClickedLoadMaze(CWnd& owner, core::Grid& maze) {
 
   // The box for a bad line is shown while the load is under way, as the
   // line is met; the rows read so far are already in the maze.
-  const LoadResult result = LoadMazeFile(maze, path, [&owner](const LoadError&) {
+  const files::LoadResult result = files::LoadMazeFile(maze, path, [&owner](const files::LoadError&) {
     owner.MessageBox("Load Maze error!", ERROR_CAPTION, ERROR_BOX);
   });
   if (!result.opened || !result.read_error.empty()) {
@@ -44,15 +44,15 @@ void OnClickedLoadMaze(CWnd& owner, core::Grid& maze) {
 void OnClickedSaveMaze(CWnd& owner, const core::Grid& maze) {
   const std::string path = AskSavePath(owner, ".maze", MAZE_FILTER);
   if (path.empty()) return;
-  if (!SaveMazeFile(maze, path).ok) owner.MessageBox("Save Maze error!", ERROR_CAPTION, ERROR_BOX);
+  if (!files::SaveMazeFile(maze, path).ok) owner.MessageBox("Save Maze error!", ERROR_CAPTION, ERROR_BOX);
 }
 
 void OnClickedSaveWeights(CWnd& owner, const core::Grid& weights) {
   const std::string path = AskSavePath(owner, ".wei", WEIGHTS_FILTER);
   if (path.empty()) return;
-  if (!SaveWeightsFile(weights, path).ok) {
+  if (!files::SaveWeightsFile(weights, path).ok) {
     owner.MessageBox("Save Weights error!", ERROR_CAPTION, ERROR_BOX);
   }
 }
 
-}  // namespace files
+}  // namespace app

@@ -5,7 +5,7 @@
 #include <string>
 #include <system_error>
 
-namespace platform {
+namespace files {
 
 // Flushes the data of the file at `path` to the storage device. Returns the
 // operating system's error (the file cannot be opened, or the device reports
@@ -18,4 +18,4 @@ std::error_code SyncFile(const std::string& path) noexcept;
 // counts as success, since there is nothing more to be done there.
 std::error_code SyncFolder(const std::string& path) noexcept;
 
-}  // namespace platform
+}  // namespace files

@@ -1,13 +1,13 @@
 // Making written data durable: the operating-system calls that the standard
 // library lacks for a save that must survive a crash or a power cut.
-#include "platform/file_sync.h"
+#include "files/file_sync.h"
 
 #include <cerrno>
 
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace platform {
+namespace files {
 
 namespace {
 
@@ -39,4 +39,4 @@ std::error_code SyncFolder(const std::string& path) noexcept {
   return SyncPath(path, O_DIRECTORY, true);
 }
 
-}  // namespace platform
+}  // namespace files

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace testing_files {
+namespace test_support {
 
 class TempDir {
  public:
@@ -64,4 +64,4 @@ inline std::string ReadBytes(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-}  // namespace testing_files
+}  // namespace test_support
