@@ -3,6 +3,8 @@
 // model: composed off-screen, presented right of the button strip.
 #pragma once
 
+#include <optional>
+
 #include "core/model.h"
 #include "platform/comptr.h"
 #include "platform/d2d1.h"
@@ -42,6 +44,14 @@ class BoardPainter {
   void DrawBoard(CWnd& wnd, const core::Model& model);
   void DrawObstacles(CWnd& wnd, const core::Model& model);
 
+  // What the board shows besides the model: the robot's map drawn over it,
+  // and the keyboard's cell cursor (none while the board has no focus). The
+  // next paint draws the new choice; the caller asks for that paint.
+  void SetShowMap(bool show) { m_ShowMap = show; }
+  bool ShowMap() const { return m_ShowMap; }
+  void SetCursorCell(std::optional<core::Cell> cell) { m_CursorCell = cell; }
+  std::optional<core::Cell> CursorCell() const { return m_CursorCell; }
+
   // Read-only views of the holders.
   const ComPtr<ID2D1DCRenderTarget>& DCTarget() const { return m_DCTarget; }
   const ComPtr<ID2D1BitmapRenderTarget>& BmpTarget() const { return m_BmpTarget; }
@@ -60,6 +70,9 @@ class BoardPainter {
   ComPtr<ID2D1SolidColorBrush> m_GoldBrush;
   ComPtr<ID2D1SolidColorBrush> m_GreenBrush;
   ComPtr<ID2D1SolidColorBrush> m_RedBrush;
+
+  bool m_ShowMap = false;
+  std::optional<core::Cell> m_CursorCell;
 };
 
 }  // namespace render
