@@ -3,6 +3,7 @@
 #include "platform/resources.h"
 #include "app/icon_data.h"
 #include "app/resource.h"
+#include "kestrune/version.h"
 
 namespace {
 
@@ -56,8 +57,8 @@ const platform::IconResource kIcons[] = {
 };
 
 constexpr platform::VersionResource kVersion = {
-    .file_version = "1.0.0.1",
-    .product_version = "1.0.0.1",
+    .file_version = kestrune::VERSION,
+    .product_version = kestrune::VERSION,
     .file_description = "Kestrune",
     .internal_name = "Kestrune.exe",
     .original_filename = "Kestrune.exe",
