@@ -3,12 +3,27 @@
 // painter and the file buttons to the file commands.
 #include "app/kestrune_dlg.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <optional>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "core/board.h"
+#include "core/maze_generator.h"
 #include "core/run_controller.h"
 #include "app/file_commands.h"
+
+namespace {
+
+// Posted by OnInitDialog when a file is to be loaded once the window is up.
+constexpr UINT WM_LOAD_START_FILE = WM_APP + 1;
+// A new random maze is drawn again, with the next seed, while it has the
+// obstacles of the maze it replaces.
+constexpr int kMazeDraws = 8;
+
+}  // namespace
 
 // The window operations the run controller asks for, done on this dialog.
 class CKestruneDlg::DialogRunHost final : public core::RunHost {
@@ -17,6 +32,10 @@ class CKestruneDlg::DialogRunHost final : public core::RunHost {
 
   void EnableButton(core::RunButton button, bool enabled) override {
     ButtonOf(button).EnableWindow(enabled ? TRUE : FALSE);
+    // Random Maze, like Clear All Obs, replaces the maze: not during a run.
+    if (button == core::RunButton::ClearAll) {
+      if (CWnd* random = m_Dlg.GetDlgItem(IDC_RANDOM_MAZE)) random->EnableWindow(enabled ? TRUE : FALSE);
+    }
   }
   std::uintptr_t SetTimer(std::uintptr_t id, std::uint32_t interval_ms) override {
     return m_Dlg.SetTimer(id, interval_ms, nullptr);
@@ -61,7 +80,31 @@ BEGIN_MESSAGE_MAP(CKestruneDlg, CDialogEx)
   ON_WM_DESTROY()
   ON_BN_CLICKED(IDC_SAVE_WEIGHTS, &CKestruneDlg::OnClickedSaveWeights)
   ON_BN_CLICKED(IDC_CLEAR_ALL, &CKestruneDlg::OnClickedClearAll)
+  ON_BN_CLICKED(IDC_RANDOM_MAZE, &CKestruneDlg::OnClickedRandomMaze)
+  ON_WM_DROPFILES()
+  ON_MESSAGE(WM_LOAD_START_FILE, &CKestruneDlg::OnLoadStartFile)
 END_MESSAGE_MAP()
+
+BEGIN_MESSAGE_MAP(CKestruneDlg::BoardControl, CWnd)
+  ON_WM_KEYDOWN()
+  ON_WM_SETFOCUS()
+  ON_WM_KILLFOCUS()
+END_MESSAGE_MAP()
+
+void CKestruneDlg::BoardControl::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
+  m_Dlg.OnBoardKey(nChar);
+  CWnd::OnKeyDown(nChar, nRepCnt, nFlags);
+}
+
+void CKestruneDlg::BoardControl::OnSetFocus(CWnd* pOldWnd) {
+  CWnd::OnSetFocus(pOldWnd);
+  m_Dlg.OnBoardFocus(true);
+}
+
+void CKestruneDlg::BoardControl::OnKillFocus(CWnd* pNewWnd) {
+  CWnd::OnKillFocus(pNewWnd);
+  m_Dlg.OnBoardFocus(false);
+}
 
 CKestruneDlg::CKestruneDlg(CWnd* pParent)
     : CDialogEx(IDD, pParent),
@@ -77,6 +120,7 @@ void CKestruneDlg::DoDataExchange(CDataExchange* pDX) {
   DDX_Control(pDX, IDC_START, m_StartButton);
   DDX_Control(pDX, IDC_STOP, m_StopButton);
   DDX_Control(pDX, IDC_CLEAR_ALL, m_ClearAllButton);
+  DDX_Control(pDX, IDC_BOARD, m_Board);
 }
 
 BOOL CKestruneDlg::OnInitDialog() {
@@ -91,7 +135,36 @@ BOOL CKestruneDlg::OnInitDialog() {
   // Heading, robot, mode and pass, then both grids; no click notification.
   core::InitialiseModel(m_Model);
   m_PutObstacleButton.SetCheck(BST_CHECKED);
+
+  m_KeptMaze = m_Model.MazeGrid;
+  m_NextMazeSeed = std::random_device{}();
+  PlaceBoardControl();
+  DescribeCursorCell();
+  DragAcceptFiles(TRUE, "*.maze");
+  if (!m_StartFile.empty()) PostMessage(WM_LOAD_START_FILE);
   return TRUE;
+}
+
+void CKestruneDlg::OnOK() {
+  if (MayClose()) CDialogEx::OnOK();
+}
+
+void CKestruneDlg::OnCancel() {
+  if (MayClose()) CDialogEx::OnCancel();
+}
+
+bool CKestruneDlg::MayClose() {
+  if (core::SameObstacles(m_Model.MazeGrid, m_KeptMaze)) return true;
+  switch (MessageBox("Save the maze before closing?", nullptr, MB_YESNOCANCEL | MB_ICONQUESTION)) {
+    case IDYES:
+      if (!app::OnClickedSaveMaze(*this, m_Model.MazeGrid)) return false;
+      m_KeptMaze = m_Model.MazeGrid;
+      return true;
+    case IDNO:
+      return true;
+    default:
+      return false;
+  }
 }
 
 void CKestruneDlg::OnPaint() { m_Painter.OnPaint(*this, m_Model, m_AppIcon); }
@@ -101,6 +174,14 @@ HCURSOR CKestruneDlg::OnQueryDragIcon() { return m_AppIcon; }
 void CKestruneDlg::OnSize(UINT nType, int cx, int cy) {
   CDialogEx::OnSize(nType, cx, cy);
   m_Painter.OnSize(*this);
+  PlaceBoardControl();
+}
+
+void CKestruneDlg::PlaceBoardControl() {
+  CRect client;
+  GetClientRect(&client);
+  const LONG side = std::min(client.Height(), std::max(client.Width() - core::PANEL_WIDTH, 0));
+  m_Board.MoveWindow(core::PANEL_WIDTH, 0, side, side, FALSE);
 }
 
 void CKestruneDlg::OnClickedRemoveObstacle() {
@@ -129,9 +210,36 @@ void CKestruneDlg::OnLButtonDown(UINT nFlags, CPoint point) {
 // Releasing the button ends no edit.
 void CKestruneDlg::OnLButtonUp(UINT nFlags, CPoint point) { CDialogEx::OnLButtonUp(nFlags, point); }
 
-void CKestruneDlg::OnClickedLoadMaze() { app::OnClickedLoadMaze(*this, m_Model.MazeGrid); }
+void CKestruneDlg::OnClickedLoadMaze() {
+  if (app::OnClickedLoadMaze(*this, m_Model.MazeGrid)) m_KeptMaze = m_Model.MazeGrid;
+  DescribeCursorCell();
+}
 
-void CKestruneDlg::OnClickedSaveMaze() { app::OnClickedSaveMaze(*this, m_Model.MazeGrid); }
+void CKestruneDlg::OnClickedSaveMaze() {
+  if (app::OnClickedSaveMaze(*this, m_Model.MazeGrid)) m_KeptMaze = m_Model.MazeGrid;
+}
+
+void CKestruneDlg::LoadMaze(const std::string& path) {
+  if (app::LoadMazeFromPath(*this, m_Model.MazeGrid, path)) m_KeptMaze = m_Model.MazeGrid;
+  DescribeCursorCell();
+}
+
+LRESULT CKestruneDlg::OnLoadStartFile(WPARAM, LPARAM) {
+  LoadMaze(m_StartFile);
+  return 0;
+}
+
+// A drop takes the first file; the window takes only drags of .maze files.
+void CKestruneDlg::OnDropFiles(HDROP hDropInfo) {
+  std::string path;
+  if (DragQueryFile(hDropInfo, 0xFFFFFFFFu, nullptr, 0) > 0) {
+    std::vector<char> name(DragQueryFile(hDropInfo, 0, nullptr, 0) + std::size_t{1});
+    const UINT length = DragQueryFile(hDropInfo, 0, name.data(), static_cast<UINT>(name.size()));
+    path.assign(name.data(), length);
+  }
+  DragFinish(hDropInfo);
+  if (!path.empty()) LoadMaze(path);
+}
 
 void CKestruneDlg::OnClickedStart() {
   DialogRunHost host(*this);
@@ -146,6 +254,7 @@ void CKestruneDlg::OnClickedStop() {
 void CKestruneDlg::OnTimer(UINT_PTR nIDEvent) {
   DialogRunHost host(*this);
   core::OnTimer(m_Model, host, nIDEvent);
+  DescribeCursorCell();  // the robot may have come or gone
   CDialogEx::OnTimer(nIDEvent);
 }
 
@@ -161,4 +270,68 @@ void CKestruneDlg::OnClickedSaveWeights() {
 void CKestruneDlg::OnClickedClearAll() {
   core::ResetGrids(m_Model);
   InvalidateRect(nullptr, FALSE);
+  DescribeCursorCell();
+}
+
+void CKestruneDlg::OnClickedRandomMaze() {
+  if (m_Model.BoardMode == core::Mode::Running) return;
+  core::Grid maze{};
+  for (int draw = 0; draw < kMazeDraws; ++draw) {
+    maze = core::GenerateMaze(core::MazeKind::Corridors, m_NextMazeSeed++);
+    if (!core::SameObstacles(maze, m_Model.MazeGrid)) break;
+  }
+  m_Model.MazeGrid = maze;
+  InvalidateRect(nullptr, TRUE);
+  DescribeCursorCell();
+}
+
+void CKestruneDlg::OnBoardKey(UINT nChar) {
+  core::Cell cursor = m_Cursor;
+  constexpr std::int32_t kLast = core::GRID_SIZE - 1;
+  switch (nChar) {
+    case VK_LEFT:
+      cursor.x = std::max(cursor.x - 1, 0);
+      break;
+    case VK_RIGHT:
+      cursor.x = std::min(cursor.x + 1, kLast);
+      break;
+    case VK_UP:
+      cursor.y = std::max(cursor.y - 1, 0);
+      break;
+    case VK_DOWN:
+      cursor.y = std::min(cursor.y + 1, kLast);
+      break;
+    case VK_HOME:
+      cursor.x = 0;
+      break;
+    case VK_END:
+      cursor.x = kLast;
+      break;
+    case VK_SPACE:
+      // What a click on the cell does in the current mode.
+      if (core::EditCell(m_Model, m_Cursor)) {
+        InvalidateRect(nullptr, FALSE);
+        DescribeCursorCell();
+      }
+      return;
+    default:
+      return;
+  }
+  if (cursor == m_Cursor) return;
+  m_Cursor = cursor;
+  m_Painter.SetCursorCell(m_Cursor);
+  InvalidateRect(nullptr, FALSE);
+  DescribeCursorCell();
+}
+
+void CKestruneDlg::OnBoardFocus(bool focused) {
+  m_Painter.SetCursorCell(focused ? std::optional<core::Cell>(m_Cursor) : std::nullopt);
+  InvalidateRect(nullptr, FALSE);
+}
+
+void CKestruneDlg::DescribeCursorCell() {
+  std::string text = core::DescribeCell(m_Model, m_Cursor);
+  if (text == m_CursorText) return;
+  m_CursorText = std::move(text);
+  m_Board.SetAccessibleDescription(m_CursorText.c_str());
 }

@@ -4,6 +4,11 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QFocusEvent>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -12,8 +17,12 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScreen>
+#include <QStyle>
+#include <QUrl>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <stdexcept>
@@ -37,6 +46,84 @@ LPARAM PackPoint(int x, int y) {
 WPARAM CommandOf(int id, UINT code) {
   return static_cast<WPARAM>((static_cast<std::uint32_t>(code) << 16) |
                              (static_cast<std::uint32_t>(id) & 0xFFFFu));
+}
+
+// The virtual-key code of a key a custom control takes; 0 for the keys the
+// dialog itself answers (Tab, Escape, Return, F1) and keys without a code here.
+UINT VirtualKeyOf(const QKeyEvent& event) {
+  const int key = event.key();
+  switch (key) {
+    case Qt::Key_Space:
+      return VK_SPACE;
+    case Qt::Key_End:
+      return VK_END;
+    case Qt::Key_Home:
+      return VK_HOME;
+    case Qt::Key_Left:
+      return VK_LEFT;
+    case Qt::Key_Up:
+      return VK_UP;
+    case Qt::Key_Right:
+      return VK_RIGHT;
+    case Qt::Key_Down:
+      return VK_DOWN;
+    default:
+      break;
+  }
+  if ((key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z))
+    return static_cast<UINT>(key);
+  return 0;
+}
+
+// A control of ControlKind::Custom.
+class CustomControl final : public QWidget {
+ public:
+  explicit CustomControl(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::TabFocus);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {}
+
+  void keyPressEvent(QKeyEvent* event) override {
+    const UINT key = VirtualKeyOf(*event);
+    HWND__* handle = HWND__::Of(this);
+    if (key == 0 || handle == nullptr) {
+      event->ignore();  // on to the dialog
+      return;
+    }
+    // The repeat count in the low word; bit 30 of the flags: the key was down already.
+    const LPARAM key_data = event->isAutoRepeat() ? LPARAM{1} | (LPARAM{1} << 30) : LPARAM{1};
+    handle->Deliver(WM_KEYDOWN, key, key_data);
+  }
+
+  void focusInEvent(QFocusEvent* event) override {
+    QWidget::focusInEvent(event);
+    if (HWND__* handle = HWND__::Of(this)) handle->Deliver(WM_SETFOCUS, 0, 0);
+  }
+
+  void focusOutEvent(QFocusEvent* event) override {
+    QWidget::focusOutEvent(event);
+    if (HWND__* handle = HWND__::Of(this)) handle->Deliver(WM_KILLFOCUS, 0, 0);
+  }
+};
+
+// `text` broken at spaces into lines no wider than `width`, as a button
+// with BS_MULTILINE shows it; a word wider than that keeps a line of its own.
+QString WrappedText(const QString& text, const QFontMetrics& metrics, int width) {
+  QString wrapped;
+  QString line;
+  for (const QString& word : text.split(u' ', Qt::SkipEmptyParts)) {
+    const QString longer = line.isEmpty() ? word : line + u' ' + word;
+    if (!line.isEmpty() && metrics.horizontalAdvance(longer) > width) {
+      wrapped += line + u'\n';
+      line = word;
+    } else {
+      line = longer;
+    }
+  }
+  return wrapped + line;
 }
 
 Qt::WindowFlags FlagsOf(const DialogTemplate& dialog_template) {
@@ -164,6 +251,10 @@ void DialogWindow::AddControl(const DialogItemTemplate& item) {
       widget = button;
       break;
     }
+    case ControlKind::Custom:
+      widget = new CustomControl(this);
+      widget->setAccessibleName(text);
+      break;
   }
   if (widget == nullptr) throw std::logic_error("a control kind without a widget");
   widget->setGeometry(MulDiv(item.x, units_.x, 4), MulDiv(item.y, units_.y, 8),
@@ -172,6 +263,12 @@ void DialogWindow::AddControl(const DialogItemTemplate& item) {
   // the template gives a radio button; it grows to the right, never shrinks.
   if (item.kind == ControlKind::AutoRadioButton && widget->sizeHint().width() > widget->width()) {
     widget->resize(widget->sizeHint().width(), widget->height());
+  }
+  if (item.kind == ControlKind::PushButton && (item.style & BS_MULTILINE) != 0) {
+    auto* button = static_cast<QPushButton*>(widget);
+    const int margin = button->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
+    button->setText(WrappedText(text, button->fontMetrics(), button->width() - 2 * margin));
+    button->setAccessibleName(text);  // read as one line
   }
   widget->setVisible((item.style & WS_VISIBLE) != 0);
   control->Attach(widget);
@@ -276,6 +373,54 @@ void DialogWindow::keyPressEvent(QKeyEvent* event) {
     default:
       QWidget::keyPressEvent(event);
   }
+}
+
+std::optional<std::vector<std::string>> DialogWindow::AcceptableDrop(const QMimeData* mime) const {
+  if (!acceptDrops() || mime == nullptr || !mime->hasUrls()) return std::nullopt;
+  const QStringList patterns =
+      property(kDropPatternsProperty).toString().split(u';', Qt::SkipEmptyParts);
+  std::vector<std::string> files;
+  for (const QUrl& url : mime->urls()) {
+    if (!url.isLocalFile()) return std::nullopt;
+    const QString path = url.toLocalFile();
+    const QString name = QFileInfo(path).fileName();
+    const bool matches =
+        patterns.isEmpty() || std::any_of(patterns.begin(), patterns.end(), [&](const QString& p) {
+          return QRegularExpression::fromWildcard(p.trimmed(), Qt::CaseInsensitive).match(name).hasMatch();
+        });
+    if (!matches) return std::nullopt;
+    files.push_back(QFile::encodeName(path).toStdString());
+  }
+  if (files.empty()) return std::nullopt;
+  return files;
+}
+
+void DialogWindow::dragEnterEvent(QDragEnterEvent* event) {
+  if (AcceptableDrop(event->mimeData())) {
+    event->acceptProposedAction();
+  } else {
+    event->ignore();
+  }
+}
+
+void DialogWindow::dragMoveEvent(QDragMoveEvent* event) {
+  if (AcceptableDrop(event->mimeData())) {
+    event->acceptProposedAction();
+  } else {
+    event->ignore();
+  }
+}
+
+void DialogWindow::dropEvent(QDropEvent* event) {
+  std::optional<std::vector<std::string>> files = AcceptableDrop(event->mimeData());
+  if (!files) {
+    event->ignore();
+    return;
+  }
+  event->acceptProposedAction();
+  // Released by the handler with DragFinish, or by the default handling.
+  auto* drop = new HDROP__{std::move(*files)};
+  handle_.Deliver(WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0);
 }
 
 void DialogWindow::closeEvent(QCloseEvent* event) {

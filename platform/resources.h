@@ -10,7 +10,13 @@
 
 namespace platform {
 
-enum class ControlKind { GroupBox, AutoRadioButton, PushButton };
+// Custom: a control of the program's own, which takes the keyboard focus
+// and the keys the dialog does not use (WM_KEYDOWN, WM_SETFOCUS and
+// WM_KILLFOCUS go to the object bound to it), draws nothing, so that the
+// dialog's paint shows through, and lets the mouse through to the dialog,
+// like a window that answers WM_NCHITTEST with HTTRANSPARENT. Its text is
+// its accessible name.
+enum class ControlKind { GroupBox, AutoRadioButton, PushButton, Custom };
 
 // One control of a dialog template. Position and size are in dialog units;
 // the style holds the WS_ and BS_ bits, WS_CHILD | WS_VISIBLE included.

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QString>
+#include <QThread>
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,11 @@ namespace {
 CWinApp*& TheApp() {
   static CWinApp* app = nullptr;
   return app;
+}
+
+int& QuitCode() {
+  static int code = 0;
+  return code;
 }
 
 }  // namespace
@@ -40,7 +46,34 @@ int CWinApp::Run() {
   return ExitInstance();
 }
 
-int CWinApp::ExitInstance() { return 0; }
+int CWinApp::ExitInstance() { return QuitCode(); }
+
+std::vector<std::string>& platform::ProcessArguments() {
+  static std::vector<std::string> arguments;
+  return arguments;
+}
+
+void CCommandLineInfo::ParseParam(const char* pszParam, BOOL bFlag, BOOL) {
+  if (bFlag != FALSE || pszParam == nullptr || m_nShellCommand == FileOpen) return;
+  m_strFileName = pszParam;
+  m_nShellCommand = FileOpen;
+}
+
+void CWinApp::ParseCommandLine(CCommandLineInfo& rCmdInfo) {
+  const std::vector<std::string> arguments = platform::ProcessArguments();
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    const bool flag = argument.size() > 1 && argument[0] == '-';
+    rCmdInfo.ParseParam(flag ? argument.c_str() + 1 : argument.c_str(), flag ? TRUE : FALSE,
+                        i + 1 == arguments.size() ? TRUE : FALSE);
+  }
+}
+
+void PostQuitMessage(int nExitCode) {
+  QuitCode() = nExitCode;
+  // Qt's exit() with no loop running would end the next loop at its start.
+  if (QThread::currentThread()->loopLevel() > 0) QApplication::exit(nExitCode);
+}
 
 void CWinApp::OnHelp() {}
 

@@ -4,10 +4,36 @@
 
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "platform/wnd.h"
 
 inline constexpr DWORD AFX_RESTART_MANAGER_SUPPORT_RESTART = 0x01;
+
+namespace platform {
+// The program's arguments after its name, as the layer's main() leaves them
+// once Qt has taken its own options (-platform, -style and the like). Read
+// by CWinApp::ParseCommandLine.
+std::vector<std::string>& ProcessArguments();
+}  // namespace platform
+
+// What the command line asks of the application, filled by
+// CWinApp::ParseCommandLine.
+class CCommandLineInfo {
+ public:
+  enum { FileNew = 0, FileOpen = 1 };
+
+  CCommandLineInfo() = default;
+  virtual ~CCommandLineInfo() = default;
+
+  // Called for each argument in order. A flag began with '-', which is
+  // stripped; `bLast` marks the last argument. The base takes the first
+  // argument that is not a flag as the file to open and ignores the rest.
+  virtual void ParseParam(const char* pszParam, BOOL bFlag, BOOL bLast);
+
+  int m_nShellCommand = FileNew;
+  CString m_strFileName;
+};
 
 // The one application of the process. The layer's main() creates the Qt
 // application, calls InitInstance of the application object constructed
@@ -22,7 +48,12 @@ class CWinApp : public CCmdTarget {
   virtual BOOL InitInstance();
   // Runs the event loop until the last window closes; returns ExitInstance.
   virtual int Run();
+  // Returns the exit status, the code given to PostQuitMessage (0 without).
   virtual int ExitInstance();
+
+  // Hands each of platform::ProcessArguments() to rCmdInfo.ParseParam. A
+  // lone "-" is a file name, not a flag.
+  void ParseCommandLine(CCommandLineInfo& rCmdInfo);
 
   // The program has no help file: the command is accepted and has no effect.
   afx_msg void OnHelp();
@@ -53,6 +84,10 @@ class CWinApp : public CCmdTarget {
 
 // The application object, null before it is constructed.
 CWinApp* AfxGetApp();
+
+// Ends the application's event loop, if one runs, with `nExitCode` as the
+// program's exit status.
+void PostQuitMessage(int nExitCode);
 
 // Start-up and clean-up calls of the user-interface libraries. Qt needs none
 // of them, so they have no effect here.

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QFont>
+#include <QMimeData>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -11,6 +12,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include <exception>
@@ -18,6 +21,12 @@
 #include "platform/dialog.h"
 #include "platform/paint_context.h"
 #include "platform/resources.h"
+
+// The files of one drop, made by the window that took it and released by
+// DragFinish.
+struct HDROP__ {
+  std::vector<std::string> files;  // the file system's bytes
+};
 
 // One window: a dialog or one of its controls, and the CWnd bound to it.
 struct HWND__ {
@@ -43,6 +52,9 @@ struct HWND__ {
 };
 
 namespace platform {
+
+// The widget property that holds the file patterns DragAcceptFiles was given.
+inline constexpr const char* kDropPatternsProperty = "kestrune_drop_patterns";
 
 // Hands an exception that escaped a message handler to the application
 // object, which ends the program; without one, the program ends here too.
@@ -90,10 +102,15 @@ class DialogWindow final : public QDialog {
   void mouseMoveEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void AddControl(const DialogItemTemplate& item);
   bool OverControl(const QPoint& at) const;
+  // The dragged files, when this window takes every one of them.
+  std::optional<std::vector<std::string>> AcceptableDrop(const QMimeData* mime) const;
   void DeliverSize();
 
   HWND__ handle_;

@@ -21,6 +21,7 @@
 namespace {
 
 constexpr const char* kHandleProperty = "kestrune_hwnd";
+constexpr UINT kAllFiles = 0xFFFFFFFFu;
 constexpr UINT kTimerMinimumMs =
     10;  // shorter periods are raised to this, as the window system does
 
@@ -203,6 +204,11 @@ int CWnd::MessageBox(const char* text, const char* caption, UINT type) {
     case MB_OKCANCEL:
       buttons = QMessageBox::Ok | QMessageBox::Cancel;
       break;
+    case MB_YESNOCANCEL:
+      // The program asks it only whether to save: the desktop's own words
+      // for that question stand for Yes, No and Cancel.
+      buttons = QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel;
+      break;
     default:
       return 0;  // a button set this layer does not offer
   }
@@ -228,8 +234,49 @@ int CWnd::MessageBox(const char* text, const char* caption, UINT type) {
   QMessageBox box(icon, title, FromUtf8(text), buttons, owner);
   box.setTextFormat(Qt::PlainText);
   box.setWindowModality(Qt::ApplicationModal);
-  const int pressed = box.exec();
-  return pressed == QMessageBox::Cancel ? IDCANCEL : IDOK;
+  switch (box.exec()) {
+    case QMessageBox::Ok:
+      return IDOK;
+    case QMessageBox::Cancel:
+      return IDCANCEL;
+    case QMessageBox::Save:
+      return IDYES;
+    case QMessageBox::Discard:
+      return IDNO;
+    default:
+      // A box closed without a button of its own.
+      return (buttons & QMessageBox::Cancel) != 0 ? IDCANCEL : IDOK;
+  }
+}
+
+BOOL CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  QWidget* widget = WidgetOf(m_hWnd);
+  if (widget == nullptr) return FALSE;
+  HWND hwnd = m_hWnd;
+  // The window's handle lives as long as its widget, the call's context.
+  QMetaObject::invokeMethod(
+      widget, [hwnd, message, wParam, lParam] { hwnd->Deliver(message, wParam, lParam); },
+      Qt::QueuedConnection);
+  return TRUE;
+}
+
+void CWnd::MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint) {
+  QWidget* widget = WidgetOf(m_hWnd);
+  if (widget == nullptr) return;
+  widget->setGeometry(x, y, std::max(nWidth, 0), std::max(nHeight, 0));
+  if (bRepaint != FALSE) widget->update();
+}
+
+void CWnd::DragAcceptFiles(BOOL bAccept, const char* patterns) {
+  QWidget* widget = WidgetOf(m_hWnd);
+  if (widget == nullptr) return;
+  widget->setAcceptDrops(bAccept != FALSE);
+  widget->setProperty(platform::kDropPatternsProperty, FromUtf8(patterns));
+}
+
+void CWnd::SetAccessibleDescription(const char* text) {
+  // Qt tells assistive technology of the change itself.
+  if (QWidget* widget = WidgetOf(m_hWnd)) widget->setAccessibleDescription(FromUtf8(text));
 }
 
 BOOL CWnd::IsIconic() const {
@@ -326,6 +373,10 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return button != nullptr && button->isChecked() ? static_cast<LRESULT>(BST_CHECKED)
                                                       : static_cast<LRESULT>(BST_UNCHECKED);
     }
+    case WM_DROPFILES:
+      // A drop nobody handled is released all the same.
+      DragFinish(reinterpret_cast<HDROP>(wParam));
+      return 0;
     default:
       return 0;
   }
@@ -343,6 +394,33 @@ void CWnd::OnLButtonDown(UINT, CPoint) { Default(); }
 void CWnd::OnLButtonUp(UINT, CPoint) { Default(); }
 void CWnd::OnTimer(UINT_PTR) { Default(); }
 void CWnd::OnDestroy() { Default(); }
+void CWnd::OnKeyDown(UINT, UINT, UINT) { Default(); }
+void CWnd::OnSetFocus(CWnd*) { Default(); }
+void CWnd::OnKillFocus(CWnd*) { Default(); }
+void CWnd::OnDropFiles(HDROP) { Default(); }
+
+CWnd* platform::msgmap::WndOfHandle(WPARAM wParam) {
+  HWND hwnd = reinterpret_cast<HWND>(wParam);
+  return hwnd != nullptr ? hwnd->wnd : nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Dropped files.
+
+UINT DragQueryFile(HDROP hDrop, UINT iFile, char* lpszFile, UINT cch) {
+  if (hDrop == nullptr) return 0;
+  if (iFile == kAllFiles) return static_cast<UINT>(hDrop->files.size());
+  if (iFile >= hDrop->files.size()) return 0;
+  const std::string& path = hDrop->files[iFile];
+  if (lpszFile == nullptr) return static_cast<UINT>(path.size());
+  if (cch == 0) return 0;
+  const std::size_t copied = std::min<std::size_t>(path.size(), cch - 1);
+  path.copy(lpszFile, copied);
+  lpszFile[copied] = '\0';
+  return static_cast<UINT>(copied);
+}
+
+void DragFinish(HDROP hDrop) { delete hDrop; }
 
 // ---------------------------------------------------------------------------
 // Buttons and binding.

@@ -101,6 +101,7 @@ void BoardPainter::OnPaint(CWnd& wnd, const core::Model& model, HICON icon) {
   m_BmpTarget->BeginDraw();
   DrawBoard(wnd, model);
   DrawObstacles(wnd, model);
+  DrawCursor(wnd);
   m_BmpTarget->EndDraw();
 
   m_DCTarget->BindDC(dc.GetSafeHdc(), &presentation);
@@ -169,6 +170,26 @@ void BoardPainter::DrawObstacles(CWnd& wnd, const core::Model& model) {
       }
     }
   }
+}
+
+void BoardPainter::DrawCursor(CWnd& wnd) {
+  if (!m_BmpTarget || !m_CursorCell || !core::IsOnBoard(*m_CursorCell)) {
+    return;
+  }
+  CRect client;
+  wnd.GetClientRect(&client);
+  const float c = CellSize(client);
+  // Obstacles keep 2 pixels from the cell's edge, the start and goal 1.
+  constexpr float kWidth = 2.0f;
+  const D2D1_RECT_F cell = CellRect(*m_CursorCell, c, 0.0f);
+  ID2D1Brush* brush = m_RedBrush.Get();
+  m_BmpTarget->FillRectangle(D2D1::RectF(cell.left, cell.top, cell.right, cell.top + kWidth), brush);
+  m_BmpTarget->FillRectangle(
+      D2D1::RectF(cell.left, cell.bottom - kWidth, cell.right, cell.bottom), brush);
+  m_BmpTarget->FillRectangle(
+      D2D1::RectF(cell.left, cell.top + kWidth, cell.left + kWidth, cell.bottom - kWidth), brush);
+  m_BmpTarget->FillRectangle(
+      D2D1::RectF(cell.right - kWidth, cell.top + kWidth, cell.right, cell.bottom - kWidth), brush);
 }
 
 }  // namespace render

@@ -97,7 +97,11 @@ QAbstractButton* ButtonFor(QMessageBox& box, int press) {
     const QMessageBox::ButtonRole role = box.buttonRole(button);
     const bool accepting = role == QMessageBox::AcceptRole || role == QMessageBox::YesRole;
     const bool rejecting = role == QMessageBox::RejectRole || role == QMessageBox::NoRole;
-    if ((press == IDOK && accepting) || (press == IDCANCEL && rejecting)) return button;
+    const bool declining = role == QMessageBox::NoRole || role == QMessageBox::DestructiveRole;
+    if ((press == IDOK && accepting) || (press == IDCANCEL && rejecting) ||
+        (press == IDNO && declining)) {
+      return button;
+    }
   }
   return nullptr;
 }
@@ -402,8 +406,11 @@ ControlInfo InfoOf(const HWND__& control, const QWidget& dialog) {
     info.checked = radio->isChecked();
   } else if (const auto* button = qobject_cast<const QPushButton*>(&widget)) {
     info.kind = ControlKind::PushButton;
-    info.text = Utf8(button->text());
+    info.text = Utf8(button->text().replace(u'\n', u' '));  // a wrapped text as one line
     info.is_default = button->isDefault() || button->autoDefault();
+  } else {
+    info.kind = ControlKind::Custom;
+    info.text = Utf8(widget.accessibleName());
   }
   info.enabled = widget.isEnabled();
   info.visible = widget.isVisibleTo(&dialog);
