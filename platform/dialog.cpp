@@ -221,7 +221,11 @@ DialogWindow::DialogWindow(CDialog& owner, const DialogTemplate& dialog_template
   }
 }
 
-DialogWindow::~DialogWindow() = default;
+DialogWindow::~DialogWindow() {
+  // Hidden while the controls' handles still exist: hiding moves the focus,
+  // and a control that loses it sends a message.
+  hide();
+}
 
 void DialogWindow::AddControl(const DialogItemTemplate& item) {
   auto control = std::make_unique<HWND__>();
