@@ -32,7 +32,7 @@ constexpr DialogItemTemplate kMainDialogItems[] = {
      kChild | BS_PUSHBUTTON | WS_TABSTOP},
     {ControlKind::PushButton, IDC_SAVE_WEIGHTS, "Save Weights", 7, 158, 50, 14,
      kChild | BS_PUSHBUTTON | WS_TABSTOP},
-    {ControlKind::PushButton, IDC_RANDOM_MAZE, "Random Maze", 60, 71, 34, 22,
+    {ControlKind::PushButton, IDC_RANDOM_MAZE, "Random Maze", 60, 71, 38, 22,
      kChild | BS_PUSHBUTTON | BS_MULTILINE | WS_TABSTOP},
     // The board's keyboard control: the dialog places it over the board.
     {ControlKind::Custom, IDC_BOARD, "Board", 0, 0, 0, 0, kChild | WS_TABSTOP},
