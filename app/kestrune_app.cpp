@@ -88,7 +88,8 @@ BOOL CKestruneApp::InitInstance() {
 
   {
     CKestruneDlg dlg;
-    if (cmdInfo.m_nShellCommand == CCommandLineInfo::FileOpen) dlg.SetStartFile(cmdInfo.m_strFileName);
+    if (cmdInfo.m_nShellCommand == CCommandLineInfo::FileOpen)
+      dlg.SetStartFile(cmdInfo.m_strFileName);
     m_pMainWnd = &dlg;
     // Whether the dialog could be shown or was closed, the steps are the same.
     dlg.DoModal();

@@ -34,7 +34,8 @@ class CKestruneDlg::DialogRunHost final : public core::RunHost {
     ButtonOf(button).EnableWindow(enabled ? TRUE : FALSE);
     // Random Maze, like Clear All Obs, replaces the maze: not during a run.
     if (button == core::RunButton::ClearAll) {
-      if (CWnd* random = m_Dlg.GetDlgItem(IDC_RANDOM_MAZE)) random->EnableWindow(enabled ? TRUE : FALSE);
+      if (CWnd* random = m_Dlg.GetDlgItem(IDC_RANDOM_MAZE))
+        random->EnableWindow(enabled ? TRUE : FALSE);
     }
   }
   std::uintptr_t SetTimer(std::uintptr_t id, std::uint32_t interval_ms) override {

@@ -390,7 +390,9 @@ std::optional<std::vector<std::string>> DialogWindow::AcceptableDrop(const QMime
     const QString name = QFileInfo(path).fileName();
     const bool matches =
         patterns.isEmpty() || std::any_of(patterns.begin(), patterns.end(), [&](const QString& p) {
-          return QRegularExpression::fromWildcard(p.trimmed(), Qt::CaseInsensitive).match(name).hasMatch();
+          return QRegularExpression::fromWildcard(p.trimmed(), Qt::CaseInsensitive)
+              .match(name)
+              .hasMatch();
         });
     if (!matches) return std::nullopt;
     files.push_back(QFile::encodeName(path).toStdString());

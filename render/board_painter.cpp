@@ -183,9 +183,10 @@ void BoardPainter::DrawCursor(CWnd& wnd) {
   constexpr float kWidth = 2.0f;
   const D2D1_RECT_F cell = CellRect(*m_CursorCell, c, 0.0f);
   ID2D1Brush* brush = m_RedBrush.Get();
-  m_BmpTarget->FillRectangle(D2D1::RectF(cell.left, cell.top, cell.right, cell.top + kWidth), brush);
-  m_BmpTarget->FillRectangle(
-      D2D1::RectF(cell.left, cell.bottom - kWidth, cell.right, cell.bottom), brush);
+  m_BmpTarget->FillRectangle(D2D1::RectF(cell.left, cell.top, cell.right, cell.top + kWidth),
+                             brush);
+  m_BmpTarget->FillRectangle(D2D1::RectF(cell.left, cell.bottom - kWidth, cell.right, cell.bottom),
+                             brush);
   m_BmpTarget->FillRectangle(
       D2D1::RectF(cell.left, cell.top + kWidth, cell.left + kWidth, cell.bottom - kWidth), brush);
   m_BmpTarget->FillRectangle(

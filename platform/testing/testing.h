@@ -211,8 +211,8 @@ struct MessageBoxRecord {
 class MessageBoxAnswer {
  public:
   // Presses the box's accepting button (press = IDOK), its rejecting one
-  // (IDCANCEL) or its declining one (IDNO: No, Discard), at once or, with `when`, once `when` is true; the box's
-  // modal loop goes on meanwhile.
+  // (IDCANCEL) or its declining one (IDNO: No, Discard), at once or, with `when`, once `when` is
+  // true; the box's modal loop goes on meanwhile.
   explicit MessageBoxAnswer(int press = IDOK, std::function<bool()> when = nullptr);
   // Fails the test when no box took this answer.
   ~MessageBoxAnswer();

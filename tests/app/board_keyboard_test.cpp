@@ -70,14 +70,13 @@ TEST_F(BoardKeyboardTest, ArrowsHomeAndEndMoveTheCursorWithinTheBoard) {
     Cell expected;
   };
   const Step steps[] = {
-      {NavigationKey::Left, 1, {0, 0}},    // the left edge holds it
-      {NavigationKey::Up, 1, {0, 0}},      // so does the top
-      {NavigationKey::Right, 3, {3, 0}},
-      {NavigationKey::Down, 2, {3, 2}},
-      {NavigationKey::End, 1, {15, 2}},    // the end of the row
-      {NavigationKey::Right, 1, {15, 2}},  // the right edge
-      {NavigationKey::Down, 20, {15, 15}}, // the bottom edge
-      {NavigationKey::Home, 1, {0, 15}},   // the start of the row
+      {NavigationKey::Left, 1, {0, 0}},  // the left edge holds it
+      {NavigationKey::Up, 1, {0, 0}},    // so does the top
+      {NavigationKey::Right, 3, {3, 0}},   {NavigationKey::Down, 2, {3, 2}},
+      {NavigationKey::End, 1, {15, 2}},     // the end of the row
+      {NavigationKey::Right, 1, {15, 2}},   // the right edge
+      {NavigationKey::Down, 20, {15, 15}},  // the bottom edge
+      {NavigationKey::Home, 1, {0, 15}},    // the start of the row
       {NavigationKey::Up, 1, {0, 14}},
   };
   for (const Step& step : steps) {

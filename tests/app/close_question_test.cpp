@@ -156,8 +156,10 @@ TEST(CloseQuestion, ALoadedMazeThatIsChangedAsks) {
   WriteBytes(file, MazeBytes({{4, 4}}));
   const std::vector<std::pair<const char*, std::function<void(CKestruneDlg&)>>> changes = {
       {"an edit", [](CKestruneDlg& dlg) { Edit(dlg); }},
-      {"Random Maze", [](CKestruneDlg& dlg) { platform::testing::ClickControl(dlg, IDC_RANDOM_MAZE); }},
-      {"Clear All Obs", [](CKestruneDlg& dlg) { platform::testing::ClickControl(dlg, IDC_CLEAR_ALL); }},
+      {"Random Maze",
+       [](CKestruneDlg& dlg) { platform::testing::ClickControl(dlg, IDC_RANDOM_MAZE); }},
+      {"Clear All Obs",
+       [](CKestruneDlg& dlg) { platform::testing::ClickControl(dlg, IDC_CLEAR_ALL); }},
   };
   for (const auto& [what, change] : changes) {
     CKestruneDlg dlg;

@@ -49,9 +49,9 @@ class CPad : public CWnd {
 };
 
 BEGIN_MESSAGE_MAP(CPad, CWnd)
-  ON_WM_KEYDOWN()
-  ON_WM_SETFOCUS()
-  ON_WM_KILLFOCUS()
+ON_WM_KEYDOWN()
+ON_WM_SETFOCUS()
+ON_WM_KILLFOCUS()
 END_MESSAGE_MAP()
 
 class CDeskDlg : public CDialogEx {
@@ -89,8 +89,8 @@ class CDeskDlg : public CDialogEx {
 };
 
 BEGIN_MESSAGE_MAP(CDeskDlg, CDialogEx)
-  ON_MESSAGE(WM_PROBE, &CDeskDlg::OnProbe)
-  ON_WM_DROPFILES()
+ON_MESSAGE(WM_PROBE, &CDeskDlg::OnProbe)
+ON_WM_DROPFILES()
 END_MESSAGE_MAP()
 
 class CommandLineProbe final : public CCommandLineInfo {
@@ -172,7 +172,8 @@ TEST_F(DesktopCallsTest, DropsComeOnlyWhenAcceptedAndOnlyWithMatchingFiles) {
   const std::string b = dir / "two.MAZE";
   EXPECT_FALSE(platform::seams::DropFiles(dlg_, {a}, 100, 50)) << "no DragAcceptFiles yet";
   dlg_.DragAcceptFiles(TRUE);
-  EXPECT_TRUE(platform::seams::DropFiles(dlg_, {dir / "any.txt"}, 100, 50)) << "no patterns: any file";
+  EXPECT_TRUE(platform::seams::DropFiles(dlg_, {dir / "any.txt"}, 100, 50))
+      << "no patterns: any file";
   dlg_.DragAcceptFiles(TRUE, "*.maze;*.wei");
   EXPECT_FALSE(platform::seams::DropFiles(dlg_, {a, dir / "any.txt"}, 100, 50));
   EXPECT_TRUE(platform::seams::DropFiles(dlg_, {a, b}, 100, 50));
