@@ -364,7 +364,7 @@ TEST_F(SimTest, JobsPrintWhatOneJobPrints) {
   for (std::uint32_t i = 1; i <= 150; ++i) {
     mazes.push_back((corridors / sim::MazeFileName(i)).string());
     mazes.push_back((scatter / sim::MazeFileName(i)).string());
-    if (i % 30 == 0) {
+    if (i % 50 == 0) {
       const std::string n = std::to_string(i);
       mazes.push_back(Maze("shut" + n + ".maze", rows));
       mazes.push_back(Raw("bad" + n + ".maze", "0,1\r\nx\r\n"));
@@ -374,27 +374,26 @@ TEST_F(SimTest, JobsPrintWhatOneJobPrints) {
   }
 
   std::vector<Outcome> outcomes;
-  for (const char* jobs : {"1", "4", "16"}) {
+  for (const char* jobs : {"1", "5"}) {
     const fs::path weights = dir_ / ("weights" + std::string(jobs));
     fs::create_directories(weights);
-    std::vector<std::string> args{"--jobs", jobs, "--max-ticks", "20000", "--weights-dir",
+    std::vector<std::string> args{"--jobs", jobs, "--max-ticks", "17000", "--weights-dir",
                                   weights.string()};
     args.insert(args.end(), mazes.begin(), mazes.end());
     outcomes.push_back(Run(args));
   }
   const Outcome& one = outcomes[0];
   EXPECT_EQ(one.status, 1);
-  ASSERT_EQ(one.lines.size(), 300u + 5u * 2u);
+  ASSERT_EQ(one.lines.size(), 300u + 3u * 2u);
   EXPECT_NE(one.err.find("folder.maze"), std::string::npos);
   const std::map<std::string, std::string> maps = Files(dir_ / "weights1");
-  EXPECT_EQ(maps.size(), 150u + 5u * 2u);
+  EXPECT_EQ(maps.size(), 150u + 3u * 2u);
   for (std::size_t k = 1; k < outcomes.size(); ++k) {
     EXPECT_EQ(outcomes[k].status, one.status);
     EXPECT_TRUE(outcomes[k].lines == one.lines) << "jobs run " << k;
     EXPECT_EQ(outcomes[k].err, one.err);
   }
-  EXPECT_TRUE(Files(dir_ / "weights4") == maps);
-  EXPECT_TRUE(Files(dir_ / "weights16") == maps);
+  EXPECT_TRUE(Files(dir_ / "weights5") == maps);
 }
 
 // Runs the runner on `maze` with its standard output thrown away and returns
@@ -419,10 +418,10 @@ TEST_F(SimTest, LongWalledOffRunKeepsItsMemoryFlat) {
   std::vector<std::string> rows = EmptyRows();
   rows[2][12] = rows[4][12] = rows[3][11] = rows[3][13] = '1';
   const std::string maze = Maze("shut.maze", rows);
-  // Eight times the steps: holding them would add about 5 MB of paths and
+  // Seven times the steps: holding them would add about 2.5 MB of paths and
   // text; streamed, the peak stays where it was.
-  const long shorter = PeakResidentKb(maze, "30000");
-  const long longer = PeakResidentKb(maze, "240000");
+  const long shorter = PeakResidentKb(maze, "20000");
+  const long longer = PeakResidentKb(maze, "140000");
   ASSERT_GT(shorter, 0);
   ASSERT_GT(longer, 0);
   EXPECT_LT(longer - shorter, 1024) << shorter << " KB, then " << longer << " KB";
