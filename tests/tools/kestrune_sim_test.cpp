@@ -263,6 +263,7 @@ TEST_F(SimTest, GenerateRefusesAFolderItCannotMake) {
 std::map<std::string, std::string> Files(const fs::path& dir) {
   std::map<std::string, std::string> files;
   for (const auto& entry : fs::directory_iterator(dir)) {
+    if (!entry.is_regular_file()) continue;
     files[entry.path().filename().string()] = test_support::ReadBytes(entry.path().string());
   }
   return files;
@@ -349,7 +350,8 @@ TEST_F(SimTest, GenerateReplacesAnEarlierSetOnlyWithForce) {
 TEST_F(SimTest, JobsPrintWhatOneJobPrints) {
   // Two generated sets whose files share names, so their maps share .wei
   // names too; among them bad files, unreadable ones and walled-off goals,
-  // whose runs outgrow the paths kept in memory and are replayed.
+  // whose runs outgrow the paths kept in memory and are replayed, and a map
+  // that cannot be saved because a folder holds its name.
   const fs::path corridors = dir_ / "corridors";
   const fs::path scatter = dir_ / "scatter";
   ASSERT_EQ(Run({"--generate", "150", "--out", corridors.string(), "--seed", "11"}).status, 0);
@@ -372,28 +374,35 @@ TEST_F(SimTest, JobsPrintWhatOneJobPrints) {
       mazes.push_back((dir_ / "folder.maze").string());
     }
   }
+  mazes.insert(mazes.begin() + 100, Maze("clash.maze", EmptyRows()));
 
+  // The same weights folder each time, emptied between runs, so that the
+  // messages naming it can be compared too.
+  const fs::path weights = dir_ / "weights";
   std::vector<Outcome> outcomes;
+  std::vector<std::map<std::string, std::string>> maps;
   for (const char* jobs : {"1", "5"}) {
-    const fs::path weights = dir_ / ("weights" + std::string(jobs));
-    fs::create_directories(weights);
+    fs::remove_all(weights);
+    fs::create_directories(weights / "clash.wei");
     std::vector<std::string> args{"--jobs", jobs, "--max-ticks", "17000", "--weights-dir",
                                   weights.string()};
     args.insert(args.end(), mazes.begin(), mazes.end());
     outcomes.push_back(Run(args));
+    maps.push_back(Files(weights));
   }
   const Outcome& one = outcomes[0];
   EXPECT_EQ(one.status, 1);
-  ASSERT_EQ(one.lines.size(), 300u + 3u * 2u);
+  ASSERT_EQ(one.lines.size(), 300u + 3u * 2u + 1u);
   EXPECT_NE(one.err.find("folder.maze"), std::string::npos);
-  const std::map<std::string, std::string> maps = Files(dir_ / "weights1");
-  EXPECT_EQ(maps.size(), 150u + 3u * 2u);
+  EXPECT_NE(one.err.find("cannot save " + (weights / "clash.wei").string()), std::string::npos)
+      << one.err;
+  EXPECT_EQ(maps[0].size(), 150u + 3u * 2u);
   for (std::size_t k = 1; k < outcomes.size(); ++k) {
     EXPECT_EQ(outcomes[k].status, one.status);
     EXPECT_TRUE(outcomes[k].lines == one.lines) << "jobs run " << k;
     EXPECT_EQ(outcomes[k].err, one.err);
+    EXPECT_TRUE(maps[k] == maps[0]) << "jobs run " << k;
   }
-  EXPECT_TRUE(Files(dir_ / "weights5") == maps);
 }
 
 // Runs the runner on `maze` with its standard output thrown away and returns
