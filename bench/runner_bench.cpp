@@ -50,7 +50,7 @@ class MazeSet {
         }
         text += "\r\n";
       }
-      paths_.push_back((dir_ / sim::MazeFileName(i)).string());
+      paths_.push_back((dir_ / sim::MazeFileName(i, MAZES)).string());
       std::ofstream(paths_.back(), std::ios::binary) << text;
     }
   }

@@ -1,6 +1,7 @@
 // Making a set of random mazes on disk.
 #include "tools/generate.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <random>
@@ -20,9 +21,10 @@ std::uint32_t MazeSeed(std::uint32_t set_seed, std::uint32_t number) {
   return static_cast<std::uint32_t>(z >> 32);
 }
 
-std::string MazeFileName(std::uint32_t number) {
+std::string MazeFileName(std::uint32_t number, std::uint32_t count) {
+  const int width = std::max(4, static_cast<int>(std::to_string(count).size()));
   char name[32];
-  std::snprintf(name, sizeof name, "maze-%04u.maze", static_cast<unsigned>(number));
+  std::snprintf(name, sizeof name, "maze-%0*u.maze", width, static_cast<unsigned>(number));
   return name;
 }
 
@@ -38,7 +40,7 @@ int GenerateMazes(const GenerateOptions& options, std::ostream& out, std::ostrea
   }
   if (!options.force) {
     for (std::uint32_t number = 1; number <= options.count; ++number) {
-      const fs::path target = dir / MazeFileName(number);
+      const fs::path target = dir / MazeFileName(number, options.count);
       if (fs::exists(fs::symlink_status(target))) {
         err << "kestrune-sim: " << target.string()
             << " already exists; give --force to replace the set\n";
@@ -48,7 +50,7 @@ int GenerateMazes(const GenerateOptions& options, std::ostream& out, std::ostrea
   }
   const std::uint32_t set_seed = options.seed ? *options.seed : std::random_device{}();
   for (std::uint32_t number = 1; number <= options.count; ++number) {
-    const std::string target = (dir / MazeFileName(number)).string();
+    const std::string target = (dir / MazeFileName(number, options.count)).string();
     const core::Grid maze =
         core::GenerateMaze(options.kind, MazeSeed(set_seed, number), options.density);
     const files::SaveResult saved = files::SaveMazeFile(maze, target);

@@ -25,8 +25,10 @@ struct GenerateOptions {
 // The seed of maze `number` (from 1) of the set made with `set_seed`.
 std::uint32_t MazeSeed(std::uint32_t set_seed, std::uint32_t number);
 
-// "maze-0001.maze": the number with at least four digits.
-std::string MazeFileName(std::uint32_t number);
+// "maze-0001.maze": the name of maze `number` of a set of `count`, its number
+// padded to four digits, or to the digits of `count` when it has more, so
+// that the names sort in the order of the numbers.
+std::string MazeFileName(std::uint32_t number, std::uint32_t count);
 
 // Writes options.count mazes as DIR/maze-0001.maze and on, each through the
 // safe save, and prints "seed S" on `out`, S being the seed to give again

@@ -293,10 +293,10 @@ TEST_F(SimTest, GeneratedSetsLoadCleanlyAndEveryMazeCompletes) {
     ASSERT_EQ(files.size(), 40u);
     std::vector<std::string> mazes;
     for (std::uint32_t i = 1; i <= 40; ++i) {
-      const std::string path = (out_dir / sim::MazeFileName(i)).string();
+      const std::string path = (out_dir / sim::MazeFileName(i, 40)).string();
       SCOPED_TRACE(path);
-      ASSERT_EQ(files.count(sim::MazeFileName(i)), 1u);
-      EXPECT_EQ(files.at(sim::MazeFileName(i)).size(), 528u);
+      ASSERT_EQ(files.count(sim::MazeFileName(i, 40)), 1u);
+      EXPECT_EQ(files.at(sim::MazeFileName(i, 40)).size(), 528u);
       core::Grid loaded{};
       const files::LoadResult load = files::LoadMazeFile(loaded, path);
       ASSERT_TRUE(load.opened) << load.open_error;
@@ -364,8 +364,8 @@ TEST_F(SimTest, JobsPrintWhatOneJobPrints) {
   fs::create_directories(dir_ / "folder.maze");
   std::vector<std::string> mazes;
   for (std::uint32_t i = 1; i <= 150; ++i) {
-    mazes.push_back((corridors / sim::MazeFileName(i)).string());
-    mazes.push_back((scatter / sim::MazeFileName(i)).string());
+    mazes.push_back((corridors / sim::MazeFileName(i, 150)).string());
+    mazes.push_back((scatter / sim::MazeFileName(i, 150)).string());
     if (i % 50 == 0) {
       const std::string n = std::to_string(i);
       mazes.push_back(Maze("shut" + n + ".maze", rows));

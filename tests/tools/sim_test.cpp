@@ -83,9 +83,12 @@ TEST(SimLibraryTest, PathsAreTheStepsOfTheRobotsTrail) {
 }
 
 TEST(SimLibraryTest, SetNamesAndSeedsAreFixed) {
-  EXPECT_EQ(sim::MazeFileName(1), "maze-0001.maze");
-  EXPECT_EQ(sim::MazeFileName(9999), "maze-9999.maze");
-  EXPECT_EQ(sim::MazeFileName(10000), "maze-10000.maze");
+  EXPECT_EQ(sim::MazeFileName(1, 1), "maze-0001.maze");
+  EXPECT_EQ(sim::MazeFileName(9999, 9999), "maze-9999.maze");
+  // A set of five-digit size pads every name to five, so they sort.
+  EXPECT_EQ(sim::MazeFileName(1, 10000), "maze-00001.maze");
+  EXPECT_EQ(sim::MazeFileName(10000, 10000), "maze-10000.maze");
+  EXPECT_EQ(sim::MazeFileName(1000000, 1000000), "maze-1000000.maze");
   // Fixed values: a set made with a seed must stay the same set.
   EXPECT_NE(sim::MazeSeed(0, 1), sim::MazeSeed(0, 2));
   EXPECT_NE(sim::MazeSeed(0, 1), sim::MazeSeed(1, 1));
