@@ -2,6 +2,7 @@
 // mazes, on one thread and on every processor the process may use.
 #include <benchmark/benchmark.h>
 
+#include <time.h>    // clock_gettime
 #include <unistd.h>  // getpid
 
 #include <chrono>
@@ -72,37 +73,56 @@ const std::vector<std::string>& MazeFiles() {
   return set.paths();
 }
 
-double MazesPerSecond(unsigned jobs, bool& all_completed) {
+double ProcessCpuSeconds() {
+  timespec now{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+struct Pass {
+  double mazes_per_s = 0.0;
+  double cpu_s = 0.0;  // processor time of all threads
+  bool completed = false;
+};
+
+Pass RunSet(unsigned jobs) {
   sim::BatchOptions options;
   options.jobs = jobs;
   options.mazes = MazeFiles();
   DiscardingBuffer discard;
   std::ostream out(&discard);
+  Pass pass;
+  const double cpu_start = ProcessCpuSeconds();
   const auto start = std::chrono::steady_clock::now();
-  all_completed = sim::RunBatch(options, out, out) == sim::EXIT_ALL_COMPLETED;
+  pass.completed = sim::RunBatch(options, out, out) == sim::EXIT_ALL_COMPLETED;
   const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-  return MAZES / took.count();
+  pass.cpu_s = ProcessCpuSeconds() - cpu_start;
+  pass.mazes_per_s = MAZES / took.count();
+  return pass;
 }
 
 // One iteration runs the whole set twice, with --jobs 1 and with --jobs at
-// the processors available, each timed on its own.
+// the processors available, each timed on its own. The processor time of
+// each shows what the threads cost beyond the work itself: when it stays the
+// same, a speed-up short of the processor count means other work on the
+// machine had the processors.
 void BM_RunnerParallelSpeedUp(benchmark::State& state) {
   const unsigned cores = sim::AvailableCores();
   MazeFiles();
-  double one = 0.0;
-  double all = 0.0;
+  Pass one;
+  Pass all;
   for (auto _ : state) {
-    bool completed_one = false;
-    bool completed_all = false;
-    one = MazesPerSecond(1, completed_one);
-    all = MazesPerSecond(cores, completed_all);
-    if (!completed_one || !completed_all) state.SkipWithError("a maze did not complete");
+    one = RunSet(1);
+    all = RunSet(cores);
+    if (!one.completed || !all.completed) state.SkipWithError("a maze did not complete");
   }
   state.counters["cores"] = cores;
-  state.counters["one_core_mazes_per_s"] = one;
-  state.counters["all_cores_mazes_per_s"] = all;
-  state.counters["speed_up"] = all / one;
-  state.counters["per_core_of_ideal"] = all / one / cores;
+  state.counters["one_core_mazes_per_s"] = one.mazes_per_s;
+  state.counters["all_cores_mazes_per_s"] = all.mazes_per_s;
+  state.counters["speed_up"] = all.mazes_per_s / one.mazes_per_s;
+  state.counters["per_core_of_ideal"] = all.mazes_per_s / one.mazes_per_s / cores;
+  state.counters["one_core_cpu_s"] = one.cpu_s;
+  state.counters["all_cores_cpu_s"] = all.cpu_s;
 }
 BENCHMARK(BM_RunnerParallelSpeedUp)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 

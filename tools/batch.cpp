@@ -124,7 +124,8 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
     const std::size_t window = 4 * threads;
     std::vector<std::optional<Result>> slots(window);
     std::mutex mutex;
-    std::condition_variable changed;
+    std::condition_variable result_ready;  // the printing thread waits here
+    std::condition_variable slot_free;     // the workers wait here
     std::size_t next = 0;
     std::size_t printed = 0;
     bool stop = false;
@@ -134,7 +135,7 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
         std::size_t i = 0;
         {
           std::unique_lock lock(mutex);
-          changed.wait(lock, [&] { return stop || next >= count || next < printed + window; });
+          slot_free.wait(lock, [&] { return stop || next >= count || next < printed + window; });
           if (stop || next >= count) return;
           i = next++;
         }
@@ -148,7 +149,7 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
           const std::lock_guard lock(mutex);
           slots[i % window] = std::move(result);
         }
-        changed.notify_all();
+        result_ready.notify_one();
       }
     };
 
@@ -160,7 +161,7 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
         const std::lock_guard lock(mutex);
         stop = true;
       }
-      changed.notify_all();
+      slot_free.notify_all();
       for (std::thread& thread : pool) thread.join();
     };
 
@@ -169,12 +170,12 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
         Result result;
         {
           std::unique_lock lock(mutex);
-          changed.wait(lock, [&] { return slots[i % window].has_value(); });
+          result_ready.wait(lock, [&] { return slots[i % window].has_value(); });
           result = std::move(*slots[i % window]);
           slots[i % window].reset();
           printed = i + 1;
         }
-        changed.notify_all();
+        slot_free.notify_one();
         if (result.failure) std::rethrow_exception(result.failure);
         Report(options, options.mazes[i], result, out, err, tally);
       }
