@@ -47,8 +47,6 @@ Qt::WindowFlags FlagsOf(const DialogTemplate& dialog_template) {
   flags |= Qt::CustomizeWindowHint;
   if ((style & WS_CAPTION) == WS_CAPTION) flags |= Qt::WindowTitleHint;
   if ((style & WS_SYSMENU) != 0) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-  if ((style & WS_MINIMIZEBOX) != 0) flags |= Qt::WindowMinimizeButtonHint;
-  if ((style & WS_MAXIMIZEBOX) != 0) flags |= Qt::WindowMaximizeButtonHint;
   return flags;
 }
 
@@ -159,7 +157,6 @@ void DialogWindow::AddControl(const DialogItemTemplate& item) {
     case ControlKind::PushButton: {
       auto* button = new QPushButton(text, this);
       button->setAutoDefault(false);
-      button->setDefault((item.style & 0x0Fu) == BS_DEFPUSHBUTTON);
       button->setFocusPolicy((item.style & WS_TABSTOP) != 0 ? Qt::StrongFocus : Qt::ClickFocus);
       widget = button;
       break;
@@ -363,18 +360,12 @@ void CDialog::EndDialog(int nResult) {
 }
 
 BOOL CDialog::OnInitDialog() {
-  UpdateData(FALSE);
+  CDataExchange exchange(this);
+  DoDataExchange(&exchange);
   return TRUE;
 }
 
 void CDialog::DoDataExchange(CDataExchange*) {}
-
-BOOL CDialog::UpdateData(BOOL bSaveAndValidate) {
-  if (m_hWnd == nullptr) return FALSE;
-  CDataExchange exchange(this, bSaveAndValidate);
-  DoDataExchange(&exchange);
-  return TRUE;
-}
 
 void CDialog::OnOK() { EndDialog(IDOK); }
 

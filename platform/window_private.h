@@ -16,6 +16,7 @@
 #include <exception>
 
 #include "platform/dialog.h"
+#include "platform/private/dialog_units.h"
 #include "platform/paint_context.h"
 #include "platform/resources.h"
 
@@ -28,14 +29,12 @@ struct HWND__ {
   HDC__* paint = nullptr;               // the context of the paint in progress
   HICON icons[2] = {nullptr, nullptr};  // ICON_SMALL, ICON_BIG
   std::map<UINT_PTR, std::unique_ptr<QTimer>> timers;
-  std::unique_ptr<CWnd> temporary;  // what GetDlgItem gives for an unbound control
 
   // The window of a widget made by the layer; null for any other widget.
   static HWND__* Of(const QWidget* widget);
   void Attach(QWidget* w);
 
-  // Runs the bound object's WindowProc, or DefWindowProc of a plain CWnd
-  // when none is bound.
+  // Runs the bound object's WindowProc; 0 when none is bound.
   LRESULT Send(UINT message, WPARAM wParam, LPARAM lParam);
   // Send from a Qt event or signal. An exception cannot cross Qt's event
   // loop, so one escaping a handler ends the program here, with its message.

@@ -469,6 +469,12 @@ BaseUnits DialogBaseUnits(CWnd& dialog) {
   return BaseUnits{units.x, units.y};
 }
 
+RECT MapDialogRect(CWnd& dialog, const RECT& units) {
+  const platform::BaseUnits base = DialogOf(dialog).Units();
+  return RECT{MulDiv(units.left, base.x, 4), MulDiv(units.top, base.y, 8),
+              MulDiv(units.right, base.x, 4), MulDiv(units.bottom, base.y, 8)};
+}
+
 void ResizeClient(CWnd& window, int width, int height) {
   QWidget& widget = WidgetOf(window);
   widget.resize(width, height);

@@ -175,6 +175,8 @@ struct BaseUnits {
   int y = 0;
 };
 BaseUnits DialogBaseUnits(CWnd& dialog);
+// A rectangle in the dialog's units in client pixels, as its controls are placed.
+RECT MapDialogRect(CWnd& dialog, const RECT& units);
 
 // Resizes the client area; the size message is delivered before it returns.
 void ResizeClient(CWnd& window, int width, int height);

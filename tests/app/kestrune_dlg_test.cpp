@@ -103,7 +103,7 @@ TEST_F(KestruneDlgTest, TheWindowIsTheTemplatesAndCarriesTheProgramIcon) {
   EXPECT_EQ(window.title, "");
   EXPECT_EQ(window.client_width, 602);
   EXPECT_EQ(window.client_height,
-            platform::MulDiv(200, platform::testing::DialogBaseUnits(dlg_).y, 8));
+            platform::testing::MapDialogRect(dlg_, RECT{0, 0, 401, 200}).bottom);
   EXPECT_TRUE(window.resizable);
   EXPECT_TRUE(window.own_window);
   EXPECT_TRUE(window.close_button);

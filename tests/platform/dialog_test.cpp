@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/private/dialog_units.h"
 #include "platform/testing/testing.h"
 #include "probe_dialog.h"
 
@@ -121,13 +122,18 @@ TEST(Dialog, EveryControlIsReachedByTabInTemplateOrder) {
 
 TEST(Dialog, ReturnClicksTheFocusedPushButtonAndOtherwiseIsOk) {
   CProbeDlg dlg;
+  CButton alpha;
+  CButton beta;
   const INT_PTR result = RunModal(dlg, [&] {
+    CDataExchange exchange(&dlg);
+    DDX_Control(&exchange, probe::IDC_ALPHA, alpha);
+    DDX_Control(&exchange, probe::IDC_BETA, beta);
     dlg.log.clear();
     platform::testing::PressKey(dlg, Key::Return);  // Alpha has the focus
     EXPECT_EQ(dlg.log, std::vector<std::string>{"click alpha"});
     EXPECT_TRUE(platform::testing::IsOpen(dlg));
-    dlg.GetDlgItem(probe::IDC_ALPHA)->EnableWindow(FALSE);  // the focus moves on
-    dlg.GetDlgItem(probe::IDC_BETA)->EnableWindow(FALSE);
+    alpha.EnableWindow(FALSE);  // the focus moves on
+    beta.EnableWindow(FALSE);
     platform::testing::PressKey(dlg, Key::Return);
   });
   EXPECT_EQ(result, IDOK);

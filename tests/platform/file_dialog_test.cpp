@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/private/file_filters.h"
 #include "platform/testing/testing.h"
 #include "probe_dialog.h"
 

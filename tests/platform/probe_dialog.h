@@ -35,24 +35,11 @@ inline constexpr platform::DialogItemTemplate kItems[] = {
 };
 
 inline constexpr platform::DialogTemplate kDialogs[] = {
-    {IDD_PROBE, 0x0409, 0, 0, 401, 200,
+    {IDD_PROBE, 0, 0, 401, 200,
      WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_SHELLFONT,
-     WS_EX_APPWINDOW, "", "MS Shell Dlg", 8, 400, false, 1, kItems},
-    {IDD_FIXED,
-     0x0409,
-     0,
-     0,
-     100,
-     50,
-     WS_POPUP | WS_VISIBLE | DS_SHELLFONT,
-     0,
-     "Fixed",
-     "MS Shell Dlg",
-     8,
-     400,
-     false,
-     1,
-     {}},
+     WS_EX_APPWINDOW, "", "MS Shell Dlg", 8, 400, false, kItems},
+    {IDD_FIXED, 0, 0, 100, 50, WS_POPUP | WS_VISIBLE | DS_SHELLFONT, 0, "Fixed", "MS Shell Dlg", 8,
+     400, false, {}},
 };
 
 // A 16 x 16 icon of one colour, 32 bits per pixel, in the .ico format.
@@ -80,8 +67,7 @@ inline std::vector<unsigned char> SolidIcon(std::uint32_t bgra) {
 
 inline const std::vector<unsigned char> kIconBytes = SolidIcon(0xFFFF0000u);  // opaque red
 inline const platform::IconResource kIcons[] = {{IDI_PROBE, kIconBytes}};
-inline const platform::VersionResource kVersion = {"1.0.0.1",   "1.0.0.1", "Probe", "Probe.exe",
-                                                   "Probe.exe", 0x0409,    1200};
+inline const platform::VersionResource kVersion = {"1.0.0.1", "Probe", "Probe.exe"};
 inline const platform::ModuleResources kResources = {kDialogs, kIcons, &kVersion};
 inline const platform::ResourceRegistration kRegistration{kResources};
 

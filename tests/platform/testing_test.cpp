@@ -36,10 +36,10 @@ TEST(Seams, AnExpectedMessageBoxThatNeverComesFailsTheTest) {
 TEST(Seams, AnswersAreTakenInOrder) {
   probe::CProbeDlg dlg;
   platform::testing::ScopedDialog shown(dlg);
-  MessageBoxAnswer first(IDCANCEL);
-  MessageBoxAnswer second(IDOK);
-  EXPECT_EQ(dlg.MessageBox("one", "1", MB_OKCANCEL), IDCANCEL);
-  EXPECT_EQ(dlg.MessageBox("two", "2", MB_OKCANCEL), IDOK);
+  MessageBoxAnswer first;
+  MessageBoxAnswer second;
+  EXPECT_EQ(dlg.MessageBox("one", "1", MB_OK), IDOK);
+  EXPECT_EQ(dlg.MessageBox("two", "2", MB_OK), IDOK);
   EXPECT_EQ(first.Record().text, "one");
   EXPECT_EQ(second.Record().text, "two");
 }

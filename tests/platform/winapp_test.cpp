@@ -52,11 +52,6 @@ TEST(WinApp, CommandsNoWindowHandlesGoToTheApplication) {
   platform::testing::ScopedDialog shown(dlg);
   platform::testing::PressKey(dlg, platform::testing::Key::F1);
   EXPECT_EQ(app.log, std::vector<std::string>{"help"});
-
-  // The base application's own help command is there and does nothing.
-  CWinApp& base = app;
-  LRESULT result = -1;
-  EXPECT_TRUE(static_cast<CCmdTarget&>(base).RouteMessage(WM_COMMAND, ID_HELP, 0, &result));
 }
 
 }  // namespace

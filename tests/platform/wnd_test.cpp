@@ -135,10 +135,11 @@ TEST(MessageMap, BaseHandlersAndUnmappedMessagesGetTheDefaultProcessing) {
   CPassOnDlg dlg;
   ScopedDialog shown(dlg);
   dlg.defaults.clear();
+  constexpr UINT kEraseBackground = 0x0014;  // a message nobody maps
   dlg.SendMessage(WM_LBUTTONUP, 0, Point(5, 6));
-  dlg.SendMessage(WM_ERASEBKGND, 7, 8);
+  dlg.SendMessage(kEraseBackground, 7, 8);
   const std::vector<std::vector<std::intptr_t>> expected = {{WM_LBUTTONUP, 0, Point(5, 6)},
-                                                            {WM_ERASEBKGND, 7, 8}};
+                                                            {kEraseBackground, 7, 8}};
   EXPECT_EQ(dlg.defaults, expected);
 }
 
@@ -215,8 +216,6 @@ TEST(Wnd, CallsOnAWindowThatDoesNotExistReportFailure) {
   EXPECT_EQ(none.KillTimer(1), FALSE);
   EXPECT_EQ(none.SendMessage(WM_TIMER, 1, 0), 0);
   EXPECT_EQ(none.EnableWindow(FALSE), FALSE);
-  EXPECT_EQ(none.IsWindowEnabled(), FALSE);
-  EXPECT_EQ(none.GetDlgItem(probe::IDC_ALPHA), nullptr);
   CClientDC dc(&none);
   EXPECT_EQ(dc.GetSafeHdc(), nullptr);
 }
@@ -298,36 +297,32 @@ TEST(MessageBox, IsModalOwnedAndKeepsTimersAndPaintsGoing) {
   EXPECT_EQ(box.owner, dlg.GetSafeHwnd());
 }
 
-TEST(MessageBox, FlagsChooseIconAndButtons) {
+TEST(MessageBox, FlagsChooseTheIcon) {
   struct Case {
     UINT flags;
     BoxIcon icon;
-    std::size_t buttons;
-    int press;
-    int result;
   };
   const Case cases[] = {
-      {MB_OK, BoxIcon::None, 1, IDOK, IDOK},
-      {MB_OK | MB_ICONERROR, BoxIcon::Critical, 1, IDOK, IDOK},
-      {MB_OK | MB_ICONQUESTION, BoxIcon::Question, 1, IDOK, IDOK},
-      {MB_OK | MB_ICONINFORMATION, BoxIcon::Information, 1, IDOK, IDOK},
-      {MB_OKCANCEL | MB_ICONWARNING, BoxIcon::Warning, 2, IDCANCEL, IDCANCEL},
-      {MB_OKCANCEL, BoxIcon::None, 2, IDOK, IDOK},
+      {MB_OK, BoxIcon::None},
+      {MB_OK | MB_ICONERROR, BoxIcon::Critical},  // the file commands' failures
+      {MB_OK | MB_ICONWARNING, BoxIcon::Warning},  // the boxes at the goal
   };
   CProbeDlg dlg;
   ScopedDialog shown(dlg);
   for (const Case& c : cases) {
-    MessageBoxAnswer answer(c.press);
-    EXPECT_EQ(dlg.MessageBox("text", "caption", c.flags), c.result) << "flags " << c.flags;
+    MessageBoxAnswer answer;
+    EXPECT_EQ(dlg.MessageBox("text", "caption", c.flags), IDOK) << "flags " << c.flags;
     EXPECT_EQ(answer.Record().icon, c.icon) << "flags " << c.flags;
-    EXPECT_EQ(answer.Record().buttons.size(), c.buttons) << "flags " << c.flags;
+    EXPECT_EQ(answer.Record().buttons, std::vector<std::string>{"OK"}) << "flags " << c.flags;
   }
 }
 
 TEST(MessageBox, AButtonSetNotOfferedShowsNothingAndReturnsZero) {
   CProbeDlg dlg;
   ScopedDialog shown(dlg);
+  constexpr UINT kOkCancel = 0x1;
   constexpr UINT kYesNo = 0x4;
+  EXPECT_EQ(dlg.MessageBox("Proceed?", "Question", kOkCancel), 0);
   EXPECT_EQ(dlg.MessageBox("Proceed?", "Question", kYesNo), 0);
 }
 
@@ -338,60 +333,42 @@ TEST(Button, RadioButtonsAreExclusiveAndNotifyOnlyWhenClicked) {
   CProbeDlg dlg;
   ScopedDialog shown(dlg);
   CButton one;
-  CButton two;
-  CDataExchange exchange(&dlg, FALSE);
+  CDataExchange exchange(&dlg);
   DDX_Control(&exchange, probe::IDC_ONE, one);
-  DDX_Control(&exchange, probe::IDC_TWO, two);
   dlg.log.clear();
+  auto checked = [&dlg](int id) { return platform::testing::Control(dlg, id).checked; };
 
   one.SetCheck(BST_CHECKED);
-  EXPECT_EQ(one.GetCheck(), BST_CHECKED);
+  EXPECT_TRUE(checked(probe::IDC_ONE));
   EXPECT_TRUE(dlg.log.empty()) << "BM_SETCHECK sends no click notification";
 
   platform::testing::ClickControl(dlg, probe::IDC_TWO);
   EXPECT_EQ(dlg.log, std::vector<std::string>{"click two"});
-  EXPECT_EQ(two.GetCheck(), BST_CHECKED);
-  EXPECT_EQ(one.GetCheck(), BST_UNCHECKED);
-
-  two.SetCheck(BST_UNCHECKED);
-  EXPECT_EQ(two.GetCheck(), BST_UNCHECKED) << "a message may uncheck an exclusive button";
+  EXPECT_TRUE(checked(probe::IDC_TWO));
+  EXPECT_FALSE(checked(probe::IDC_ONE));
 }
 
 TEST(Button, EnableWindowReturnsThePreviousStateAndADisabledButtonIsDead) {
   CProbeDlg dlg;
   ScopedDialog shown(dlg);
-  CWnd* alpha = dlg.GetDlgItem(probe::IDC_ALPHA);
-  ASSERT_NE(alpha, nullptr);
-  EXPECT_EQ(alpha->EnableWindow(FALSE), FALSE);
-  EXPECT_NE(alpha->EnableWindow(FALSE), FALSE);
-  EXPECT_EQ(alpha->IsWindowEnabled(), FALSE);
+  CButton alpha;
+  CDataExchange exchange(&dlg);
+  DDX_Control(&exchange, probe::IDC_ALPHA, alpha);
+  EXPECT_EQ(alpha.EnableWindow(FALSE), FALSE);
+  EXPECT_NE(alpha.EnableWindow(FALSE), FALSE);
   EXPECT_FALSE(platform::testing::Control(dlg, probe::IDC_ALPHA).enabled);
   dlg.log.clear();
   platform::testing::ClickControl(dlg, probe::IDC_ALPHA);
   EXPECT_TRUE(dlg.log.empty());
-  EXPECT_NE(alpha->EnableWindow(TRUE), FALSE);
+  EXPECT_NE(alpha.EnableWindow(TRUE), FALSE);
   platform::testing::ClickControl(dlg, probe::IDC_ALPHA);
   EXPECT_EQ(dlg.log, std::vector<std::string>{"click alpha"});
-}
-
-TEST(Button, GetDlgItemGivesTheBoundObjectOrAStandIn) {
-  CProbeDlg dlg;
-  ScopedDialog shown(dlg);
-  CButton beta;
-  CDataExchange exchange(&dlg, FALSE);
-  DDX_Control(&exchange, probe::IDC_BETA, beta);
-  EXPECT_EQ(dlg.GetDlgItem(probe::IDC_BETA), &beta);
-  CWnd* gamma = dlg.GetDlgItem(probe::IDC_GAMMA);
-  ASSERT_NE(gamma, nullptr);
-  EXPECT_EQ(gamma, dlg.GetDlgItem(probe::IDC_GAMMA)) << "the same stand-in each time";
-  EXPECT_EQ(gamma->GetDlgCtrlID(), probe::IDC_GAMMA);
-  EXPECT_EQ(dlg.GetDlgItem(999), nullptr);
 }
 
 TEST(Button, BindingAMissingControlOrTwiceThrows) {
   CProbeDlg dlg;
   ScopedDialog shown(dlg);
-  CDataExchange exchange(&dlg, FALSE);
+  CDataExchange exchange(&dlg);
   CButton button;
   EXPECT_THROW(DDX_Control(&exchange, 999, button), std::logic_error);
   DDX_Control(&exchange, probe::IDC_ALPHA, button);
@@ -404,7 +381,7 @@ TEST(Button, ABoundButtonLetsGoWhenTheWindowIsDestroyed) {
   CProbeDlg dlg;
   CButton alpha;
   platform::testing::ShowDialog(dlg);
-  CDataExchange exchange(&dlg, FALSE);
+  CDataExchange exchange(&dlg);
   DDX_Control(&exchange, probe::IDC_ALPHA, alpha);
   ASSERT_NE(alpha.GetSafeHwnd(), nullptr);
   platform::testing::DestroyDialog(dlg);

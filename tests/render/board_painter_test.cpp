@@ -55,9 +55,9 @@ constexpr std::uint32_t kIconColour = 0xFF2040C0u;
 const std::vector<unsigned char> kIconBytes = SolidIcon(kIconColour);
 const platform::IconResource kIcons[] = {{IDI_BOARD, kIconBytes}};
 constexpr platform::DialogTemplate kDialogs[] = {
-    {IDD_BOARD, 0x0409, 0, 0, 300, 160,
+    {IDD_BOARD, 0, 0, 300, 160,
      WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_SHELLFONT, WS_EX_APPWINDOW,
-     "", "MS Shell Dlg", 8, 400, false, 1, {}},
+     "", "MS Shell Dlg", 8, 400, false, {}},
 };
 const platform::ModuleResources kResources = {kDialogs, kIcons, nullptr};
 const platform::ResourceRegistration kRegistration{kResources};
@@ -86,11 +86,10 @@ class CBoardDlg : public CDialogEx {
     return CDialogEx::WindowProc(message, wParam, lParam);
   }
 
+  // Without forwarding, a paint shows only the dialog's background.
   afx_msg void OnPaint() {
     if (forwardPaints) {
       painter.OnPaint(*this, model, icon);
-    } else {
-      CDialogEx::OnPaint();
     }
   }
   afx_msg void OnSize(UINT nType, int cx, int cy) {
