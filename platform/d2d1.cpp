@@ -14,8 +14,8 @@
 #include <memory>
 #include <utility>
 
-#include "platform/d2d_ledger.h"
-#include "platform/paint_context.h"
+#include "platform/private/d2d_ledger.h"
+#include "platform/private/paint_context.h"
 
 namespace platform {
 namespace {

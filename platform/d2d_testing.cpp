@@ -5,7 +5,7 @@
 #include <array>
 #include <cstddef>
 
-#include "platform/d2d_ledger.h"
+#include "platform/private/d2d_ledger.h"
 
 namespace platform {
 namespace {

@@ -18,7 +18,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "platform/window_private.h"
+#include "platform/private/window.h"
 
 namespace platform {
 namespace {

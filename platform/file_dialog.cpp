@@ -6,7 +6,7 @@
 #include <QStringList>
 
 #include "platform/private/file_filters.h"
-#include "platform/window_private.h"
+#include "platform/private/window.h"
 
 namespace platform {
 

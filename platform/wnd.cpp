@@ -14,9 +14,10 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/icon_private.h"
+#include "platform/private/icon.h"
 #include "platform/winapp.h"
-#include "platform/window_private.h"
+#include "platform/private/seam_hooks.h"
+#include "platform/private/window.h"
 
 namespace {
 
@@ -84,9 +85,9 @@ void HWND__::Deliver(UINT message, WPARAM wParam, LPARAM lParam) noexcept {
   }
 }
 
-platform::Seams& platform::TheSeams() {
-  static Seams seams;
-  return seams;
+platform::SeamHooks& platform::TheSeamHooks() {
+  static SeamHooks hooks;
+  return hooks;
 }
 
 // ---------------------------------------------------------------------------
@@ -145,7 +146,7 @@ void CWnd::GetClientRect(RECT* rect) const {
 void CWnd::InvalidateRect(const RECT* rect, BOOL erase) {
   QWidget* widget = WidgetOf(m_hWnd);
   if (widget == nullptr) return;
-  if (const auto& hook = platform::TheSeams().on_invalidate) hook(m_hWnd, rect, erase);
+  if (const auto& hook = platform::TheSeamHooks().on_invalidate) hook(m_hWnd, rect, erase);
   if (rect == nullptr) {
     widget->update();
   } else {
@@ -155,7 +156,7 @@ void CWnd::InvalidateRect(const RECT* rect, BOOL erase) {
 
 UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT elapse_ms, void* callback) {
   const UINT_PTR result = StartTimer(id, elapse_ms, callback);
-  if (const auto& hook = platform::TheSeams().on_timer_call)
+  if (const auto& hook = platform::TheSeamHooks().on_timer_call)
     hook(m_hWnd, true, id, elapse_ms, result);
   return result;
 }
@@ -163,7 +164,7 @@ UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT elapse_ms, void* callback) {
 UINT_PTR CWnd::StartTimer(UINT_PTR id, UINT elapse_ms, void* callback) {
   QWidget* widget = WidgetOf(m_hWnd);
   if (widget == nullptr || callback != nullptr || id == 0) return 0;
-  platform::Seams& seams = platform::TheSeams();
+  platform::SeamHooks& seams = platform::TheSeamHooks();
   if (seams.timers_to_fail > 0) {
     --seams.timers_to_fail;
     return 0;
@@ -180,7 +181,7 @@ UINT_PTR CWnd::StartTimer(UINT_PTR id, UINT elapse_ms, void* callback) {
 }
 
 BOOL CWnd::KillTimer(UINT_PTR id) {
-  if (const auto& hook = platform::TheSeams().on_timer_call) hook(m_hWnd, false, id, 0, 0);
+  if (const auto& hook = platform::TheSeamHooks().on_timer_call) hook(m_hWnd, false, id, 0, 0);
   if (m_hWnd == nullptr) return FALSE;
   const auto found = m_hWnd->timers.find(id);
   if (found == m_hWnd->timers.end() || !found->second->isActive()) return FALSE;

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "platform/testing/watcher_private.h"
+#include "platform/testing/private/watcher.h"
 
 namespace {
 

@@ -23,8 +23,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/testing/watcher_private.h"
-#include "platform/window_private.h"
+#include "platform/private/seam_hooks.h"
+#include "platform/private/window.h"
+#include "platform/testing/private/watcher.h"
 
 namespace platform::testing {
 
@@ -351,7 +352,7 @@ void DeliverTimer(CWnd& window, UINT_PTR id) {
   window.GetSafeHwnd()->Send(WM_TIMER, id, 0);
 }
 
-void FailNextTimers(int count) { TheSeams().timers_to_fail = count; }
+void FailNextTimers(int count) { TheSeamHooks().timers_to_fail = count; }
 
 void ProcessEvents(std::chrono::milliseconds duration) {
   QTest::qWait(static_cast<int>(duration.count()));
@@ -363,24 +364,24 @@ bool ProcessEventsUntil(const std::function<bool()>& done, std::chrono::millisec
 
 InvalidationRecorder::InvalidationRecorder()
     : m_records(std::make_shared<std::vector<Invalidation>>()) {
-  TheSeams().on_invalidate = [records = m_records](HWND window, const RECT* rect, BOOL erase) {
+  TheSeamHooks().on_invalidate = [records = m_records](HWND window, const RECT* rect, BOOL erase) {
     records->push_back(
         Invalidation{window, rect == nullptr, rect != nullptr ? *rect : RECT{}, erase});
   };
 }
 
-InvalidationRecorder::~InvalidationRecorder() { TheSeams().on_invalidate = nullptr; }
+InvalidationRecorder::~InvalidationRecorder() { TheSeamHooks().on_invalidate = nullptr; }
 
 std::vector<Invalidation> InvalidationRecorder::Take() { return std::exchange(*m_records, {}); }
 
 TimerRecorder::TimerRecorder() : m_records(std::make_shared<std::vector<TimerCall>>()) {
-  TheSeams().on_timer_call = [records = m_records](HWND window, bool set, UINT_PTR id,
+  TheSeamHooks().on_timer_call = [records = m_records](HWND window, bool set, UINT_PTR id,
                                                    UINT elapse_ms, UINT_PTR result) {
     records->push_back(TimerCall{window, set, id, elapse_ms, result});
   };
 }
 
-TimerRecorder::~TimerRecorder() { TheSeams().on_timer_call = nullptr; }
+TimerRecorder::~TimerRecorder() { TheSeamHooks().on_timer_call = nullptr; }
 
 std::vector<TimerCall> TimerRecorder::Take() { return std::exchange(*m_records, {}); }
 

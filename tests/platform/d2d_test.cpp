@@ -16,7 +16,7 @@
 
 #include "platform/comptr.h"
 #include "platform/d2d_testing.h"
-#include "platform/paint_context.h"
+#include "platform/private/paint_context.h"
 
 namespace {
 

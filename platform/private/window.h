@@ -1,5 +1,5 @@
-// What a window handle stands for on Qt, the widget of a dialog, and the
-// hooks the test seams reach the layer through. Private to the platform layer.
+// What a window handle stands for on Qt, and the widget of a dialog. Private
+// to the platform layer.
 #pragma once
 
 #include <QDialog>
@@ -8,7 +8,6 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -17,7 +16,7 @@
 
 #include "platform/dialog.h"
 #include "platform/private/dialog_units.h"
-#include "platform/paint_context.h"
+#include "platform/private/paint_context.h"
 #include "platform/resources.h"
 
 // One window: a dialog or one of its controls, and the CWnd bound to it.
@@ -109,14 +108,5 @@ struct DialogAccess {
   // WM_DESTROY, then the window and its controls go away.
   static void Destroy(CDialog& dialog);
 };
-
-// Hooks for the test seams; unused by the program.
-struct Seams {
-  int timers_to_fail = 0;  // the next SetTimer calls that return 0
-  std::function<void(HWND, const RECT*, BOOL)> on_invalidate;
-  // SetTimer (set true, with its period and result) and KillTimer calls.
-  std::function<void(HWND, bool set, UINT_PTR id, UINT elapse_ms, UINT_PTR result)> on_timer_call;
-};
-Seams& TheSeams();
 
 }  // namespace platform
