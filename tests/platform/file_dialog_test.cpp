@@ -9,13 +9,14 @@
 #include <vector>
 
 #include "platform/private/file_filters.h"
-#include "platform/testing/testing.h"
+#include "platform/testing/answer.h"
+#include "platform/testing/dialogs.h"
 #include "probe_dialog.h"
 
 namespace {
 
-using platform::testing::FileDialogAnswer;
-using platform::testing::FileDialogKind;
+using platform::seams::FileDialogAnswer;
+using platform::seams::FileDialogKind;
 
 constexpr const char* kMazeFilter = "Maze files (*.maze)|*.maze|All files (*.*)|*.*|";
 
@@ -47,10 +48,10 @@ class FileDialogTest : public ::testing::Test {
                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
-    platform::testing::ShowDialog(dlg_);
+    platform::seams::ShowDialog(dlg_);
   }
   void TearDown() override {
-    platform::testing::DestroyDialog(dlg_);
+    platform::seams::DestroyDialog(dlg_);
     std::filesystem::remove_all(folder_);
   }
 
@@ -98,7 +99,7 @@ TEST_F(FileDialogTest, ReplacingAnExistingFileNeedsTheUsersYes) {
   const std::filesystem::path file = folder_ / "old.maze";
   std::ofstream(file) << "0\n";
   FileDialogAnswer answer(file.string());
-  platform::testing::MessageBoxAnswer replace(IDOK);
+  platform::seams::MessageBoxAnswer replace(IDOK);
   CFileDialog dialog(FALSE, ".maze", nullptr, OFN_OVERWRITEPROMPT | OFN_EXPLORER, kMazeFilter,
                      &dlg_);
   ASSERT_EQ(dialog.DoModal(), IDOK);

@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/testing/testing.h"
+#include "platform/testing/dialogs.h"
+#include "platform/testing/input.h"
 #include "probe_dialog.h"
 
 namespace {
@@ -49,8 +50,8 @@ TEST(WinApp, SetRegistryKeyRecordsTheKey) {
 TEST(WinApp, CommandsNoWindowHandlesGoToTheApplication) {
   CProbeApp app;
   probe::CProbeDlg dlg;
-  platform::testing::ScopedDialog shown(dlg);
-  platform::testing::PressKey(dlg, platform::testing::Key::F1);
+  platform::seams::ScopedDialog shown(dlg);
+  platform::seams::PressKey(dlg, platform::seams::Key::F1);
   EXPECT_EQ(app.log, std::vector<std::string>{"help"});
 }
 

@@ -11,15 +11,18 @@
 #include <string>
 #include <vector>
 
-#include "platform/testing/testing.h"
+#include "platform/testing/answer.h"
+#include "platform/testing/dialogs.h"
+#include "platform/testing/input.h"
+#include "platform/testing/inspect.h"
 #include "probe_dialog.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using platform::testing::BoxIcon;
-using platform::testing::MessageBoxAnswer;
-using platform::testing::ScopedDialog;
+using platform::seams::BoxIcon;
+using platform::seams::MessageBoxAnswer;
+using platform::seams::ScopedDialog;
 using probe::CProbeDlg;
 
 WPARAM Command(int id, UINT code) {
@@ -150,11 +153,11 @@ TEST(Wnd, MouseEventsBecomeMessagesInClientPixels) {
   CProbeDlg dlg;
   ScopedDialog shown(dlg);
   dlg.log.clear();
-  platform::testing::MouseMove(dlg, 300, 40);
-  platform::testing::MouseDown(dlg, 310, 50);
-  platform::testing::MouseMove(dlg, 320, 60);
-  platform::testing::MouseMove(dlg, 900, 60);  // outside the client area: no message
-  platform::testing::MouseUp(dlg, 330, 70);
+  platform::seams::MouseMove(dlg, 300, 40);
+  platform::seams::MouseDown(dlg, 310, 50);
+  platform::seams::MouseMove(dlg, 320, 60);
+  platform::seams::MouseMove(dlg, 900, 60);  // outside the client area: no message
+  platform::seams::MouseUp(dlg, 330, 70);
   // The pointer moves to where a button is pressed or released first.
   const std::vector<std::string> expected = {"move 0 300 40", "move 0 310 50", "down 1 310 50",
                                              "move 1 320 60", "move 1 330 70", "up 0 330 70"};
@@ -165,14 +168,14 @@ TEST(Wnd, ClicksOnAControlGoToTheControlNotTheDialog) {
   CProbeDlg dlg;
   ScopedDialog shown(dlg);
   dlg.log.clear();
-  platform::testing::ClickControl(dlg, probe::IDC_ALPHA);
+  platform::seams::ClickControl(dlg, probe::IDC_ALPHA);
   EXPECT_EQ(dlg.log, std::vector<std::string>{"click alpha"});
 }
 
 TEST(Wnd, ResizeAndMinimiseSendSizeMessages) {
   CProbeDlg dlg;
   ScopedDialog shown(dlg);
-  platform::testing::ResizeClient(dlg, 500, 300);
+  platform::seams::ResizeClient(dlg, 500, 300);
   EXPECT_EQ(dlg.Last(), "size 0 500 300");
   RECT client{};
   dlg.GetClientRect(&client);
@@ -180,10 +183,10 @@ TEST(Wnd, ResizeAndMinimiseSendSizeMessages) {
   EXPECT_EQ(client.bottom, 300);
   EXPECT_FALSE(dlg.IsIconic());
 
-  platform::testing::SetIconic(dlg, true);
+  platform::seams::SetIconic(dlg, true);
   EXPECT_TRUE(dlg.IsIconic());
   EXPECT_EQ(dlg.Last().rfind("size 1 ", 0), 0u) << dlg.Last();
-  platform::testing::SetIconic(dlg, false);
+  platform::seams::SetIconic(dlg, false);
   EXPECT_FALSE(dlg.IsIconic());
   EXPECT_EQ(dlg.Last(), "size 0 500 300");
 }
@@ -191,7 +194,7 @@ TEST(Wnd, ResizeAndMinimiseSendSizeMessages) {
 TEST(Wnd, InvalidateRecordsTheEraseFlagAndRepaints) {
   CProbeDlg dlg;
   ScopedDialog shown(dlg);
-  platform::testing::InvalidationRecorder recorder;
+  platform::seams::InvalidationRecorder recorder;
   const int before = dlg.paints;
   const RECT part{10, 20, 30, 40};
   dlg.InvalidateRect(nullptr, FALSE);
@@ -204,7 +207,7 @@ TEST(Wnd, InvalidateRecordsTheEraseFlagAndRepaints) {
   EXPECT_FALSE(records[1].whole_client);
   EXPECT_EQ(records[1].rect.right, 30);
   EXPECT_EQ(records[1].erase, TRUE);
-  EXPECT_TRUE(platform::testing::ProcessEventsUntil([&] { return dlg.paints > before; }, 5s));
+  EXPECT_TRUE(platform::seams::ProcessEventsUntil([&] { return dlg.paints > before; }, 5s));
 }
 
 TEST(Wnd, CallsOnAWindowThatDoesNotExistReportFailure) {
@@ -228,13 +231,13 @@ TEST(Timer, FiresRepeatedlyWithItsIdUntilKilled) {
   ScopedDialog shown(dlg);
   dlg.log.clear();
   ASSERT_EQ(dlg.SetTimer(77, 10, nullptr), 77u);
-  ASSERT_TRUE(platform::testing::ProcessEventsUntil([&] { return dlg.log.size() >= 3; }, 5s));
+  ASSERT_TRUE(platform::seams::ProcessEventsUntil([&] { return dlg.log.size() >= 3; }, 5s));
   EXPECT_EQ(dlg.log[0], "timer 77");
   EXPECT_EQ(dlg.log[2], "timer 77");
 
   EXPECT_EQ(dlg.KillTimer(77), TRUE);
   const std::size_t ticks = dlg.log.size();
-  platform::testing::ProcessEvents(100ms);
+  platform::seams::ProcessEvents(100ms);
   EXPECT_EQ(dlg.log.size(), ticks);
   EXPECT_EQ(dlg.KillTimer(77), FALSE);
 }
@@ -245,7 +248,7 @@ TEST(Timer, TheSameIdAgainReplacesTheTimer) {
   dlg.log.clear();
   ASSERT_EQ(dlg.SetTimer(5, 10, nullptr), 5u);
   ASSERT_EQ(dlg.SetTimer(5, 3'600'000, nullptr), 5u);  // an hour
-  platform::testing::ProcessEvents(100ms);
+  platform::seams::ProcessEvents(100ms);
   EXPECT_TRUE(dlg.log.empty());
 }
 
@@ -255,18 +258,18 @@ TEST(Timer, RefusedRequestsReturnZero) {
   int callback = 0;
   EXPECT_EQ(dlg.SetTimer(5, 10, &callback), 0u) << "callbacks are not offered";
   EXPECT_EQ(dlg.SetTimer(0, 10, nullptr), 0u) << "id 0 could not be told from a failure";
-  platform::testing::FailNextTimers(1);
+  platform::seams::FailNextTimers(1);
   EXPECT_EQ(dlg.SetTimer(5, 10, nullptr), 0u);
   EXPECT_EQ(dlg.SetTimer(5, 10, nullptr), 5u) << "only the next call fails";
 }
 
 TEST(Timer, DestroyingTheWindowStopsItsTimers) {
   CProbeDlg dlg;
-  platform::testing::ShowDialog(dlg);
+  platform::seams::ShowDialog(dlg);
   ASSERT_EQ(dlg.SetTimer(3, 10, nullptr), 3u);
-  platform::testing::DestroyDialog(dlg);
+  platform::seams::DestroyDialog(dlg);
   dlg.log.clear();
-  platform::testing::ProcessEvents(60ms);
+  platform::seams::ProcessEvents(60ms);
   EXPECT_TRUE(dlg.log.empty());
 }
 
@@ -288,7 +291,7 @@ TEST(MessageBox, IsModalOwnedAndKeepsTimersAndPaintsGoing) {
   EXPECT_EQ(dlg.MessageBox("Hello, world", "Greeting", MB_OK | MB_ICONWARNING), IDOK);
   ASSERT_TRUE(answer.Answered());
   EXPECT_GE(ticks(), 3);
-  const platform::testing::MessageBoxRecord& box = answer.Record();
+  const platform::seams::MessageBoxRecord& box = answer.Record();
   EXPECT_EQ(box.text, "Hello, world");
   EXPECT_EQ(box.caption, "Greeting");
   EXPECT_EQ(box.icon, BoxIcon::Warning);
@@ -336,13 +339,13 @@ TEST(Button, RadioButtonsAreExclusiveAndNotifyOnlyWhenClicked) {
   CDataExchange exchange(&dlg);
   DDX_Control(&exchange, probe::IDC_ONE, one);
   dlg.log.clear();
-  auto checked = [&dlg](int id) { return platform::testing::Control(dlg, id).checked; };
+  auto checked = [&dlg](int id) { return platform::seams::Control(dlg, id).checked; };
 
   one.SetCheck(BST_CHECKED);
   EXPECT_TRUE(checked(probe::IDC_ONE));
   EXPECT_TRUE(dlg.log.empty()) << "BM_SETCHECK sends no click notification";
 
-  platform::testing::ClickControl(dlg, probe::IDC_TWO);
+  platform::seams::ClickControl(dlg, probe::IDC_TWO);
   EXPECT_EQ(dlg.log, std::vector<std::string>{"click two"});
   EXPECT_TRUE(checked(probe::IDC_TWO));
   EXPECT_FALSE(checked(probe::IDC_ONE));
@@ -356,12 +359,12 @@ TEST(Button, EnableWindowReturnsThePreviousStateAndADisabledButtonIsDead) {
   DDX_Control(&exchange, probe::IDC_ALPHA, alpha);
   EXPECT_EQ(alpha.EnableWindow(FALSE), FALSE);
   EXPECT_NE(alpha.EnableWindow(FALSE), FALSE);
-  EXPECT_FALSE(platform::testing::Control(dlg, probe::IDC_ALPHA).enabled);
+  EXPECT_FALSE(platform::seams::Control(dlg, probe::IDC_ALPHA).enabled);
   dlg.log.clear();
-  platform::testing::ClickControl(dlg, probe::IDC_ALPHA);
+  platform::seams::ClickControl(dlg, probe::IDC_ALPHA);
   EXPECT_TRUE(dlg.log.empty());
   EXPECT_NE(alpha.EnableWindow(TRUE), FALSE);
-  platform::testing::ClickControl(dlg, probe::IDC_ALPHA);
+  platform::seams::ClickControl(dlg, probe::IDC_ALPHA);
   EXPECT_EQ(dlg.log, std::vector<std::string>{"click alpha"});
 }
 
@@ -380,11 +383,11 @@ TEST(Button, BindingAMissingControlOrTwiceThrows) {
 TEST(Button, ABoundButtonLetsGoWhenTheWindowIsDestroyed) {
   CProbeDlg dlg;
   CButton alpha;
-  platform::testing::ShowDialog(dlg);
+  platform::seams::ShowDialog(dlg);
   CDataExchange exchange(&dlg);
   DDX_Control(&exchange, probe::IDC_ALPHA, alpha);
   ASSERT_NE(alpha.GetSafeHwnd(), nullptr);
-  platform::testing::DestroyDialog(dlg);
+  platform::seams::DestroyDialog(dlg);
   EXPECT_EQ(alpha.GetSafeHwnd(), nullptr);
   EXPECT_EQ(dlg.GetSafeHwnd(), nullptr);
   EXPECT_EQ(alpha.EnableWindow(FALSE), FALSE);
@@ -395,11 +398,11 @@ TEST(Wnd, SetIconGivesTheWindowItsIconAndReturnsThePreviousOne) {
   ScopedDialog shown(dlg);
   HICON icon = LoadIconW(AfxGetResourceHandle(), MAKEINTRESOURCEW(probe::IDI_PROBE));
   ASSERT_NE(icon, nullptr);
-  EXPECT_FALSE(platform::testing::Window(dlg).has_icon);
+  EXPECT_FALSE(platform::seams::Window(dlg).has_icon);
   EXPECT_EQ(dlg.SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon)), 0);
   EXPECT_EQ(dlg.SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon)),
             reinterpret_cast<LRESULT>(icon));
-  EXPECT_TRUE(platform::testing::Window(dlg).has_icon);
+  EXPECT_TRUE(platform::seams::Window(dlg).has_icon);
 }
 
 }  // namespace
