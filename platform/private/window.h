@@ -69,15 +69,15 @@ class DialogWindow final : public QDialog {
   DialogWindow(CDialog& owner, const DialogTemplate& dialog_template, QWidget* parent);
   ~DialogWindow() override;
 
-  HWND__& Handle() { return handle_; }
+  HWND__& Handle() { return m_handle; }
   // The control with `id`, in creation order when several share it.
   HWND__* Control(int id);
-  std::vector<std::unique_ptr<HWND__>>& Controls() { return controls_; }
-  BaseUnits Units() const { return units_; }
+  std::vector<std::unique_ptr<HWND__>>& Controls() { return m_controls; }
+  BaseUnits Units() const { return m_units; }
   // The first enabled control that the template gives a tab stop.
   QWidget* FirstTabStop() const;
 
-  bool end_requested = false;  // EndDialog was called
+  bool m_endRequested = false;  // EndDialog was called
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -94,9 +94,9 @@ class DialogWindow final : public QDialog {
   bool OverControl(const QPoint& at) const;
   void DeliverSize();
 
-  HWND__ handle_;
-  std::vector<std::unique_ptr<HWND__>> controls_;
-  BaseUnits units_;
+  HWND__ m_handle;
+  std::vector<std::unique_ptr<HWND__>> m_controls;
+  BaseUnits m_units;
 };
 
 // The layer's own access to a dialog's window, for DoModal and the seams.

@@ -33,7 +33,7 @@ bool IsOpen(CWnd& window) {
   QWidget* widget = hwnd != nullptr ? hwnd->widget.data() : nullptr;
   if (widget == nullptr || !widget->isVisible()) return false;
   auto* dialog = dynamic_cast<DialogWindow*>(widget);
-  return dialog == nullptr || !dialog->end_requested;
+  return dialog == nullptr || !dialog->m_endRequested;
 }
 
 }  // namespace platform::seams

@@ -35,7 +35,7 @@ class FirstPaintWatch final : public QObject {
  public:
   FirstPaintWatch(std::function<QDialog*(QObject*)> match, std::function<void()> on_painted,
                   std::function<void()> end, std::chrono::milliseconds deadline)
-      : m_match(std::move(match)), m_on_painted(std::move(on_painted)), m_end(std::move(end)) {
+      : m_match(std::move(match)), m_onPainted(std::move(on_painted)), m_end(std::move(end)) {
     QApplication::instance()->installEventFilter(this);
     QTimer::singleShot(deadline, this, [this] {
       if (!m_painted) m_end();
@@ -56,7 +56,7 @@ class FirstPaintWatch final : public QObject {
     // Queued: the paint this event starts, and the flush after it, finish first.
     QTimer::singleShot(0, dialog, [this] {
       m_painted = true;
-      m_on_painted();
+      m_onPainted();
       m_end();
     });
     return false;
@@ -64,7 +64,7 @@ class FirstPaintWatch final : public QObject {
 
  private:
   std::function<QDialog*(QObject*)> m_match;
-  std::function<void()> m_on_painted;
+  std::function<void()> m_onPainted;
   std::function<void()> m_end;
   bool m_seen = false;
   bool m_painted = false;
