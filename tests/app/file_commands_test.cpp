@@ -4,7 +4,6 @@
 #include "app/file_commands.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>  // setrlimit
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -28,6 +27,8 @@
 #include "platform/testing/dialogs.h"
 #include "platform/testing/input.h"
 #include "platform/testing/inspect.h"
+#include "tests/support/file_size_limit.h"
+#include "tests/support/maze_text.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -38,52 +39,15 @@ using platform::seams::BoxIcon;
 using platform::seams::FileDialogAnswer;
 using platform::seams::FileDialogKind;
 using platform::seams::MessageBoxAnswer;
+using test_support::Fields;
+using test_support::FileSizeLimit;
+using test_support::MazeBytes;
+using test_support::Picture;
 using test_support::ReadBytes;
+using test_support::Rows;
 using test_support::TempDir;
+using test_support::Uniform;
 using test_support::WriteBytes;
-
-// A board as 16 rows of 16 characters, '1' for an obstacle, row 0 first.
-using Rows = std::array<std::string, core::GRID_SIZE>;
-
-Rows Uniform(char cell) {
-  Rows rows;
-  rows.fill(std::string(core::GRID_SIZE, cell));
-  return rows;
-}
-
-std::string Picture(const Rows& rows) {
-  std::string picture;
-  for (const std::string& row : rows) picture += row + '\n';
-  return picture;
-}
-
-// The obstacles of `grid` in the same form, so that a difference shows as a picture.
-std::string Picture(const core::Grid& grid) {
-  Rows rows = Uniform('0');
-  for (std::int32_t y = 0; y < core::GRID_SIZE; ++y) {
-    for (std::int32_t x = 0; x < core::GRID_SIZE; ++x) {
-      if (grid[core::CellIndex({x, y})] == core::CELL_OBSTACLE)
-        rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] = '1';
-    }
-  }
-  return Picture(rows);
-}
-
-// "1001" -> "1,0,0,1".
-std::string Fields(const std::string& row) {
-  std::string line;
-  for (const char cell : row) {
-    if (!line.empty()) line += ',';
-    line += cell;
-  }
-  return line;
-}
-
-std::string MazeBytes(const Rows& rows) {
-  std::string bytes;
-  for (const std::string& row : rows) bytes += Fields(row) + "\r\n";
-  return bytes;
-}
 
 // The .wei bytes of a map whose cell (x, y) holds value(x, y).
 std::string WeightsBytes(const std::function<int(int, int)>& value) {
@@ -126,29 +90,6 @@ void BindSocket(const std::string& path) {
   ::close(fd);
   if (bound != 0) throw std::runtime_error("cannot bind " + path);
 }
-
-// While it lives, no file of this process may grow beyond `bytes`, as on a
-// full quota: a write past it fails with EFBIG instead of raising SIGXFSZ.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    if (::getrlimit(RLIMIT_FSIZE, &m_saved) != 0) throw std::runtime_error("getrlimit");
-    m_handler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = m_saved;
-    limit.rlim_cur = bytes;
-    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) throw std::runtime_error("setrlimit");
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &m_saved);
-    std::signal(SIGXFSZ, m_handler);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
- private:
-  rlimit m_saved{};
-  void (*m_handler)(int) = nullptr;
-};
 
 // The working folder, where a file dialog starts and a bare name would land.
 class WorkingFolder {

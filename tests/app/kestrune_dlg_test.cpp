@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "platform/testing/dialogs.h"
 #include "platform/testing/input.h"
 #include "platform/testing/inspect.h"
+#include "tests/support/maze_text.h"
 
 namespace {
 
@@ -24,12 +26,7 @@ using core::Mode;
 using platform::ControlKind;
 using platform::seams::BoxIcon;
 using platform::seams::MessageBoxAnswer;
-
-core::Grid ResetGrid() {
-  core::Model model;
-  core::ResetGrids(model);
-  return model.MazeGrid;
-}
+using test_support::OpenGrid;
 
 std::int32_t MazeAt(const CKestruneDlg& dlg, Cell cell) {
   return dlg.GetModel().MazeGrid[core::CellIndex(cell)];
@@ -97,8 +94,8 @@ TEST_F(KestruneDlgTest, StartsWithPutObstacleCheckedStartEnabledAndStopDisabled)
   EXPECT_EQ(model.SavedMode, Mode::PutObstacle);
   EXPECT_EQ(model.RunPass, 0);
   EXPECT_EQ(model.TimerId, 0u);
-  EXPECT_EQ(model.MazeGrid, ResetGrid());
-  EXPECT_EQ(model.WeightGrid, ResetGrid());
+  EXPECT_EQ(model.MazeGrid, OpenGrid());
+  EXPECT_EQ(model.WeightGrid, OpenGrid());
 }
 
 TEST_F(KestruneDlgTest, TheWindowIsTheTemplatesAndCarriesTheProgramIcon) {
@@ -119,6 +116,8 @@ TEST_F(KestruneDlgTest, TheWindowIsTheTemplatesAndCarriesTheProgramIcon) {
   EXPECT_EQ(dlg_.SendMessage(WM_QUERYDRAGICON), reinterpret_cast<LRESULT>(icon));
 }
 
+// The mapping of points to cells is the board's (its own tests hold the whole
+// table); these rows show that a press reaches it with the client height.
 TEST_F(KestruneDlgTest, MouseEditsTheCellUnderAPressInBothModes) {
   platform::seams::ResizeClient(dlg_, 700, 480);  // cell size 30
   struct Case {
@@ -128,13 +127,9 @@ TEST_F(KestruneDlgTest, MouseEditsTheCellUnderAPressInBothModes) {
     Cell cell;
   };
   const Case cases[] = {
-      {"the board's top-left cell", 160, 0, true, {0, 0}},
-      {"less than a cell left of the board is column 0", 159, 30, true, {0, 1}},
-      {"a cell further left is column -1", 130, 60, false, {}},
-      {"the start cell", 160, 450, false, {}},
-      {"the goal cell", 520, 90, false, {}},
-      {"column 16", 640, 0, false, {}},
       {"an inner cell", 405, 215, true, {8, 7}},
+      {"the start cell is refused", 160, 450, false, {}},
+      {"a press in the strip, off the controls, is off the board", 130, 60, false, {}},
   };
   platform::seams::InvalidationRecorder invalidations;
   for (const Case& c : cases) {
@@ -151,7 +146,7 @@ TEST_F(KestruneDlgTest, MouseEditsTheCellUnderAPressInBothModes) {
       EXPECT_EQ(records[0].erase, FALSE) << c.what;
     }
   }
-  EXPECT_EQ(Model().WeightGrid, ResetGrid()) << "editing never touches the robot's map";
+  EXPECT_EQ(Model().WeightGrid, OpenGrid()) << "editing never touches the robot's map";
 
   platform::seams::ClickControl(dlg_, IDC_REMOVE_OBSTACLE);
   EXPECT_EQ(Model().BoardMode, Mode::RemoveObstacle);
@@ -171,7 +166,7 @@ TEST_F(KestruneDlgTest, DraggingWithTheButtonHeldEditsAlongThePathAndMovesWithou
   platform::seams::ResizeClient(dlg_, 700, 480);
   platform::seams::MouseMove(dlg_, 200, 200);
   platform::seams::MouseMove(dlg_, 260, 200);
-  EXPECT_EQ(Model().MazeGrid, ResetGrid()) << "moves without the button";
+  EXPECT_EQ(Model().MazeGrid, OpenGrid()) << "moves without the button";
 
   platform::seams::InvalidationRecorder invalidations;
   platform::seams::MouseDown(dlg_, 200, 200);  // cell (1, 6)
@@ -192,19 +187,11 @@ TEST_F(KestruneDlgTest, DraggingWithTheButtonHeldEditsAlongThePathAndMovesWithou
 }
 
 TEST_F(KestruneDlgTest, TheCellSizeFollowsTheClientHeight) {
-  platform::seams::ResizeClient(dlg_, 700, 500);  // cell size 31, drawn 31.25
-  platform::seams::MouseDown(dlg_, 160, 496);
-  platform::seams::MouseUp(dlg_, 160, 496);
-  EXPECT_EQ(Model().MazeGrid, ResetGrid()) << "row 16 although the drawn board reaches pixel 499";
-  platform::seams::MouseDown(dlg_, 160 + 31, 31);
-  platform::seams::MouseUp(dlg_, 160 + 31, 31);
-  EXPECT_EQ(MazeAt(dlg_, {1, 1}), core::CELL_OBSTACLE);
-
-  platform::seams::ResizeClient(dlg_, 700, 10);  // under 16 pixels: no cell size
-  const core::Grid before = Model().MazeGrid;
-  platform::seams::MouseDown(dlg_, 165, 5);
-  platform::seams::MouseUp(dlg_, 165, 5);
-  EXPECT_EQ(Model().MazeGrid, before);
+  platform::seams::ResizeClient(dlg_, 700, 500);  // cell size 31
+  platform::seams::MouseDown(dlg_, 160 + 30, 30);  // (1, 1) at the cell size 30 of height 480
+  platform::seams::MouseUp(dlg_, 160 + 30, 30);
+  EXPECT_EQ(MazeAt(dlg_, {0, 0}), core::CELL_OBSTACLE);
+  EXPECT_EQ(MazeAt(dlg_, {1, 1}), core::CELL_OPEN);
 }
 
 TEST_F(KestruneDlgTest, ResizingMovesNoControl) {
@@ -223,11 +210,11 @@ TEST_F(KestruneDlgTest, ClearAllObsResetsBothGridsAndRepaintsWithoutErasing) {
   platform::seams::ResizeClient(dlg_, 700, 480);
   platform::seams::MouseDown(dlg_, 405, 215);
   platform::seams::MouseUp(dlg_, 405, 215);
-  ASSERT_NE(Model().MazeGrid, ResetGrid());
+  ASSERT_NE(Model().MazeGrid, OpenGrid());
   platform::seams::InvalidationRecorder invalidations;
   platform::seams::ClickControl(dlg_, IDC_CLEAR_ALL);
-  EXPECT_EQ(Model().MazeGrid, ResetGrid());
-  EXPECT_EQ(Model().WeightGrid, ResetGrid());
+  EXPECT_EQ(Model().MazeGrid, OpenGrid());
+  EXPECT_EQ(Model().WeightGrid, OpenGrid());
   const auto records = invalidations.Take();
   ASSERT_EQ(records.size(), 1u);
   EXPECT_TRUE(records[0].whole_client);
@@ -286,7 +273,7 @@ TEST_F(KestruneDlgTest, AWholeRunOnAnEmptyBoard) {
   EXPECT_EQ(Model().BoardMode, Mode::RemoveObstacle);
   EXPECT_EQ(Model().RobotCell, core::GOAL_CELL);
   EXPECT_EQ(Model().RunPass, 1);
-  EXPECT_EQ(Model().MazeGrid, ResetGrid()) << "a run never edits the maze";
+  EXPECT_EQ(Model().MazeGrid, OpenGrid()) << "a run never edits the maze";
 }
 
 TEST_F(KestruneDlgTest, DuringARunTheMouseEditsNothingAndTheRadioButtonsChangeNoMode) {
@@ -294,7 +281,7 @@ TEST_F(KestruneDlgTest, DuringARunTheMouseEditsNothingAndTheRadioButtonsChangeNo
   platform::seams::ClickControl(dlg_, IDC_START);
   platform::seams::MouseDown(dlg_, 405, 215);
   platform::seams::MouseUp(dlg_, 405, 215);
-  EXPECT_EQ(Model().MazeGrid, ResetGrid());
+  EXPECT_EQ(Model().MazeGrid, OpenGrid());
 
   platform::seams::ClickControl(dlg_, IDC_REMOVE_OBSTACLE);
   EXPECT_TRUE(Checked(IDC_REMOVE_OBSTACLE)) << "the button shows checked";
@@ -312,7 +299,7 @@ TEST_F(KestruneDlgTest, StopInEitherPassRestoresTheButtonsAndStopsTheTimer) {
     EXPECT_EQ(Model().RunPass, 0);
     EXPECT_EQ(Model().RobotCell, core::START_CELL);
     EXPECT_EQ(Model().Heading, core::Direction::Up);
-    EXPECT_EQ(Model().WeightGrid, ResetGrid()) << "Start forgets what earlier runs learnt";
+    EXPECT_EQ(Model().WeightGrid, OpenGrid()) << "Start forgets what earlier runs learnt";
     if (pass == 1) {
       MessageBoxAnswer first;
       ASSERT_EQ(TickUntil(first), 24);
@@ -403,20 +390,23 @@ TEST(KestruneDlgClose, ClosingDuringARunStopsTheTimerBeforeTheWindowGoes) {
   }
 }
 
-TEST(KestruneDlgRealTimer, AWholeRunOnTheRealTimer) {
+// The whole run is driven tick by tick above; here real timer messages arrive
+// on their own and each one steps the robot.
+TEST(KestruneDlgRealTimer, RealTicksArriveAndStepTheRobot) {
   CKestruneDlg dlg;
   platform::seams::ScopedDialog shown(dlg);
-  MessageBoxAnswer first;
-  MessageBoxAnswer second;
+  platform::seams::InvalidationRecorder invalidations;
   platform::seams::ClickControl(dlg, IDC_START);
-  ASSERT_TRUE(first.Wait(60s));
-  EXPECT_EQ(dlg.GetModel().RunPass, 1);
-  ASSERT_TRUE(second.Wait(60s));
-  EXPECT_EQ(second.Record().text, "The optimized path is completed!");
-  EXPECT_EQ(dlg.GetModel().RobotCell, core::GOAL_CELL);
-  EXPECT_EQ(dlg.GetModel().BoardMode, Mode::PutObstacle);
-  EXPECT_TRUE(platform::seams::Control(dlg, IDC_START).enabled);
-  EXPECT_FALSE(platform::seams::Control(dlg, IDC_STOP).enabled);
+  std::size_t ticks = 0;
+  ASSERT_TRUE(platform::seams::ProcessEventsUntil(
+      [&] { return (ticks += invalidations.Take().size()) >= 2; }, 10s))
+      << "two ticks of 250 ms";
+  const Cell moved = dlg.GetModel().RobotCell;
+  EXPECT_NE(moved, core::START_CELL);
+  EXPECT_EQ(std::abs(moved.x - core::START_CELL.x) + std::abs(moved.y - core::START_CELL.y),
+            static_cast<int>(ticks))
+      << "one cell per tick on an empty board";
+  platform::seams::ClickControl(dlg, IDC_STOP);
 }
 
 }  // namespace

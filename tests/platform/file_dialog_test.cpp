@@ -12,6 +12,7 @@
 #include "platform/testing/answer.h"
 #include "platform/testing/dialogs.h"
 #include "probe_dialog.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -42,20 +43,11 @@ TEST(FileDialog, FrameworkFiltersBecomeQtNameFilters) {
 
 class FileDialogTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder_ = std::filesystem::temp_directory_path() /
-              ("kestrune-" +
-               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(folder_);
-    std::filesystem::create_directories(folder_);
-    platform::seams::ShowDialog(dlg_);
-  }
-  void TearDown() override {
-    platform::seams::DestroyDialog(dlg_);
-    std::filesystem::remove_all(folder_);
-  }
+  void SetUp() override { platform::seams::ShowDialog(dlg_); }
+  void TearDown() override { platform::seams::DestroyDialog(dlg_); }
 
-  std::filesystem::path folder_;
+  test_support::TempDir dir_;
+  const std::filesystem::path& folder_ = dir_.path();
   probe::CProbeDlg dlg_;
 };
 

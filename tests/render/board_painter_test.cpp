@@ -21,6 +21,7 @@
 #include "platform/testing/inspect.h"
 #include "render/com_exception.h"
 #include "render/factory_singleton.h"
+#include "tests/support/solid_icon.h"
 
 namespace {
 
@@ -30,30 +31,8 @@ namespace seam = platform::seams;
 constexpr UINT IDD_BOARD = 300;
 constexpr UINT IDI_BOARD = 400;
 
-// A 16 x 16 icon of one colour, 32 bits per pixel, in the .ico format.
-std::vector<unsigned char> SolidIcon(std::uint32_t bgra) {
-  std::vector<unsigned char> ico;
-  const auto put16 = [&ico](std::uint32_t v) {
-    ico.push_back(static_cast<unsigned char>(v & 0xFFu));
-    ico.push_back(static_cast<unsigned char>((v >> 8) & 0xFFu));
-  };
-  const auto put32 = [&put16](std::uint32_t v) {
-    put16(v & 0xFFFFu);
-    put16(v >> 16);
-  };
-  constexpr std::uint32_t kSide = 16;
-  constexpr std::uint32_t kImageBytes = 40 + kSide * kSide * 4 + kSide * 4;
-  put16(0), put16(1), put16(1);  // directory of one icon image
-  put16(kSide | (kSide << 8)), put16(0), put16(1), put16(32), put32(kImageBytes), put32(6 + 16);
-  put32(40), put32(kSide), put32(kSide * 2), put16(1), put16(32);  // colour and mask, stacked
-  for (int i = 0; i < 6; ++i) put32(0);
-  for (std::uint32_t i = 0; i < kSide * kSide; ++i) put32(bgra);
-  for (std::uint32_t i = 0; i < kSide; ++i) put32(0);  // mask: all opaque
-  return ico;
-}
-
 constexpr std::uint32_t kIconColour = 0xFF2040C0u;
-const std::vector<unsigned char> kIconBytes = SolidIcon(kIconColour);
+const std::vector<unsigned char> kIconBytes = test_support::SolidIcon(kIconColour);
 const platform::IconResource kIcons[] = {{IDI_BOARD, kIconBytes}};
 constexpr platform::DialogTemplate kDialogs[] = {
     {IDD_BOARD, 0, 0, 300, 160,
