@@ -1,14 +1,16 @@
 // The test seams' own guarantees: boxes nobody expects and boxes that never
 // come fail the test instead of hanging it, and so does a modal script that
-// leaves its dialog open.
+// leaves its dialog open; without the GUI tests' main() a failure ends the
+// program.
+#include "platform/testing/answer.h"
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
 
-#include "platform/testing/answer.h"
 #include "platform/testing/dialogs.h"
+#include "platform/testing/failure.h"
 #include "probe_dialog.h"
 
 namespace {
@@ -51,6 +53,15 @@ TEST(Seams, AModalScriptThatLeavesTheDialogOpenFailsAndEndsIt) {
   EXPECT_NONFATAL_FAILURE(result = platform::seams::RunModal(dlg, [] {}),
                           "left the modal dialog open");
   EXPECT_EQ(result, platform::seams::IDABORT);
+}
+
+TEST(SeamsDeathTest, WithoutAHandlerAFailureIsWrittenOutAndAborts) {
+  EXPECT_DEATH(
+      {
+        platform::seams::SetFailureHandler(nullptr);
+        platform::seams::ReportFailure("no box came");
+      },
+      "no box came");
 }
 
 }  // namespace
