@@ -3,6 +3,7 @@
 #include "platform/resources.h"
 #include "app/icon_data.h"
 #include "app/resource.h"
+#include "kestrune/version.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ const platform::IconResource kIcons[] = {
 };
 
 constexpr platform::VersionResource kVersion = {
-    .product_version = "1.0.0.1",
+    .product_version = kestrune::VERSION,
     .file_description = "Kestrune",
     .internal_name = "Kestrune.exe",
 };

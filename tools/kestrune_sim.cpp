@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "files/weights_file.h"
+#include "kestrune/version.h"
 #include "tools/sim.h"
 
 namespace {
@@ -58,7 +59,7 @@ int main(int argc, char** argv) {
       return EXIT_ALL_COMPLETED;
     }
     if (arg == "--version") {
-      std::cout << "kestrune-sim 1.0.0.1\n";
+      std::cout << "kestrune-sim " << kestrune::VERSION << "\n";
       return EXIT_ALL_COMPLETED;
     }
     if (arg == "--max-ticks" || arg == "--weights-dir") {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "kestrune/version.h"
 #include "tests/tools/json.h"
 
 namespace fs = std::filesystem;
@@ -207,7 +208,7 @@ TEST_F(SimTest, CommandLineAnswersAsUsersExpect) {
     const char* text;
   } cases[] = {
       {{"--help"}, 0, "Usage: kestrune-sim"},       // help on standard output
-      {{"--version"}, 0, "1.0.0.1"},                // version on standard output
+      {{"--version"}, 0, kestrune::VERSION},        // version on standard output
       {{}, 1, "no maze file given"},                // nothing to run
       {{"--max-ticks", "ten", "a.maze"}, 1, "whole number"},
       {{"--max-ticks"}, 1, "needs a value"},

@@ -1,0 +1,57 @@
+# Fails when a file includes a header its layer may not use, so that the
+# layering is kept by the build rather than by discipline. Run by the
+# check_includes target of every build:
+#   cmake -DSOURCE_DIR=<project root> -P CheckIncludes.cmake
+#
+# Each folder may include the project headers of the folders it lists (and
+# a header beside the file, named without a folder); only platform/ and its
+# tests include Qt. Private headers of the platform layer
+# (platform/private/, platform/testing/private/) are the layer's own; its
+# test seams (platform/testing/) are for tests and benchmarks only.
+
+cmake_minimum_required(VERSION 3.25)
+
+set(allowed_core "core")
+set(allowed_csv "csv")
+set(allowed_files "files;core;csv")
+set(allowed_platform "platform")
+set(allowed_render "render;core;platform")
+set(allowed_app "app;core;render;files;platform;kestrune")
+set(allowed_tools "tools;core;files;csv;kestrune")
+set(allowed_tests "tests;core;csv;files;platform;render;app;tools;kestrune")
+set(allowed_bench "bench;tests;core;csv;files;platform;render;app;tools;kestrune")
+set(allowed_fuzz "fuzz;tests;core;csv;files;tools")
+
+set(failures "")
+foreach(folder core csv files platform render app tools tests bench fuzz)
+  file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR}
+       ${SOURCE_DIR}/${folder}/*.h ${SOURCE_DIR}/${folder}/*.cpp)
+  foreach(source IN LISTS sources)
+    file(STRINGS ${SOURCE_DIR}/${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+    foreach(line IN LISTS includes)
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]*)[>\"].*" "\\1" header "${line}")
+      if(line MATCHES "include[ \t]*<(Q[A-Za-z]*|qt[a-z]*/.*)>")
+        if(NOT source MATCHES "^(platform|tests/platform)/")
+          list(APPEND failures "${source}: Qt is included only in platform/: <${header}>")
+        endif()
+        continue()
+      endif()
+      if(NOT line MATCHES "include[ \t]*\"" OR NOT header MATCHES "/")
+        continue()
+      endif()
+      string(REGEX MATCH "^[^/]+" top "${header}")
+      if(NOT top IN_LIST allowed_${folder})
+        list(APPEND failures "${source}: ${folder}/ may not include \"${header}\"")
+      elseif(header MATCHES "^platform/(testing/)?private/" AND NOT source MATCHES "^(platform/|tests/platform/)")
+        list(APPEND failures "${source}: \"${header}\" is private to platform/")
+      elseif(header MATCHES "^platform/testing/" AND NOT folder MATCHES "^(platform|tests|bench)$")
+        list(APPEND failures "${source}: the test seams \"${header}\" are for tests and benchmarks")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
+if(failures)
+  list(JOIN failures "\n  " text)
+  message(FATAL_ERROR "Includes that cross the layers:\n  ${text}")
+endif()
