@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
     paint.width = std::atoi(argv[2]);
     paint.height = std::atoi(argv[3]);
     painted = platform::seams::ShowBareDialogUntilFirstPaint(paint.width, paint.height,
-                                                               std::atoi(argv[4]), take, kDeadline);
+                                                             std::atoi(argv[4]), take, kDeadline);
   } else {
     CKestruneDlg dlg;
     painted = platform::seams::DoModalUntilFirstPaint(

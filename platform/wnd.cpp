@@ -15,9 +15,9 @@
 #include <string>
 
 #include "platform/private/icon.h"
-#include "platform/winapp.h"
 #include "platform/private/seam_hooks.h"
 #include "platform/private/window.h"
+#include "platform/winapp.h"
 
 namespace {
 

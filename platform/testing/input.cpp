@@ -81,9 +81,9 @@ void CloseWindow(CWnd& window) {
 void ResizeClient(CWnd& window, int width, int height) {
   QWidget& widget = WidgetOf(window);
   widget.resize(width, height);
-  WaitFor([&widget, width, height] { return widget.size() == QSize(width, height); },
-          "The window did not take the size " + std::to_string(width) + " x " +
-              std::to_string(height));
+  WaitFor(
+      [&widget, width, height] { return widget.size() == QSize(width, height); },
+      "The window did not take the size " + std::to_string(width) + " x " + std::to_string(height));
   QApplication::processEvents();
 }
 

@@ -187,7 +187,7 @@ TEST_F(KestruneDlgTest, DraggingWithTheButtonHeldEditsAlongThePathAndMovesWithou
 }
 
 TEST_F(KestruneDlgTest, TheCellSizeFollowsTheClientHeight) {
-  platform::seams::ResizeClient(dlg_, 700, 500);  // cell size 31
+  platform::seams::ResizeClient(dlg_, 700, 500);   // cell size 31
   platform::seams::MouseDown(dlg_, 160 + 30, 30);  // (1, 1) at the cell size 30 of height 480
   platform::seams::MouseUp(dlg_, 160 + 30, 30);
   EXPECT_EQ(MazeAt(dlg_, {0, 0}), core::CELL_OBSTACLE);
@@ -304,8 +304,7 @@ TEST_F(KestruneDlgTest, StopInEitherPassRestoresTheButtonsAndStopsTheTimer) {
       MessageBoxAnswer first;
       ASSERT_EQ(TickUntil(first), 24);
     }
-    for (int tick = 0; tick < 3; ++tick)
-      platform::seams::DeliverTimer(dlg_, core::SOLVER_TIMER_ID);
+    for (int tick = 0; tick < 3; ++tick) platform::seams::DeliverTimer(dlg_, core::SOLVER_TIMER_ID);
     ASSERT_EQ(Model().RunPass, pass);
 
     platform::seams::TimerRecorder timers;

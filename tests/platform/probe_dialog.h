@@ -43,7 +43,8 @@ inline constexpr platform::DialogTemplate kDialogs[] = {
      400, false, {}},
 };
 
-inline const std::vector<unsigned char> kIconBytes = test_support::SolidIcon(0xFFFF0000u);  // opaque red
+// Opaque red.
+inline const std::vector<unsigned char> kIconBytes = test_support::SolidIcon(0xFFFF0000u);
 inline const platform::IconResource kIcons[] = {{IDI_PROBE, kIconBytes}};
 inline const platform::VersionResource kVersion = {"1.0.0.1", "Probe", "Probe.exe"};
 inline const platform::ModuleResources kResources = {kDialogs, kIcons, &kVersion};

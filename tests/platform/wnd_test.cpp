@@ -307,7 +307,7 @@ TEST(MessageBox, FlagsChooseTheIcon) {
   };
   const Case cases[] = {
       {MB_OK, BoxIcon::None},
-      {MB_OK | MB_ICONERROR, BoxIcon::Critical},  // the file commands' failures
+      {MB_OK | MB_ICONERROR, BoxIcon::Critical},   // the file commands' failures
       {MB_OK | MB_ICONWARNING, BoxIcon::Warning},  // the boxes at the goal
   };
   CProbeDlg dlg;
