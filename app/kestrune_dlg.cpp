@@ -34,8 +34,7 @@ class CKestruneDlg::DialogRunHost final : public core::RunHost {
     ButtonOf(button).EnableWindow(enabled ? TRUE : FALSE);
     // Random Maze, like Clear All Obs, replaces the maze: not during a run.
     if (button == core::RunButton::ClearAll) {
-      if (CWnd* random = m_Dlg.GetDlgItem(IDC_RANDOM_MAZE))
-        random->EnableWindow(enabled ? TRUE : FALSE);
+      m_Dlg.m_RandomMazeButton.EnableWindow(enabled ? TRUE : FALSE);
     }
   }
   std::uintptr_t SetTimer(std::uintptr_t id, std::uint32_t interval_ms) override {
@@ -121,6 +120,7 @@ void CKestruneDlg::DoDataExchange(CDataExchange* pDX) {
   DDX_Control(pDX, IDC_START, m_StartButton);
   DDX_Control(pDX, IDC_STOP, m_StopButton);
   DDX_Control(pDX, IDC_CLEAR_ALL, m_ClearAllButton);
+  DDX_Control(pDX, IDC_RANDOM_MAZE, m_RandomMazeButton);
   DDX_Control(pDX, IDC_BOARD, m_Board);
 }
 

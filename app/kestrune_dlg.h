@@ -100,6 +100,7 @@ class CKestruneDlg : public CDialogEx {
   CButton m_StopButton;
   CButton m_ClearAllButton;
 
+  CButton m_RandomMazeButton;
   BoardControl m_Board{*this};
   // The maze as last loaded, saved or shown at start, to know whether
   // closing would lose it.

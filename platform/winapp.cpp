@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "platform/window_private.h"
+#include "platform/private/window.h"
 
 namespace {
 
@@ -27,10 +27,9 @@ int& QuitCode() {
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CWinApp, CCmdTarget)
-  ON_COMMAND(ID_HELP, &CWinApp::OnHelp)
 END_MESSAGE_MAP()
 
-CWinApp::CWinApp(const char*) {
+CWinApp::CWinApp() {
   if (TheApp() != nullptr) throw std::logic_error("a process has one application object");
   TheApp() = this;
 }

@@ -262,10 +262,11 @@ class CWnd : public CCmdTarget {
   BOOL KillTimer(UINT_PTR id);
 
   // A modal message box owned by this window; the window's messages (paints,
-  // timers) go on being dispatched while it is open. Returns the id of the
-  // button that closed it (IDOK, IDCANCEL), 0 when it could not be shown.
-  // MB_YESNOCANCEL asks whether to save: its buttons read Save, Discard and
-  // Cancel, and answer IDYES, IDNO and IDCANCEL.
+  // timers) go on being dispatched while it is open. Offered: the OK button
+  // (MB_OK), with no icon, MB_ICONERROR or MB_ICONWARNING, which returns IDOK
+  // once the box was closed; and MB_YESNOCANCEL with MB_ICONQUESTION, the
+  // question whether to save, whose buttons read Save, Discard and Cancel and
+  // answer IDYES, IDNO and IDCANCEL. 0 for another button set.
   int MessageBox(const char* text, const char* caption = nullptr, UINT type = MB_OK);
 
   BOOL IsIconic() const;
@@ -293,10 +294,6 @@ class CWnd : public CCmdTarget {
 
   // Returns whether the window was disabled before the call.
   BOOL EnableWindow(BOOL enable = TRUE);
-  BOOL IsWindowEnabled() const;
-  // The child control with this id, null when there is none.
-  CWnd* GetDlgItem(int id) const;
-  int GetDlgCtrlID() const;
 
   HWND m_hWnd = nullptr;
 
@@ -308,8 +305,6 @@ class CWnd : public CCmdTarget {
   // DefWindowProc of the message being handled.
   LRESULT Default();
 
-  afx_msg void OnPaint();
-  afx_msg HCURSOR OnQueryDragIcon();
   afx_msg void OnSize(UINT nType, int cx, int cy);
   afx_msg void OnMouseMove(UINT nFlags, CPoint point);
   afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
@@ -342,9 +337,8 @@ class CButton : public CWnd {
   CButton();
   ~CButton() override;
 
-  // BST_CHECKED or BST_UNCHECKED; sends no click notification.
+  // BST_CHECKED checks the button; sends no click notification.
   void SetCheck(int nCheck);
-  int GetCheck() const;
 };
 
 // ---------------------------------------------------------------------------
@@ -363,10 +357,9 @@ void DragFinish(HDROP hDrop);
 
 class CDataExchange {
  public:
-  CDataExchange(CWnd* dlgWnd, BOOL saveAndValidate);
+  explicit CDataExchange(CWnd* dlgWnd);
 
   CWnd* m_pDlgWnd;
-  BOOL m_bSaveAndValidate;
 };
 
 // Binds `control` to the dialog's control `nIDC`. A missing control is a

@@ -15,7 +15,7 @@
 
 #include <stdexcept>
 
-#include "platform/window_private.h"
+#include "platform/private/window.h"
 
 namespace platform::seams {
 namespace {

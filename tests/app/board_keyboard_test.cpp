@@ -8,7 +8,10 @@
 
 #include "app/kestrune_dlg.h"
 #include "platform/testing/desktop.h"
-#include "platform/testing/testing.h"
+#include "platform/testing/answer.h"
+#include "platform/testing/dialogs.h"
+#include "platform/testing/input.h"
+#include "platform/testing/inspect.h"
 
 namespace {
 
@@ -22,17 +25,17 @@ constexpr std::uint32_t kBlack = 0xFF000000u;
 class BoardKeyboardTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(platform::testing::ShowDialog(dlg_));
-    platform::testing::ResizeClient(dlg_, 700, 480);  // cells of 30 pixels
+    ASSERT_TRUE(platform::seams::ShowDialog(dlg_));
+    platform::seams::ResizeClient(dlg_, 700, 480);  // cells of 30 pixels
   }
-  void TearDown() override { platform::testing::DestroyDialog(dlg_); }
+  void TearDown() override { platform::seams::DestroyDialog(dlg_); }
 
-  bool BoardHasFocus() { return platform::testing::Control(dlg_, IDC_BOARD).has_focus; }
+  bool BoardHasFocus() { return platform::seams::Control(dlg_, IDC_BOARD).has_focus; }
 
   // Tabs on until the board has the focus; false when it never comes.
   bool TabToBoard() {
     for (int i = 0; i < 20 && !BoardHasFocus(); ++i)
-      platform::testing::PressKey(dlg_, platform::testing::Key::Tab);
+      platform::seams::PressKey(dlg_, platform::seams::Key::Tab);
     return BoardHasFocus();
   }
 
@@ -48,7 +51,7 @@ class BoardKeyboardTest : public ::testing::Test {
 };
 
 TEST_F(BoardKeyboardTest, TabReachesTheBoardLastAndItsCursorShowsOnlyWhileItHasTheFocus) {
-  const std::vector<int> order = platform::testing::TabOrder(dlg_);
+  const std::vector<int> order = platform::seams::TabOrder(dlg_);
   ASSERT_GE(order.size(), 2u);
   EXPECT_EQ(order[order.size() - 2], IDC_RANDOM_MAZE);
   EXPECT_EQ(order.back(), IDC_BOARD);
@@ -57,7 +60,7 @@ TEST_F(BoardKeyboardTest, TabReachesTheBoardLastAndItsCursorShowsOnlyWhileItHasT
   EXPECT_EQ(Cursor(), std::nullopt);
   ASSERT_TRUE(TabToBoard());
   EXPECT_EQ(Cursor(), (Cell{0, 0}));
-  platform::testing::PressKey(dlg_, platform::testing::Key::Tab);
+  platform::seams::PressKey(dlg_, platform::seams::Key::Tab);
   EXPECT_FALSE(BoardHasFocus());
   EXPECT_EQ(Cursor(), std::nullopt);
 }
@@ -88,7 +91,7 @@ TEST_F(BoardKeyboardTest, ArrowsHomeAndEndMoveTheCursorWithinTheBoard) {
 TEST_F(BoardKeyboardTest, SpaceDoesWhatAClickDoesInEitherModeButNeverOnTheFixedCells) {
   ASSERT_TRUE(TabToBoard());
   Press(NavigationKey::Right);
-  platform::testing::InvalidationRecorder invalidations;
+  platform::seams::InvalidationRecorder invalidations;
   Press(NavigationKey::Space);
   EXPECT_EQ(MazeAt({1, 0}), core::CELL_OBSTACLE);
   auto records = invalidations.Take();
@@ -98,14 +101,14 @@ TEST_F(BoardKeyboardTest, SpaceDoesWhatAClickDoesInEitherModeButNeverOnTheFixedC
   EXPECT_TRUE(invalidations.Take().empty()) << "an obstacle already: nothing changes";
 
   // The mode is chosen with the radio button; the cursor is where it was.
-  platform::testing::ClickControl(dlg_, IDC_REMOVE_OBSTACLE);
+  platform::seams::ClickControl(dlg_, IDC_REMOVE_OBSTACLE);
   ASSERT_TRUE(TabToBoard());
   EXPECT_EQ(Cursor(), (Cell{1, 0}));
   Press(NavigationKey::Space);
   EXPECT_EQ(MazeAt({1, 0}), core::CELL_OPEN);
 
   // The goal, row 3 column 12, and the start, row 15 column 0.
-  platform::testing::ClickControl(dlg_, IDC_PUT_OBSTACLE);
+  platform::seams::ClickControl(dlg_, IDC_PUT_OBSTACLE);
   ASSERT_TRUE(TabToBoard());
   const core::Grid before = dlg_.GetModel().MazeGrid;
   Press(NavigationKey::Down, 3);
@@ -120,14 +123,14 @@ TEST_F(BoardKeyboardTest, SpaceDoesWhatAClickDoesInEitherModeButNeverOnTheFixedC
 }
 
 TEST_F(BoardKeyboardTest, SpaceEditsNothingDuringARun) {
-  platform::testing::ClickControl(dlg_, IDC_START);
+  platform::seams::ClickControl(dlg_, IDC_START);
   ASSERT_TRUE(TabToBoard());
   const core::Grid before = dlg_.GetModel().MazeGrid;
   Press(NavigationKey::Right, 2);
   Press(NavigationKey::Space);
   EXPECT_EQ(dlg_.GetModel().MazeGrid, before);
   EXPECT_EQ(Cursor(), (Cell{2, 0})) << "the cursor still moves";
-  platform::testing::ClickControl(dlg_, IDC_STOP);
+  platform::seams::ClickControl(dlg_, IDC_STOP);
 }
 
 TEST_F(BoardKeyboardTest, AssistiveTechnologyIsToldTheCellAndWhatItHolds) {
@@ -149,16 +152,16 @@ TEST_F(BoardKeyboardTest, TheCursorIsAFrameThatHidesNothingInTheCell) {
   Press(NavigationKey::Right, 2);
   Press(NavigationKey::Down, 2);
   Press(NavigationKey::Space);  // an obstacle in cell (2, 2): pixels 220 to 249, 60 to 89
-  platform::testing::ProcessEvents(std::chrono::milliseconds(50));
-  auto image = platform::testing::GrabClient(dlg_);
+  platform::seams::ProcessEvents(std::chrono::milliseconds(50));
+  auto image = platform::seams::GrabClient(dlg_);
   EXPECT_EQ(image.Pixel(221, 75), kRed) << "the frame's left side";
   EXPECT_EQ(image.Pixel(235, 88), kRed) << "its bottom";
   EXPECT_EQ(image.Pixel(235, 75), kWhite) << "the obstacle inside it";
   EXPECT_EQ(image.Pixel(223, 75), kWhite) << "the obstacle reaches its edge";
 
-  platform::testing::PressKey(dlg_, platform::testing::Key::Tab);
-  platform::testing::ProcessEvents(std::chrono::milliseconds(50));
-  image = platform::testing::GrabClient(dlg_);
+  platform::seams::PressKey(dlg_, platform::seams::Key::Tab);
+  platform::seams::ProcessEvents(std::chrono::milliseconds(50));
+  image = platform::seams::GrabClient(dlg_);
   EXPECT_EQ(image.Pixel(221, 75), kBlack) << "no frame without the focus";
   EXPECT_EQ(image.Pixel(235, 75), kWhite);
 }

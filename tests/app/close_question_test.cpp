@@ -11,16 +11,19 @@
 
 #include "app/kestrune_dlg.h"
 #include "platform/testing/desktop.h"
-#include "platform/testing/testing.h"
+#include "platform/testing/answer.h"
+#include "platform/testing/dialogs.h"
+#include "platform/testing/input.h"
+#include "platform/testing/inspect.h"
 #include "tests/support/maze_bytes.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
-using platform::testing::BoxIcon;
-using platform::testing::FileDialogAnswer;
-using platform::testing::MessageBoxAnswer;
-using test_support::MazeBytes;
+using platform::seams::BoxIcon;
+using platform::seams::FileDialogAnswer;
+using platform::seams::MessageBoxAnswer;
+using test_support::MazeBytesWith;
 using test_support::ObstaclesOf;
 using test_support::ReadBytes;
 using test_support::TempDir;
@@ -30,11 +33,11 @@ constexpr const char* kQuestion = "Save the maze before closing?";
 
 // An obstacle in cell (1, 0) of the dialog at its first size (cells of 20 pixels).
 void Edit(CWnd& dlg) {
-  platform::testing::MouseDown(dlg, 185, 5);
-  platform::testing::MouseUp(dlg, 185, 5);
+  platform::seams::MouseDown(dlg, 185, 5);
+  platform::seams::MouseUp(dlg, 185, 5);
 }
 
-void Close(CWnd& dlg) { platform::testing::CloseWindow(dlg); }
+void Close(CWnd& dlg) { platform::seams::CloseWindow(dlg); }
 
 TEST(CloseQuestion, EachAnswerToTheQuestionAfterAnEdit) {
   TempDir dir;
@@ -57,7 +60,7 @@ TEST(CloseQuestion, EachAnswerToTheQuestionAfterAnEdit) {
     std::vector<std::string> buttons;
     std::string text;
     BoxIcon icon = BoxIcon::None;
-    const INT_PTR result = platform::testing::RunModal(dlg, [&] {
+    const INT_PTR result = platform::seams::RunModal(dlg, [&] {
       Edit(dlg);
       MessageBoxAnswer question(c.press);
       std::optional<FileDialogAnswer> file;
@@ -70,7 +73,7 @@ TEST(CloseQuestion, EachAnswerToTheQuestionAfterAnEdit) {
       text = question.Record().text;
       buttons = question.Record().buttons;
       icon = question.Record().icon;
-      open_after = platform::testing::IsOpen(dlg);
+      open_after = platform::seams::IsOpen(dlg);
       if (open_after) {
         MessageBoxAnswer discard(IDNO);
         Close(dlg);
@@ -82,29 +85,29 @@ TEST(CloseQuestion, EachAnswerToTheQuestionAfterAnEdit) {
     EXPECT_EQ(icon, BoxIcon::Question) << c.what;
     EXPECT_EQ(open_after, !c.closes) << c.what;
   }
-  EXPECT_EQ(ReadBytes(dir / "saved.maze"), MazeBytes({{1, 0}})) << "Save wrote the maze";
+  EXPECT_EQ(ReadBytes(dir / "saved.maze"), MazeBytesWith({{1, 0}})) << "Save wrote the maze";
 }
 
 TEST(CloseQuestion, EscapeAndEnterAskToo) {
   const std::vector<std::function<void(CWnd&)>> closes = {
-      [](CWnd& w) { platform::testing::PressKey(w, platform::testing::Key::Escape); },
+      [](CWnd& w) { platform::seams::PressKey(w, platform::seams::Key::Escape); },
       [](CWnd& w) {
         // Enter with the board focused: no push button has the focus.
-        for (int i = 0; i < 20 && !platform::testing::Control(w, IDC_BOARD).has_focus; ++i)
-          platform::testing::PressKey(w, platform::testing::Key::Tab);
-        platform::testing::PressKey(w, platform::testing::Key::Return);
+        for (int i = 0; i < 20 && !platform::seams::Control(w, IDC_BOARD).has_focus; ++i)
+          platform::seams::PressKey(w, platform::seams::Key::Tab);
+        platform::seams::PressKey(w, platform::seams::Key::Return);
       },
   };
   for (const auto& close : closes) {
     CKestruneDlg dlg;
     std::string text;
-    const INT_PTR result = platform::testing::RunModal(dlg, [&] {
+    const INT_PTR result = platform::seams::RunModal(dlg, [&] {
       Edit(dlg);
       MessageBoxAnswer question(IDNO);
       close(dlg);
       text = question.Record().text;
     });
-    EXPECT_NE(result, platform::testing::IDABORT);
+    EXPECT_NE(result, platform::seams::IDABORT);
     EXPECT_EQ(text, kQuestion);
   }
 }
@@ -114,25 +117,25 @@ TEST(CloseQuestion, EscapeAndEnterAskToo) {
 TEST(CloseQuestion, AnUnchangedMazeClosesAtOnce) {
   TempDir dir;
   const std::string file = dir / "a.maze";
-  WriteBytes(file, MazeBytes({{4, 4}}));
+  WriteBytes(file, MazeBytesWith({{4, 4}}));
   const std::vector<std::pair<const char*, std::function<void(CKestruneDlg&)>>> cases = {
       {"nothing done", [](CKestruneDlg&) {}},
       {"an edit undone",
        [](CKestruneDlg& dlg) {
          Edit(dlg);
-         platform::testing::ClickControl(dlg, IDC_REMOVE_OBSTACLE);
+         platform::seams::ClickControl(dlg, IDC_REMOVE_OBSTACLE);
          Edit(dlg);
        }},
       {"a load",
        [&](CKestruneDlg& dlg) {
          FileDialogAnswer open(file);
-         platform::testing::ClickControl(dlg, IDC_LOAD_MAZE);
+         platform::seams::ClickControl(dlg, IDC_LOAD_MAZE);
        }},
       {"an edit, then a save",
        [&](CKestruneDlg& dlg) {
          Edit(dlg);
          FileDialogAnswer save(dir / "b.maze");
-         platform::testing::ClickControl(dlg, IDC_SAVE_MAZE);
+         platform::seams::ClickControl(dlg, IDC_SAVE_MAZE);
        }},
       {"an edit, then a drop",
        [&](CKestruneDlg& dlg) {
@@ -142,7 +145,7 @@ TEST(CloseQuestion, AnUnchangedMazeClosesAtOnce) {
   };
   for (const auto& [what, act] : cases) {
     CKestruneDlg dlg;
-    const INT_PTR result = platform::testing::RunModal(dlg, [&] {
+    const INT_PTR result = platform::seams::RunModal(dlg, [&] {
       act(dlg);
       Close(dlg);
     });
@@ -153,21 +156,21 @@ TEST(CloseQuestion, AnUnchangedMazeClosesAtOnce) {
 TEST(CloseQuestion, ALoadedMazeThatIsChangedAsks) {
   TempDir dir;
   const std::string file = dir / "a.maze";
-  WriteBytes(file, MazeBytes({{4, 4}}));
+  WriteBytes(file, MazeBytesWith({{4, 4}}));
   const std::vector<std::pair<const char*, std::function<void(CKestruneDlg&)>>> changes = {
       {"an edit", [](CKestruneDlg& dlg) { Edit(dlg); }},
       {"Random Maze",
-       [](CKestruneDlg& dlg) { platform::testing::ClickControl(dlg, IDC_RANDOM_MAZE); }},
+       [](CKestruneDlg& dlg) { platform::seams::ClickControl(dlg, IDC_RANDOM_MAZE); }},
       {"Clear All Obs",
-       [](CKestruneDlg& dlg) { platform::testing::ClickControl(dlg, IDC_CLEAR_ALL); }},
+       [](CKestruneDlg& dlg) { platform::seams::ClickControl(dlg, IDC_CLEAR_ALL); }},
   };
   for (const auto& [what, change] : changes) {
     CKestruneDlg dlg;
     std::string text;
-    platform::testing::RunModal(dlg, [&] {
+    platform::seams::RunModal(dlg, [&] {
       {
         FileDialogAnswer open(file);
-        platform::testing::ClickControl(dlg, IDC_LOAD_MAZE);
+        platform::seams::ClickControl(dlg, IDC_LOAD_MAZE);
       }
       ASSERT_EQ(ObstaclesOf(dlg.GetModel().MazeGrid), "(4,4)");
       change(dlg);

@@ -11,16 +11,19 @@
 #include "app/kestrune_dlg.h"
 #include "core/run_controller.h"
 #include "platform/testing/desktop.h"
-#include "platform/testing/testing.h"
+#include "platform/testing/answer.h"
+#include "platform/testing/dialogs.h"
+#include "platform/testing/input.h"
+#include "platform/testing/inspect.h"
 #include "tests/support/maze_bytes.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using platform::testing::BoxIcon;
-using platform::testing::MessageBoxAnswer;
-using test_support::MazeBytes;
+using platform::seams::BoxIcon;
+using platform::seams::MessageBoxAnswer;
+using test_support::MazeBytesWith;
 using test_support::ObstaclesOf;
 using test_support::TempDir;
 using test_support::WriteBytes;
@@ -42,19 +45,19 @@ class Arguments {
 TEST(CommandLine, TheFileNamedIsLoadedOnceTheWindowIsUp) {
   TempDir dir;
   const std::string path = dir / "a.maze";
-  WriteBytes(path, MazeBytes({{3, 0}, {15, 15}}));
+  WriteBytes(path, MazeBytesWith({{3, 0}, {15, 15}}));
   Arguments arguments({path});
   CKestruneApp app;
   std::string obstacles;
   bool open = false;
-  platform::testing::RunInNextDialog([&](CDialog& dialog) {
+  platform::seams::RunInNextDialog([&](CDialog& dialog) {
     auto& dlg = dynamic_cast<CKestruneDlg&>(dialog);
-    platform::testing::ProcessEventsUntil(
+    platform::seams::ProcessEventsUntil(
         [&] { return !ObstaclesOf(dlg.GetModel().MazeGrid).empty(); }, 5s);
     obstacles = ObstaclesOf(dlg.GetModel().MazeGrid);
     // The loaded maze is the kept one: the window closes without a question.
-    platform::testing::CloseWindow(dialog);
-    open = platform::testing::IsOpen(dialog);
+    platform::seams::CloseWindow(dialog);
+    open = platform::seams::IsOpen(dialog);
   });
   EXPECT_EQ(app.InitInstance(), FALSE);
   EXPECT_EQ(obstacles, "(3,0)(15,15)");
@@ -89,11 +92,11 @@ TEST(CommandLine, AFileThatDoesNotLoadShowsLoadMazesBoxesOverTheShownWindow) {
     std::vector<std::unique_ptr<MessageBoxAnswer>> boxes;
     for (int i = 0; i < c.boxes; ++i) {
       boxes.push_back(std::make_unique<MessageBoxAnswer>(IDOK, [&] {
-        window_up.push_back(platform::testing::IsOpen(dlg));
+        window_up.push_back(platform::seams::IsOpen(dlg));
         return true;
       }));
     }
-    platform::testing::ScopedDialog shown(dlg);
+    platform::seams::ScopedDialog shown(dlg);
     ASSERT_TRUE(boxes.back()->Wait()) << c.what;
     for (const auto& box : boxes) {
       EXPECT_EQ(box->Record().text, "Load Maze error!") << c.what;
@@ -131,8 +134,8 @@ TEST(CommandLine, MoreThanOneFileOrAnUnknownOptionGivesTheUsageAndStatus2) {
 
 class DropTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(platform::testing::ShowDialog(dlg_)); }
-  void TearDown() override { platform::testing::DestroyDialog(dlg_); }
+  void SetUp() override { ASSERT_TRUE(platform::seams::ShowDialog(dlg_)); }
+  void TearDown() override { platform::seams::DestroyDialog(dlg_); }
 
   // Drops on the middle of the board.
   bool Drop(const std::vector<std::string>& paths) {
@@ -145,8 +148,8 @@ class DropTest : public ::testing::Test {
 
 TEST_F(DropTest, AMazeFileDroppedLoadsAsLoadMazeDoes) {
   const std::string path = dir_ / "Dropped.MAZE";
-  WriteBytes(path, MazeBytes({{5, 5}}));
-  platform::testing::InvalidationRecorder invalidations;
+  WriteBytes(path, MazeBytesWith({{5, 5}}));
+  platform::seams::InvalidationRecorder invalidations;
   ASSERT_TRUE(Drop({path}));
   EXPECT_EQ(ObstaclesOf(dlg_.GetModel().MazeGrid), "(5,5)");
   const auto records = invalidations.Take();
@@ -156,7 +159,7 @@ TEST_F(DropTest, AMazeFileDroppedLoadsAsLoadMazeDoes) {
 
   // With several files the first is loaded.
   const std::string second = dir_ / "second.maze";
-  WriteBytes(second, MazeBytes({{7, 7}}));
+  WriteBytes(second, MazeBytesWith({{7, 7}}));
   ASSERT_TRUE(Drop({second, path}));
   EXPECT_EQ(ObstaclesOf(dlg_.GetModel().MazeGrid), "(7,7)");
 }
@@ -164,8 +167,8 @@ TEST_F(DropTest, AMazeFileDroppedLoadsAsLoadMazeDoes) {
 TEST_F(DropTest, AnythingButMazeFilesIsRefusedAndLoadsNothing) {
   const std::string maze = dir_ / "a.maze";
   const std::string text = dir_ / "a.txt";
-  WriteBytes(maze, MazeBytes({{5, 5}}));
-  WriteBytes(text, MazeBytes({{5, 5}}));
+  WriteBytes(maze, MazeBytesWith({{5, 5}}));
+  WriteBytes(text, MazeBytesWith({{5, 5}}));
   const std::vector<std::vector<std::string>> refused = {
       {text},
       {maze, text},  // one file the window does not take refuses the drag
@@ -186,16 +189,16 @@ TEST_F(DropTest, AnUnreadableMazeShowsTheBoxOfLoadMaze) {
 }
 
 TEST_F(DropTest, AMazeDroppedDuringARunIsWhatTheNextStepSenses) {
-  platform::testing::ClickControl(dlg_, IDC_START);
+  platform::seams::ClickControl(dlg_, IDC_START);
   ASSERT_EQ(dlg_.GetModel().BoardMode, core::Mode::Running);
   // A wall right above the start, where the robot heads first.
   const std::string path = dir_ / "wall.maze";
-  WriteBytes(path, MazeBytes({{0, 14}}));
+  WriteBytes(path, MazeBytesWith({{0, 14}}));
   ASSERT_TRUE(Drop({path}));
   EXPECT_EQ(dlg_.GetModel().BoardMode, core::Mode::Running) << "the run goes on";
-  platform::testing::DeliverTimer(dlg_, core::SOLVER_TIMER_ID);
+  platform::seams::DeliverTimer(dlg_, core::SOLVER_TIMER_ID);
   EXPECT_EQ(dlg_.GetModel().WeightGrid[core::CellIndex({0, 14})], core::CELL_OBSTACLE);
-  platform::testing::ClickControl(dlg_, IDC_STOP);
+  platform::seams::ClickControl(dlg_, IDC_STOP);
 }
 
 }  // namespace

@@ -10,18 +10,21 @@
 #include "core/maze_generator.h"
 #include "core/run_controller.h"
 #include "platform/testing/desktop.h"
-#include "platform/testing/testing.h"
+#include "platform/testing/answer.h"
+#include "platform/testing/dialogs.h"
+#include "platform/testing/input.h"
+#include "platform/testing/inspect.h"
 
 namespace {
 
-using platform::testing::MessageBoxAnswer;
+using platform::seams::MessageBoxAnswer;
 
 class RandomMazeTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(platform::testing::ShowDialog(dlg_)); }
-  void TearDown() override { platform::testing::DestroyDialog(dlg_); }
+  void SetUp() override { ASSERT_TRUE(platform::seams::ShowDialog(dlg_)); }
+  void TearDown() override { platform::seams::DestroyDialog(dlg_); }
 
-  bool Enabled(int id) { return platform::testing::Control(dlg_, id).enabled; }
+  bool Enabled(int id) { return platform::seams::Control(dlg_, id).enabled; }
   const core::Grid& Maze() const { return dlg_.GetModel().MazeGrid; }
 
   CKestruneDlg dlg_;
@@ -29,9 +32,9 @@ class RandomMazeTest : public ::testing::Test {
 
 TEST_F(RandomMazeTest, EveryPressReplacesTheMazeByAnotherCorridorMaze) {
   std::vector<core::Grid> mazes{Maze()};
-  platform::testing::InvalidationRecorder invalidations;
+  platform::seams::InvalidationRecorder invalidations;
   for (int press = 1; press <= 5; ++press) {
-    platform::testing::ClickControl(dlg_, IDC_RANDOM_MAZE);
+    platform::seams::ClickControl(dlg_, IDC_RANDOM_MAZE);
     const core::Grid& maze = Maze();
     EXPECT_FALSE(core::SameObstacles(maze, mazes.back())) << "press " << press;
     EXPECT_TRUE(core::GoalReachable(maze)) << "press " << press;
@@ -56,17 +59,17 @@ TEST_F(RandomMazeTest, EveryPressReplacesTheMazeByAnotherCorridorMaze) {
 
 TEST_F(RandomMazeTest, DisabledDuringARunAndEnabledByStopOrTheEndOfTheRun) {
   EXPECT_TRUE(Enabled(IDC_RANDOM_MAZE));
-  platform::testing::ClickControl(dlg_, IDC_START);
+  platform::seams::ClickControl(dlg_, IDC_START);
   EXPECT_FALSE(Enabled(IDC_RANDOM_MAZE));
   const core::Grid before = Maze();
   dlg_.SendMessage(WM_COMMAND, IDC_RANDOM_MAZE, 0);  // a click that gets through regardless
   EXPECT_EQ(Maze(), before);
-  platform::testing::ClickControl(dlg_, IDC_STOP);
+  platform::seams::ClickControl(dlg_, IDC_STOP);
   EXPECT_TRUE(Enabled(IDC_RANDOM_MAZE));
 
   // A whole run on the empty board: enabled again once the last box is shown.
-  platform::testing::ClickControl(dlg_, IDC_CLEAR_ALL);
-  platform::testing::ClickControl(dlg_, IDC_START);
+  platform::seams::ClickControl(dlg_, IDC_CLEAR_ALL);
+  platform::seams::ClickControl(dlg_, IDC_START);
   bool enabled_at_end = false;
   MessageBoxAnswer first;
   MessageBoxAnswer second(IDOK, [&] {
@@ -74,7 +77,7 @@ TEST_F(RandomMazeTest, DisabledDuringARunAndEnabledByStopOrTheEndOfTheRun) {
     return true;
   });
   for (int tick = 0; tick < 200 && !second.Answered(); ++tick) {
-    platform::testing::DeliverTimer(dlg_, core::SOLVER_TIMER_ID);
+    platform::seams::DeliverTimer(dlg_, core::SOLVER_TIMER_ID);
     if (!second.Answered()) {
       EXPECT_FALSE(Enabled(IDC_RANDOM_MAZE)) << "tick " << tick;
     }
@@ -84,12 +87,12 @@ TEST_F(RandomMazeTest, DisabledDuringARunAndEnabledByStopOrTheEndOfTheRun) {
 }
 
 TEST_F(RandomMazeTest, StandsRightOfThePushButtonsWithinTheStripAndItsTextFits) {
-  const auto button = platform::testing::Control(dlg_, IDC_RANDOM_MAZE);
-  EXPECT_GE(button.rect.left, platform::testing::Control(dlg_, IDC_START).rect.right);
+  const auto button = platform::seams::Control(dlg_, IDC_RANDOM_MAZE);
+  EXPECT_GE(button.rect.left, platform::seams::Control(dlg_, IDC_START).rect.right);
   EXPECT_LE(button.rect.right, core::PANEL_WIDTH);
-  EXPECT_GE(button.rect.top, platform::testing::Control(dlg_, IDC_START).rect.top);
-  EXPECT_LE(button.rect.bottom, platform::testing::Control(dlg_, IDC_SAVE_WEIGHTS).rect.bottom);
-  for (const auto& other : platform::testing::Controls(dlg_)) {
+  EXPECT_GE(button.rect.top, platform::seams::Control(dlg_, IDC_START).rect.top);
+  EXPECT_LE(button.rect.bottom, platform::seams::Control(dlg_, IDC_SAVE_WEIGHTS).rect.bottom);
+  for (const auto& other : platform::seams::Controls(dlg_)) {
     if (other.id == IDC_RANDOM_MAZE || other.id == IDC_BOARD) continue;
     const bool apart = other.rect.right <= button.rect.left ||
                        other.rect.left >= button.rect.right ||

@@ -9,7 +9,10 @@
 #include "platform/dialog.h"
 #include "platform/resources.h"
 #include "platform/testing/desktop.h"
-#include "platform/testing/testing.h"
+#include "platform/testing/answer.h"
+#include "platform/testing/dialogs.h"
+#include "platform/testing/input.h"
+#include "platform/testing/inspect.h"
 #include "platform/winapp.h"
 #include "tests/support/temp_dir.h"
 
@@ -27,9 +30,9 @@ constexpr platform::DialogItemTemplate kItems[] = {
     {platform::ControlKind::Custom, IDC_PAD, "Pad", 50, 0, 100, 100, kChild | WS_TABSTOP},
 };
 constexpr platform::DialogTemplate kDialogs[] = {
-    {IDD_DESK, 0x0409, 0, 0, 200, 100,
+    {IDD_DESK, 0, 0, 200, 100,
      WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_SHELLFONT, 0, "",
-     "MS Shell Dlg", 8, 400, false, 1, kItems},
+     "MS Shell Dlg", 8, 400, false, kItems},
 };
 const platform::ModuleResources kResources = {kDialogs, {}, nullptr};
 const platform::ResourceRegistration kRegistration{kResources};
@@ -125,29 +128,29 @@ TEST(ParseCommandLine, HandsEachArgumentOnWithItsDashStrippedFromFlags) {
 
 class DesktopCallsTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(platform::testing::ShowDialog(dlg_)); }
-  void TearDown() override { platform::testing::DestroyDialog(dlg_); }
+  void SetUp() override { ASSERT_TRUE(platform::seams::ShowDialog(dlg_)); }
+  void TearDown() override { platform::seams::DestroyDialog(dlg_); }
   CDeskDlg dlg_;
 };
 
 TEST_F(DesktopCallsTest, APostedMessageComesOnceTheLoopRunsAndNotAfterTheWindowIsGone) {
   EXPECT_EQ(dlg_.PostMessage(WM_PROBE, 4, 5), TRUE);
   EXPECT_TRUE(dlg_.log.empty()) << "not at once";
-  platform::testing::ProcessEvents(std::chrono::milliseconds(20));
+  platform::seams::ProcessEvents(std::chrono::milliseconds(20));
   EXPECT_EQ(dlg_.log, (std::vector<std::string>{"probe 4 5"}));
 
   dlg_.PostMessage(WM_PROBE, 6, 7);
-  platform::testing::DestroyDialog(dlg_);
-  platform::testing::ProcessEvents(std::chrono::milliseconds(20));
+  platform::seams::DestroyDialog(dlg_);
+  platform::seams::ProcessEvents(std::chrono::milliseconds(20));
   EXPECT_EQ(dlg_.log.size(), 1u) << "dropped with the window";
   EXPECT_EQ(dlg_.PostMessage(WM_PROBE), FALSE);
-  ASSERT_TRUE(platform::testing::ShowDialog(dlg_));  // for TearDown
+  ASSERT_TRUE(platform::seams::ShowDialog(dlg_));  // for TearDown
 }
 
 TEST_F(DesktopCallsTest, ACustomControlTakesTheFocusAndItsKeysButNotTheDialogsKeys) {
-  for (int i = 0; i < 5 && !platform::testing::Control(dlg_, IDC_PAD).has_focus; ++i)
-    platform::testing::PressKey(dlg_, platform::testing::Key::Tab);
-  ASSERT_TRUE(platform::testing::Control(dlg_, IDC_PAD).has_focus);
+  for (int i = 0; i < 5 && !platform::seams::Control(dlg_, IDC_PAD).has_focus; ++i)
+    platform::seams::PressKey(dlg_, platform::seams::Key::Tab);
+  ASSERT_TRUE(platform::seams::Control(dlg_, IDC_PAD).has_focus);
   EXPECT_EQ(platform::seams::AccessibleName(dlg_, IDC_PAD), "Pad");
   platform::seams::PressKey(dlg_, platform::seams::NavigationKey::Left);
   platform::seams::PressKey(dlg_, platform::seams::NavigationKey::End);
@@ -155,13 +158,13 @@ TEST_F(DesktopCallsTest, ACustomControlTakesTheFocusAndItsKeysButNotTheDialogsKe
   EXPECT_EQ(dlg_.pad.log, (std::vector<std::string>{"focus", "key 37 1", "key 35 1", "key 32 1"}));
 
   // It paints nothing of its own, and a new description changes no pixel.
-  const auto before = platform::testing::GrabClient(dlg_);
+  const auto before = platform::seams::GrabClient(dlg_);
   dlg_.pad.SetAccessibleDescription("changed");
   EXPECT_EQ(platform::seams::AccessibleDescription(dlg_, IDC_PAD), "changed");
-  EXPECT_EQ(platform::testing::GrabClient(dlg_).pixels, before.pixels);
+  EXPECT_EQ(platform::seams::GrabClient(dlg_).pixels, before.pixels);
 
   // Escape is the dialog's; the ended dialog takes the focus away.
-  platform::testing::PressKey(dlg_, platform::testing::Key::Escape);
+  platform::seams::PressKey(dlg_, platform::seams::Key::Escape);
   EXPECT_EQ(dlg_.log, (std::vector<std::string>{"cancel"}));
   EXPECT_EQ(dlg_.pad.log.back(), "unfocus");
 }
@@ -183,7 +186,7 @@ TEST_F(DesktopCallsTest, DropsComeOnlyWhenAcceptedAndOnlyWithMatchingFiles) {
 }
 
 TEST_F(DesktopCallsTest, AMultilineButtonBreaksItsTextToItsWidth) {
-  const auto button = platform::testing::Control(dlg_, IDC_BUTTON);
+  const auto button = platform::seams::Control(dlg_, IDC_BUTTON);
   EXPECT_EQ(button.text, "Three Short Words") << "read as one line";
   EXPECT_EQ(platform::seams::AccessibleName(dlg_, IDC_BUTTON), "Three Short Words");
   EXPECT_TRUE(platform::seams::TextFits(dlg_, IDC_BUTTON));
@@ -192,7 +195,7 @@ TEST_F(DesktopCallsTest, AMultilineButtonBreaksItsTextToItsWidth) {
 TEST_F(DesktopCallsTest, TheSaveQuestionReadsSaveDiscardCancelAndAnswersYesNoCancel) {
   const std::pair<int, int> answers[] = {{IDOK, IDYES}, {IDNO, IDNO}, {IDCANCEL, IDCANCEL}};
   for (const auto& [press, result] : answers) {
-    platform::testing::MessageBoxAnswer box(press);
+    platform::seams::MessageBoxAnswer box(press);
     EXPECT_EQ(dlg_.MessageBox("Save?", "Q", MB_YESNOCANCEL | MB_ICONQUESTION), result);
     EXPECT_EQ(box.Record().buttons.size(), 3u);
   }

@@ -9,7 +9,7 @@
 namespace test_support {
 
 // The bytes Save Maze writes for a board with obstacles at `obstacles`.
-inline std::string MazeBytes(std::initializer_list<core::Cell> obstacles) {
+inline std::string MazeBytesWith(std::initializer_list<core::Cell> obstacles) {
   std::string bytes;
   for (std::int32_t y = 0; y < core::GRID_SIZE; ++y) {
     for (std::int32_t x = 0; x < core::GRID_SIZE; ++x) {
