@@ -48,11 +48,10 @@ WPARAM CommandOf(int id, UINT code) {
                              (static_cast<std::uint32_t>(id) & 0xFFFFu));
 }
 
-// The virtual-key code of a key a custom control takes; 0 for the keys the
-// dialog itself answers (Tab, Escape, Return, F1) and keys without a code here.
+// The virtual-key code of a key a custom control takes; 0 for every other
+// key, which goes on to the dialog (Tab, Escape, Return, F1 among them).
 UINT VirtualKeyOf(const QKeyEvent& event) {
-  const int key = event.key();
-  switch (key) {
+  switch (event.key()) {
     case Qt::Key_Space:
       return VK_SPACE;
     case Qt::Key_End:
@@ -68,11 +67,8 @@ UINT VirtualKeyOf(const QKeyEvent& event) {
     case Qt::Key_Down:
       return VK_DOWN;
     default:
-      break;
+      return 0;
   }
-  if ((key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z))
-    return static_cast<UINT>(key);
-  return 0;
 }
 
 // A control of ControlKind::Custom.

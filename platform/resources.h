@@ -11,8 +11,8 @@
 namespace platform {
 
 // Custom: a control of the program's own, which takes the keyboard focus
-// and the keys the dialog does not use (WM_KEYDOWN, WM_SETFOCUS and
-// WM_KILLFOCUS go to the object bound to it), draws nothing, so that the
+// and the keys with a VK_ code in wintypes.h (WM_KEYDOWN, WM_SETFOCUS and
+// WM_KILLFOCUS go to the object bound to it; other keys go to the dialog), draws nothing, so that the
 // dialog's paint shows through, and lets the mouse through to the dialog,
 // like a window that answers WM_NCHITTEST with HTTRANSPARENT. Its text is
 // its accessible name.

@@ -93,8 +93,7 @@ inline constexpr UINT WM_DROPFILES = 0x0233;
 // The first message number a program may give its own messages.
 inline constexpr UINT WM_APP = 0x8000;
 
-// Virtual-key codes of WM_KEYDOWN; letters and digits are their upper-case
-// ASCII codes.
+// Virtual-key codes of WM_KEYDOWN.
 inline constexpr UINT VK_SPACE = 0x20;
 inline constexpr UINT VK_END = 0x23;
 inline constexpr UINT VK_HOME = 0x24;
