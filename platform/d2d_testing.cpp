@@ -10,7 +10,7 @@
 namespace platform {
 namespace {
 
-constexpr std::size_t kKinds = 5;
+constexpr std::size_t kKinds = static_cast<std::size_t>(d2d_seam::Kind::TextFormat) + 1;
 
 struct PendingFailure {
   int countdown = 0;  // 0: none pending
