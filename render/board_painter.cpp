@@ -34,7 +34,7 @@ constexpr float kFontShare = 0.42f;
 constexpr float kMinTextCell = 14.0f;  // device pixels
 constexpr const WCHAR* kFontFamily = L"DejaVu Sans";
 // The trail's width, as a share of the cell.
-constexpr float kTrailShare = 0.12f;
+constexpr float kTrailShare = 0.1f;
 
 // Cell (x, y) shrunk by `inset` on every side.
 D2D1_RECT_F CellRect(core::Cell cell, float c, float inset) {
