@@ -184,8 +184,8 @@ class RenderTarget : public Counted<Interface, kKind> {
     const QString text = QString::fromWCharArray(string, static_cast<qsizetype>(length));
     painter->setFont(format->Font(painter->device()->logicalDpiY()));
     painter->setPen(QPen(ToQColor(Color(defaultFillBrush))));
-    painter->drawText(ToQRectF(*layoutRect), static_cast<int>(format->Alignment()) | Qt::TextDontClip,
-                      text);
+    painter->drawText(ToQRectF(*layoutRect),
+                      static_cast<int>(format->Alignment()) | Qt::TextDontClip, text);
   }
 
   void SetAntialiasMode(D2D1_ANTIALIAS_MODE antialiasMode) override {

@@ -54,8 +54,8 @@ class WriteFactory final : public Counted<IDWriteFactory, d2d_seam::Kind::WriteF
  public:
   HRESULT CreateTextFormat(const WCHAR* fontFamilyName, IDWriteFontCollection* fontCollection,
                            DWRITE_FONT_WEIGHT fontWeight, DWRITE_FONT_STYLE fontStyle,
-                           DWRITE_FONT_STRETCH fontStretch, float fontSize,
-                           const WCHAR* localeName, IDWriteTextFormat** textFormat) override {
+                           DWRITE_FONT_STRETCH fontStretch, float fontSize, const WCHAR* localeName,
+                           IDWriteTextFormat** textFormat) override {
     if (textFormat == nullptr) {
       return E_INVALIDARG;
     }
@@ -84,8 +84,7 @@ HRESULT DWriteCreateFactory(DWRITE_FACTORY_TYPE factoryType, IDWriteFactory** fa
   if (factoryType != DWRITE_FACTORY_TYPE_SHARED) {
     return E_INVALIDARG;
   }
-  if (const HRESULT hr =
-          platform::ArrangedFailure(platform::d2d_seam::Kind::WriteFactory, factory);
+  if (const HRESULT hr = platform::ArrangedFailure(platform::d2d_seam::Kind::WriteFactory, factory);
       FAILED(hr)) {
     return hr;
   }

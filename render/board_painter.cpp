@@ -91,13 +91,13 @@ void BoardPainter::CreateDrawingResources(CWnd& wnd, CDC* dc) {
       "DWriteCreateFactory(DWRITE_FACTORY_TYPE_SHARED, m_WriteFactory.ReleaseAndGetAddressOf())");
   // A client area of no height still gets a format; its cells draw no text.
   const float fontSize = std::max(CellSize(client) * kFontShare, 1.0f);
-  ThrowIfFailed(m_WriteFactory->CreateTextFormat(
-                    kFontFamily, nullptr, DWRITE_FONT_WEIGHT_NORMAL, DWRITE_FONT_STYLE_NORMAL,
-                    DWRITE_FONT_STRETCH_NORMAL, fontSize, L"en-us",
-                    m_TextFormat.ReleaseAndGetAddressOf()),
-                "m_WriteFactory->CreateTextFormat(kFontFamily, nullptr, DWRITE_FONT_WEIGHT_NORMAL, "
-                "DWRITE_FONT_STYLE_NORMAL, DWRITE_FONT_STRETCH_NORMAL, fontSize, L\"en-us\", "
-                "m_TextFormat.ReleaseAndGetAddressOf())");
+  ThrowIfFailed(
+      m_WriteFactory->CreateTextFormat(kFontFamily, nullptr, DWRITE_FONT_WEIGHT_NORMAL,
+                                       DWRITE_FONT_STYLE_NORMAL, DWRITE_FONT_STRETCH_NORMAL,
+                                       fontSize, L"en-us", m_TextFormat.ReleaseAndGetAddressOf()),
+      "m_WriteFactory->CreateTextFormat(kFontFamily, nullptr, DWRITE_FONT_WEIGHT_NORMAL, "
+      "DWRITE_FONT_STYLE_NORMAL, DWRITE_FONT_STRETCH_NORMAL, fontSize, L\"en-us\", "
+      "m_TextFormat.ReleaseAndGetAddressOf())");
   ThrowIfFailed(m_TextFormat->SetTextAlignment(DWRITE_TEXT_ALIGNMENT_CENTER),
                 "m_TextFormat->SetTextAlignment(DWRITE_TEXT_ALIGNMENT_CENTER)");
   ThrowIfFailed(m_TextFormat->SetParagraphAlignment(DWRITE_PARAGRAPH_ALIGNMENT_CENTER),

@@ -123,8 +123,7 @@ TEST(DWrite, FormatsAreMadeOnlyWithTheOfferedArguments) {
   ComPtr<IDWriteTextFormat> format = MakeFormat(factory.Get(), 12.0f, false);
   EXPECT_EQ(format->SetTextAlignment(static_cast<DWRITE_TEXT_ALIGNMENT>(3)), E_INVALIDARG)
       << "justified";
-  EXPECT_EQ(format->SetParagraphAlignment(static_cast<DWRITE_PARAGRAPH_ALIGNMENT>(1)),
-            E_INVALIDARG)
+  EXPECT_EQ(format->SetParagraphAlignment(static_cast<DWRITE_PARAGRAPH_ALIGNMENT>(1)), E_INVALIDARG)
       << "far";
   EXPECT_EQ(format->SetTextAlignment(DWRITE_TEXT_ALIGNMENT_LEADING), S_OK);
 }
@@ -177,8 +176,9 @@ class Text : public ::testing::Test {
   void SetUp() override {
     seam::Reset();
     D2D1_FACTORY_OPTIONS options;
-    ASSERT_EQ(D2D1CreateFactory(D2D1_FACTORY_TYPE_SINGLE_THREADED, options, m_factory.GetAddressOf()),
-              S_OK);
+    ASSERT_EQ(
+        D2D1CreateFactory(D2D1_FACTORY_TYPE_SINGLE_THREADED, options, m_factory.GetAddressOf()),
+        S_OK);
     const D2D1_RENDER_TARGET_PROPERTIES properties = D2D1::RenderTargetProperties();
     ASSERT_EQ(m_factory->CreateDCRenderTarget(&properties, m_window.GetAddressOf()), S_OK);
     m_writeFactory = MakeWriteFactory();
@@ -307,12 +307,13 @@ TEST_F(Text, TextIsDrawnAtTheDevicePixelsOfADenseScreen) {
     painter.setPen(Qt::white);
     painter.drawText(QRectF(0, 0, 2 * kWidth, 2 * kHeight), Qt::AlignCenter, QStringLiteral("253"));
   }
-  const QImage blurred = Drawn(1.0, draw).scaled(dense.size(), Qt::IgnoreAspectRatio,
-                                                  Qt::SmoothTransformation);
+  const QImage blurred =
+      Drawn(1.0, draw).scaled(dense.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   const auto distance = [](const QImage& a, const QImage& b) {
     long total = 0;
     for (int y = 0; y < a.height(); ++y) {
-      for (int x = 0; x < a.width(); ++x) total += std::abs(qRed(a.pixel(x, y)) - qRed(b.pixel(x, y)));
+      for (int x = 0; x < a.width(); ++x)
+        total += std::abs(qRed(a.pixel(x, y)) - qRed(b.pixel(x, y)));
     }
     return total;
   };
@@ -364,9 +365,12 @@ TEST_F(Text, BadTextCallsAreReportedByEndDraw) {
   };
   for (const Case& c : cases) {
     HRESULT result = S_OK;
-    const QImage image = Drawn(2.0, [&](ID2D1RenderTarget& target, ID2D1Brush* brush) {
-      c.draw(target, brush, format.Get(), &box);
-    }, &result);
+    const QImage image = Drawn(
+        2.0,
+        [&](ID2D1RenderTarget& target, ID2D1Brush* brush) {
+          c.draw(target, brush, format.Get(), &box);
+        },
+        &result);
     EXPECT_EQ(result, c.expected) << c.what;
     EXPECT_EQ(InkOf(image).count, 0) << c.what << ": nothing drawn";
   }

@@ -10,8 +10,8 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <utility>
 
 #include "core/board.h"
@@ -34,9 +34,21 @@ namespace testing_ = platform::testing;
 
 constexpr UINT IDD_MAP = 310;
 constexpr platform::DialogTemplate kDialogs[] = {
-    {IDD_MAP, 0x0409, 0, 0, 300, 160,
-     WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_SHELLFONT, WS_EX_APPWINDOW,
-     "", "MS Shell Dlg", 8, 400, false, 1, {}},
+    {IDD_MAP,
+     0x0409,
+     0,
+     0,
+     300,
+     160,
+     WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_SHELLFONT,
+     WS_EX_APPWINDOW,
+     "",
+     "MS Shell Dlg",
+     8,
+     400,
+     false,
+     1,
+     {}},
 };
 const platform::ModuleResources kResources = {kDialogs, {}, nullptr};
 const platform::ResourceRegistration kRegistration{kResources};
@@ -72,8 +84,8 @@ class CMapDlg : public CDialogEx {
     plain.BmpTarget()->EndDraw();
     plain.DCTarget()->BindDC(dc.GetSafeHdc(), &presentation);
     plain.DCTarget()->BeginDraw();
-    plain.DCTarget()->DrawBitmap(bitmap.Get(), nullptr, 1.0f,
-                                 D2D1_BITMAP_INTERPOLATION_MODE_LINEAR, nullptr);
+    plain.DCTarget()->DrawBitmap(bitmap.Get(), nullptr, 1.0f, D2D1_BITMAP_INTERPOLATION_MODE_LINEAR,
+                                 nullptr);
     plain.DCTarget()->EndDraw();
   }
   afx_msg void OnSize(UINT nType, int cx, int cy) {
@@ -85,8 +97,8 @@ class CMapDlg : public CDialogEx {
 };
 
 BEGIN_MESSAGE_MAP(CMapDlg, CDialogEx)
-  ON_WM_PAINT()
-  ON_WM_SIZE()
+ON_WM_PAINT()
+ON_WM_SIZE()
 END_MESSAGE_MAP()
 
 constexpr std::uint32_t kBlack = 0xFF000000u;
@@ -475,8 +487,8 @@ TEST_F(MapOverlayTest, TheMapsObjectsAreMadeAndReplacedWithTheBoardsAndLeakNone)
   {
     render::BoardPainter second;
     second.CreateDrawingResources(m_dlg, nullptr);
-    EXPECT_EQ(Live(), (Objects{withOne.brushes + 8, withOne.writeFactories + 1,
-                               withOne.textFormats + 1}));
+    EXPECT_EQ(Live(),
+              (Objects{withOne.brushes + 8, withOne.writeFactories + 1, withOne.textFormats + 1}));
   }
   EXPECT_EQ(Live(), withOne);
 }
