@@ -185,7 +185,8 @@ class ID2D1RenderTarget : public IUnknown {
   // `length` characters of `string` in `textFormat`, aligned in `layoutRect`
   // as the format says, on one line and not clipped to the rectangle; the
   // glyphs are drawn at the target's device pixels. A null format or
-  // rectangle, or a null string of some length, draws nothing and fails.
+  // rectangle, or a null string of some length, draws nothing and makes the
+  // next EndDraw report E_INVALIDARG.
   virtual void DrawText(const WCHAR* string, UINT32 length, IDWriteTextFormat* textFormat,
                         const D2D1_RECT_F* layoutRect, ID2D1Brush* defaultFillBrush,
                         D2D1_DRAW_TEXT_OPTIONS options = D2D1_DRAW_TEXT_OPTIONS_NONE,
