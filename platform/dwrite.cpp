@@ -50,7 +50,7 @@ Qt::Alignment TextFormat::Alignment() const {
 
 namespace {
 
-class WriteFactory final : public Counted<IDWriteFactory, d2d_seam::Kind::WriteFactory> {
+class WriteFactory final : public Counted<IDWriteFactory, d2d_ledger::Kind::WriteFactory> {
  public:
   HRESULT CreateTextFormat(const WCHAR* fontFamilyName, IDWriteFontCollection* fontCollection,
                            DWRITE_FONT_WEIGHT fontWeight, DWRITE_FONT_STYLE fontStyle,
@@ -65,7 +65,7 @@ class WriteFactory final : public Counted<IDWriteFactory, d2d_seam::Kind::WriteF
         fontStretch != DWRITE_FONT_STRETCH_NORMAL || !(fontSize > 0.0f)) {
       return E_INVALIDARG;
     }
-    if (const HRESULT hr = ArrangedFailure(d2d_seam::Kind::TextFormat, textFormat); FAILED(hr)) {
+    if (const HRESULT hr = ArrangedFailure(d2d_ledger::Kind::TextFormat, textFormat); FAILED(hr)) {
       return hr;
     }
     *textFormat = new TextFormat(QString::fromWCharArray(fontFamilyName), fontSize);
@@ -84,7 +84,7 @@ HRESULT DWriteCreateFactory(DWRITE_FACTORY_TYPE factoryType, IDWriteFactory** fa
   if (factoryType != DWRITE_FACTORY_TYPE_SHARED) {
     return E_INVALIDARG;
   }
-  if (const HRESULT hr = platform::ArrangedFailure(platform::d2d_seam::Kind::WriteFactory, factory);
+  if (const HRESULT hr = platform::ArrangedFailure(platform::d2d_ledger::Kind::WriteFactory, factory);
       FAILED(hr)) {
     return hr;
   }

@@ -3,13 +3,12 @@
 // over whether its creation fails. Private to the platform layer.
 #pragma once
 
-#include "platform/d2d_ledger.h"
-#include "platform/d2d_testing.h"
+#include "platform/private/d2d_ledger.h"
 #include "platform/unknwn.h"
 
 namespace platform {
 
-template <class Interface, d2d_seam::Kind kKind>
+template <class Interface, d2d_ledger::Kind kKind>
 class Counted : public Interface {
  public:
   Counted(const Counted&) = delete;
@@ -34,7 +33,7 @@ class Counted : public Interface {
 
 // Runs the seam's check for one creation; on failure the output is null.
 template <class T>
-HRESULT ArrangedFailure(d2d_seam::Kind kind, T** out) {
+HRESULT ArrangedFailure(d2d_ledger::Kind kind, T** out) {
   const HRESULT hr = d2d_ledger::CreationResult(kind);
   if (FAILED(hr)) {
     *out = nullptr;

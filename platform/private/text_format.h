@@ -13,7 +13,7 @@
 
 namespace platform {
 
-class TextFormat final : public Counted<IDWriteTextFormat, d2d_seam::Kind::TextFormat> {
+class TextFormat final : public Counted<IDWriteTextFormat, d2d_ledger::Kind::TextFormat> {
  public:
   TextFormat(QString family, float size) : m_family(std::move(family)), m_size(size) {}
 

@@ -18,16 +18,16 @@
 
 #include "platform/comptr.h"
 #include "platform/d2d1.h"
-#include "platform/d2d_testing.h"
-#include "platform/paint_context.h"
+#include "platform/private/paint_context.h"
+#include "platform/testing/drawing.h"
 
 namespace {
 
 // Twice as many device pixels as client pixels, as on a dense screen.
 [[maybe_unused]] const bool kDoubleDensity = qputenv("QT_SCALE_FACTOR", "2");
 
-using platform::d2d_seam::Kind;
-namespace seam = platform::d2d_seam;
+using Kind = platform::seams::DrawingKind;
+namespace seam = platform::seams;
 
 constexpr const WCHAR* kFamily = L"DejaVu Sans";
 
@@ -129,7 +129,7 @@ TEST(DWrite, FormatsAreMadeOnlyWithTheOfferedArguments) {
 }
 
 TEST(DWrite, ArrangedFailuresReturnTheirResultAndObjectsLiveUntilTheirLastRelease) {
-  seam::Reset();
+  seam::ResetDrawing();
   const int liveFactories = seam::LiveCount(Kind::WriteFactory);
   const int liveFormats = seam::LiveCount(Kind::TextFormat);
 
@@ -174,7 +174,7 @@ class Text : public ::testing::Test {
   static constexpr int kHeight = 60;
 
   void SetUp() override {
-    seam::Reset();
+    seam::ResetDrawing();
     D2D1_FACTORY_OPTIONS options;
     ASSERT_EQ(
         D2D1CreateFactory(D2D1_FACTORY_TYPE_SINGLE_THREADED, options, m_factory.GetAddressOf()),

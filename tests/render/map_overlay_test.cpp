@@ -15,10 +15,12 @@
 #include <utility>
 
 #include "core/board.h"
-#include "platform/d2d_testing.h"
 #include "platform/dialog.h"
 #include "platform/resources.h"
-#include "platform/testing/testing.h"
+#include "platform/testing/dialogs.h"
+#include "platform/testing/drawing.h"
+#include "platform/testing/input.h"
+#include "platform/testing/inspect.h"
 #include "render/com_exception.h"
 
 namespace {
@@ -28,27 +30,14 @@ namespace {
 [[maybe_unused]] const bool kDoubleDensity = ::setenv("QT_SCALE_FACTOR", "2", 1) == 0;
 constexpr int kDensity = 2;
 
-using platform::d2d_seam::Kind;
-namespace seam = platform::d2d_seam;
-namespace testing_ = platform::testing;
+using Kind = platform::seams::DrawingKind;
+namespace seam = platform::seams;
 
 constexpr UINT IDD_MAP = 310;
 constexpr platform::DialogTemplate kDialogs[] = {
-    {IDD_MAP,
-     0x0409,
-     0,
-     0,
-     300,
-     160,
-     WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_SHELLFONT,
-     WS_EX_APPWINDOW,
-     "",
-     "MS Shell Dlg",
-     8,
-     400,
-     false,
-     1,
-     {}},
+    {IDD_MAP, 0, 0, 300, 160,
+     WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_SHELLFONT, WS_EX_APPWINDOW,
+     "", "MS Shell Dlg", 8, 400, false, {}},
 };
 const platform::ModuleResources kResources = {kDialogs, {}, nullptr};
 const platform::ResourceRegistration kRegistration{kResources};
@@ -114,7 +103,7 @@ bool IsBlue(std::uint32_t argb) { return Blue(argb) > 200 && Red(argb) < 100; }
 // The grabbed client area, read in client pixels of the board.
 class Board {
  public:
-  Board(testing_::Image image, int height) : m_image(std::move(image)), m_c(height / 16) {}
+  Board(seam::Image image, int height) : m_image(std::move(image)), m_c(height / 16) {}
 
   int CellSize() const { return m_c; }
   // The device pixel at board position (bx, by) in client pixels.
@@ -159,23 +148,23 @@ class Board {
     for (const std::uint32_t p : m_image.pixels) n += test(p) ? 1 : 0;
     return n;
   }
-  const testing_::Image& Image() const { return m_image; }
+  const seam::Image& Image() const { return m_image; }
 
  private:
   static int Device(double client) { return static_cast<int>(std::floor(client * kDensity)); }
 
-  testing_::Image m_image;
+  seam::Image m_image;
   int m_c;  // whole client pixels: the tests use heights that are multiples of 16
 };
 
 class MapOverlayTest : public ::testing::Test {
  protected:
-  void SetUp() override { seam::Reset(); }
-  void TearDown() override { seam::Reset(); }
+  void SetUp() override { seam::ResetDrawing(); }
+  void TearDown() override { seam::ResetDrawing(); }
 
   Board Paint(int height = 320) {
-    testing_::ResizeClient(m_dlg, core::PANEL_WIDTH + height, height);
-    testing_::Image image = testing_::GrabClient(m_dlg);
+    seam::ResizeClient(m_dlg, core::PANEL_WIDTH + height, height);
+    seam::Image image = seam::GrabClient(m_dlg);
     EXPECT_EQ(image.width, (core::PANEL_WIDTH + height) * kDensity) << "the window's density";
     return Board(std::move(image), height);
   }
@@ -202,10 +191,10 @@ TEST_F(MapOverlayTest, WithTheMapHiddenTheBoardIsPaintedAsBefore) {
     m_dlg.model.RobotTrail.Push(cell);
   }
   m_dlg.model.RobotCell = {1, 13};
-  testing_::ScopedDialog shown(m_dlg);
+  seam::ScopedDialog shown(m_dlg);
 
   m_dlg.boardOnly = true;
-  const testing_::Image before = Paint().Image();
+  const seam::Image before = Paint().Image();
   m_dlg.boardOnly = false;
   ASSERT_FALSE(m_dlg.painter.ShowMap());
   EXPECT_EQ(Paint().Image().pixels, before.pixels);
@@ -248,7 +237,7 @@ TEST_F(MapOverlayTest, EachDistanceIsWrittenInItsCellAndUnreachedCellsStayEmpty)
   m_dlg.model.RobotCell = {10, 10};
   SetWeight({10, 10}, 9);
   m_dlg.painter.SetShowMap(true);
-  testing_::ScopedDialog shown(m_dlg);
+  seam::ScopedDialog shown(m_dlg);
   const Board board = Paint();
 
   EXPECT_EQ(board.InkIn({8, 8}, kBlack).count, 0) << "254 writes nothing";
@@ -310,7 +299,7 @@ TEST_F(MapOverlayTest, SensedObstaclesAreDrawnAsObstaclesAndUnsensedOnesDimmed) 
     if (c.inMaze) SetMaze(c.cell, core::CELL_OBSTACLE);
     if (c.sensed) SetWeight(c.cell, core::CELL_OBSTACLE);
   }
-  testing_::ScopedDialog shown(m_dlg);
+  seam::ScopedDialog shown(m_dlg);
   const Board hidden = Paint();
   m_dlg.painter.SetShowMap(true);
   const Board shown_ = Paint();
@@ -340,7 +329,7 @@ TEST_F(MapOverlayTest, TheTrailRunsThroughTheCentresOfTheCellsOfThePass) {
   for (const core::Cell cell : steps) m_dlg.model.RobotTrail.Push(cell);
   m_dlg.model.RobotCell = {1, 13};
   m_dlg.painter.SetShowMap(true);
-  testing_::ScopedDialog shown(m_dlg);
+  seam::ScopedDialog shown(m_dlg);
   const Board board = Paint();
   const double c = board.CellSize();
 
@@ -385,7 +374,7 @@ TEST_F(MapOverlayTest, TheTrailRunsThroughTheCentresOfTheCellsOfThePass) {
 TEST_F(MapOverlayTest, TheTextScalesWithTheCellAndIsLeftOutOnCellsTooSmallToRead) {
   SetWeight({2, 2}, 8);
   m_dlg.painter.SetShowMap(true);
-  testing_::ScopedDialog shown(m_dlg);
+  seam::ScopedDialog shown(m_dlg);
 
   // Heights in client pixels; at twice the density a cell of 7 client pixels
   // has the 14 device pixels the text needs.
@@ -454,9 +443,9 @@ constexpr const char* kMapHolderNames[] = {"m_GreyBrush", "m_ShadowBrush", "m_Bl
                                            "m_WriteFactory", "m_TextFormat"};
 
 TEST_F(MapOverlayTest, TheMapsObjectsAreMadeAndReplacedWithTheBoardsAndLeakNone) {
-  testing_::ScopedDialog shown(m_dlg);
-  testing_::ResizeClient(m_dlg, 480, 320);
-  seam::Reset();
+  seam::ScopedDialog shown(m_dlg);
+  seam::ResizeClient(m_dlg, 480, 320);
+  seam::ResetDrawing();
   const Objects live = Live();
   m_dlg.painter.OnSize(m_dlg);
   m_dlg.painter.OnSize(m_dlg);
@@ -464,17 +453,17 @@ TEST_F(MapOverlayTest, TheMapsObjectsAreMadeAndReplacedWithTheBoardsAndLeakNone)
   EXPECT_EQ(Live(), live) << "each old object went when its holder was refilled";
 
   // A paint after a size makes nothing, with the map shown too.
-  seam::Reset();
+  seam::ResetDrawing();
   m_dlg.painter.SetShowMap(true);
-  testing_::GrabClient(m_dlg);
+  seam::GrabClient(m_dlg);
   EXPECT_EQ(Created(), (Objects{0, 0, 0}));
 
   // A lost device keeps them until the next paint replaces them all.
   const MapHeld before(m_dlg.painter);
   seam::SetNextDCEndDrawResult(D2DERR_RECREATE_TARGET);
-  testing_::GrabClient(m_dlg);
+  seam::GrabClient(m_dlg);
   EXPECT_EQ(MapHeld(m_dlg.painter).Objects(), before.Objects());
-  testing_::GrabClient(m_dlg);
+  seam::GrabClient(m_dlg);
   EXPECT_EQ(Created(), (Objects{8, 1, 1}));
   const MapHeld after(m_dlg.painter);
   for (std::size_t i = 0; i < 5; ++i) {
@@ -512,7 +501,7 @@ TEST_F(MapOverlayTest, EachFailedMapCreationThrowsItsTextAndResultAndStopsThere)
        "DWRITE_FONT_STYLE_NORMAL, DWRITE_FONT_STRETCH_NORMAL, fontSize, L\"en-us\", "
        "m_TextFormat.ReleaseAndGetAddressOf())"},
   };
-  testing_::ScopedDialog shown(m_dlg);
+  seam::ScopedDialog shown(m_dlg);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     m_dlg.painter.OnSize(m_dlg);

@@ -1,13 +1,13 @@
-// Test seams of the drawing layer: make a chosen creation fail, make a window
-// target report a lost device, and count the drawing objects made and alive.
-// Used only by tests. Holds no Qt.
+// Drawing seams: make a chosen creation of the drawing layer fail, make a
+// window target report a lost device, and count the drawing objects made and
+// alive. Used only by tests and benchmarks. Holds no Qt.
 #pragma once
 
 #include "platform/wintypes.h"
 
-namespace platform::d2d_seam {
+namespace platform::seams {
 
-enum class Kind {
+enum class DrawingKind {
   Factory,
   DCRenderTarget,
   BitmapRenderTarget,
@@ -19,18 +19,18 @@ enum class Kind {
 
 // The nth creation of `kind` from now (1 = the next) fails with `hr` and
 // fills its output with null. One pending failure per kind.
-void FailCreation(Kind kind, HRESULT hr, int nth = 1);
+void FailCreation(DrawingKind kind, HRESULT hr, int nth = 1);
 
 // The next EndDraw of any window (DC) render target returns `hr`, after it
 // has drawn as usual.
 void SetNextDCEndDrawResult(HRESULT hr);
 
-// Objects of `kind` alive now, and created since the last Reset.
-int LiveCount(Kind kind);
-int CreationCount(Kind kind);
+// Objects of `kind` alive now, and created since the last ResetDrawing.
+int LiveCount(DrawingKind kind);
+int CreationCount(DrawingKind kind);
 
 // Drops pending failures and results and zeroes the creation counts; the live
 // counts stay true.
-void Reset();
+void ResetDrawing();
 
-}  // namespace platform::d2d_seam
+}  // namespace platform::seams
