@@ -84,7 +84,8 @@ HRESULT DWriteCreateFactory(DWRITE_FACTORY_TYPE factoryType, IDWriteFactory** fa
   if (factoryType != DWRITE_FACTORY_TYPE_SHARED) {
     return E_INVALIDARG;
   }
-  if (const HRESULT hr = platform::ArrangedFailure(platform::d2d_ledger::Kind::WriteFactory, factory);
+  if (const HRESULT hr =
+          platform::ArrangedFailure(platform::d2d_ledger::Kind::WriteFactory, factory);
       FAILED(hr)) {
     return hr;
   }

@@ -35,9 +35,19 @@ namespace seam = platform::seams;
 
 constexpr UINT IDD_MAP = 310;
 constexpr platform::DialogTemplate kDialogs[] = {
-    {IDD_MAP, 0, 0, 300, 160,
-     WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_SHELLFONT, WS_EX_APPWINDOW,
-     "", "MS Shell Dlg", 8, 400, false, {}},
+    {IDD_MAP,
+     0,
+     0,
+     300,
+     160,
+     WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_SHELLFONT,
+     WS_EX_APPWINDOW,
+     "",
+     "MS Shell Dlg",
+     8,
+     400,
+     false,
+     {}},
 };
 const platform::ModuleResources kResources = {kDialogs, {}, nullptr};
 const platform::ResourceRegistration kRegistration{kResources};
