@@ -12,10 +12,10 @@ namespace platform {
 
 // Custom: a control of the program's own, which takes the keyboard focus
 // and the keys with a VK_ code in wintypes.h (WM_KEYDOWN, WM_SETFOCUS and
-// WM_KILLFOCUS go to the object bound to it; other keys go to the dialog), draws nothing, so that the
-// dialog's paint shows through, and lets the mouse through to the dialog,
-// like a window that answers WM_NCHITTEST with HTTRANSPARENT. Its text is
-// its accessible name.
+// WM_KILLFOCUS go to the object bound to it; other keys go on to the
+// dialog), draws nothing, so that the dialog's paint shows through, and lets
+// the mouse through to the dialog, like a window that answers WM_NCHITTEST
+// with HTTRANSPARENT. Its text is its accessible name.
 enum class ControlKind { GroupBox, AutoRadioButton, PushButton, Custom };
 
 // One control of a dialog template. Position and size are in dialog units;

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "app/kestrune_dlg.h"
-#include "platform/testing/desktop.h"
 #include "platform/testing/answer.h"
+#include "platform/testing/desktop.h"
 #include "platform/testing/dialogs.h"
 #include "platform/testing/input.h"
 #include "platform/testing/inspect.h"

@@ -8,8 +8,8 @@
 
 #include "platform/dialog.h"
 #include "platform/resources.h"
-#include "platform/testing/desktop.h"
 #include "platform/testing/answer.h"
+#include "platform/testing/desktop.h"
 #include "platform/testing/dialogs.h"
 #include "platform/testing/input.h"
 #include "platform/testing/inspect.h"
