@@ -2,13 +2,17 @@
 #include "platform/winapp.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QMessageBox>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QString>
 
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 
+#include "platform/resources.h"
 #include "platform/window_private.h"
 
 namespace {
@@ -24,9 +28,10 @@ BEGIN_MESSAGE_MAP(CWinApp, CCmdTarget)
   ON_COMMAND(ID_HELP, &CWinApp::OnHelp)
 END_MESSAGE_MAP()
 
-CWinApp::CWinApp(const char*) {
+CWinApp::CWinApp(const char* lpszAppName) {
   if (TheApp() != nullptr) throw std::logic_error("a process has one application object");
   TheApp() = this;
+  if (lpszAppName != nullptr) m_appName = lpszAppName;
 }
 
 CWinApp::~CWinApp() {
@@ -92,6 +97,57 @@ void platform::EndOnHandlerException(std::exception_ptr error, UINT message) {
 void CWinApp::SetRegistryKey(const char* lpszRegistryKey) {
   m_registryKey = lpszRegistryKey != nullptr ? lpszRegistryKey : "";
   m_pszRegistryKey = m_registryKey.c_str();
+  m_profileName = m_appName;
+  if (m_profileName.empty()) {
+    const platform::VersionResource* version = platform::FindVersion();
+    m_profileName = version != nullptr && version->file_description != nullptr
+                        ? version->file_description
+                        : QCoreApplication::applicationName().toStdString();
+  }
+  m_pszProfileName = m_profileName.c_str();
+}
+
+std::string platform::ProfileFileOf(const CWinApp& app) {
+  // Looked up at each call, so that the environment of the moment counts.
+  QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+  if (folder.isEmpty()) return {};
+  if (app.m_pszRegistryKey != nullptr && *app.m_pszRegistryKey != '\0')
+    folder += u'/' + QString::fromUtf8(app.m_pszRegistryKey);
+  const QString name = app.m_pszProfileName != nullptr && *app.m_pszProfileName != '\0'
+                           ? QString::fromUtf8(app.m_pszProfileName)
+                           : QCoreApplication::applicationName();
+  return QDir::cleanPath(folder + u'/' + name + QStringLiteral(".conf")).toStdString();
+}
+
+namespace {
+
+QString ProfileKey(const char* section, const char* entry) {
+  return QString::fromUtf8(section != nullptr ? section : "") + u'/' +
+         QString::fromUtf8(entry != nullptr ? entry : "");
+}
+
+}  // namespace
+
+UINT CWinApp::GetProfileInt(const char* lpszSection, const char* lpszEntry, int nDefault) const {
+  const auto fallback = static_cast<UINT>(nDefault);
+  const std::string path = platform::ProfileFileOf(*this);
+  if (path.empty()) return fallback;
+  const QSettings settings(QString::fromStdString(path), QSettings::IniFormat);
+  if (settings.status() != QSettings::NoError) return fallback;
+  const QVariant value = settings.value(ProfileKey(lpszSection, lpszEntry));
+  if (!value.isValid()) return fallback;
+  bool whole = false;
+  const int number = value.toString().trimmed().toInt(&whole);
+  return whole ? static_cast<UINT>(number) : fallback;
+}
+
+BOOL CWinApp::WriteProfileInt(const char* lpszSection, const char* lpszEntry, int nValue) {
+  const std::string path = platform::ProfileFileOf(*this);
+  if (path.empty()) return FALSE;
+  QSettings settings(QString::fromStdString(path), QSettings::IniFormat);
+  settings.setValue(ProfileKey(lpszSection, lpszEntry), nValue);
+  settings.sync();
+  return settings.status() == QSettings::NoError ? TRUE : FALSE;
 }
 
 CWinApp* AfxGetApp() { return TheApp(); }

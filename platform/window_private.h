@@ -2,6 +2,7 @@
 // hooks the test seams reach the layer through. Private to the platform layer.
 #pragma once
 
+#include <QAbstractButton>
 #include <QDialog>
 #include <QFont>
 #include <QPointer>
@@ -11,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <exception>
@@ -18,6 +20,7 @@
 #include "platform/dialog.h"
 #include "platform/paint_context.h"
 #include "platform/resources.h"
+#include "platform/winapp.h"
 
 // One window: a dialog or one of its controls, and the CWnd bound to it.
 struct HWND__ {
@@ -93,6 +96,8 @@ class DialogWindow final : public QDialog {
 
  private:
   void AddControl(const DialogItemTemplate& item);
+  // The click notifications of a button, the same by every means.
+  void NotifyClicks(QAbstractButton& button, HWND__& control);
   bool OverControl(const QPoint& at) const;
   void DeliverSize();
 
@@ -110,6 +115,10 @@ struct DialogAccess {
   // WM_DESTROY, then the window and its controls go away.
   static void Destroy(CDialog& dialog);
 };
+
+// The settings file of the application's profile calls, as the environment
+// names it now; empty when there is no configuration folder.
+std::string ProfileFileOf(const CWinApp& app);
 
 // Hooks for the test seams; unused by the program.
 struct Seams {

@@ -2,6 +2,8 @@
 // when tests run, so that listing them needs no display.
 #include <QApplication>
 #include <QByteArray>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +20,9 @@ class GuiEnvironment final : public ::testing::Environment {
   void SetUp() override {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
       qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
+    // Settings the tests write stay in a folder of this run's own, and the
+    // user's settings never reach a test.
+    if (config_.isValid()) qputenv("XDG_CONFIG_HOME", QFile::encodeName(config_.path()));
     app_ = std::make_unique<QApplication>(argc_, argv_);
     // Dialogs come and go between tests; closing one must not end the loops of the next.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -32,6 +37,7 @@ class GuiEnvironment final : public ::testing::Environment {
   }
 
  private:
+  QTemporaryDir config_;
   int argc_;  // QApplication keeps a reference to it
   char** argv_;
   std::unique_ptr<QApplication> app_;

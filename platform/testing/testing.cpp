@@ -5,11 +5,14 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDialog>
 #include <QFile>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -404,6 +407,16 @@ ControlInfo InfoOf(const HWND__& control, const QWidget& dialog) {
     info.kind = ControlKind::PushButton;
     info.text = Utf8(button->text());
     info.is_default = button->isDefault() || button->autoDefault();
+  } else if (const auto* check = qobject_cast<const QCheckBox*>(&widget)) {
+    info.kind = ControlKind::AutoCheckBox;
+    info.text = Utf8(check->text());
+    info.checked = check->isChecked();
+  } else if (const auto* label = qobject_cast<const QLabel*>(&widget)) {
+    info.kind = ControlKind::Static;
+    info.text = Utf8(label->text());
+  } else if (const auto* combo = qobject_cast<const QComboBox*>(&widget)) {
+    info.kind = ControlKind::ComboBox;
+    info.text = Utf8(combo->currentText());
   }
   info.enabled = widget.isEnabled();
   info.visible = widget.isVisibleTo(&dialog);

@@ -133,7 +133,7 @@ class TimerRecorder {
 struct ControlInfo {
   int id = 0;
   ControlKind kind = ControlKind::PushButton;
-  std::string text;
+  std::string text;  // a combo box's: the selected item's
   bool enabled = false;
   bool checked = false;
   bool visible = false;
