@@ -4,11 +4,40 @@
 #include "app/kestrune_dlg.h"
 
 #include <cstdint>
+#include <iterator>
 #include <string>
 
 #include "core/board.h"
 #include "core/run_controller.h"
 #include "app/file_commands.h"
+#include "platform/winapp.h"
+
+namespace {
+
+// The paces of the Speed list, slowest first, and the one chosen at first.
+struct SpeedStep {
+  std::uint32_t interval_ms;
+  const char* text;
+};
+constexpr SpeedStep kSpeedSteps[] = {
+    {1000, "Quarter (1/4x)"}, {500, "Half (1/2x)"},  {core::STEP_INTERVAL_MS, "Normal (1x)"},
+    {125, "Double (2x)"},     {62, "Fourfold (4x)"},
+};
+constexpr int kNormalSpeed = 2;
+
+// Where the settings keep the two choices.
+constexpr const char* kSettingsSection = "Settings";
+constexpr const char* kShowMapEntry = "ShowMap";
+constexpr const char* kStepIntervalEntry = "StepIntervalMs";
+
+int SpeedStepOf(std::uint32_t interval_ms) {
+  for (int i = 0; i < static_cast<int>(std::size(kSpeedSteps)); ++i) {
+    if (kSpeedSteps[i].interval_ms == interval_ms) return i;
+  }
+  return -1;
+}
+
+}  // namespace
 
 // The window operations the run controller asks for, done on this dialog.
 class CKestruneDlg::DialogRunHost final : public core::RunHost {
@@ -61,6 +90,8 @@ BEGIN_MESSAGE_MAP(CKestruneDlg, CDialogEx)
   ON_WM_DESTROY()
   ON_BN_CLICKED(IDC_SAVE_WEIGHTS, &CKestruneDlg::OnClickedSaveWeights)
   ON_BN_CLICKED(IDC_CLEAR_ALL, &CKestruneDlg::OnClickedClearAll)
+  ON_BN_CLICKED(IDC_SHOW_MAP, &CKestruneDlg::OnClickedShowMap)
+  ON_CBN_SELCHANGE(IDC_SPEED, &CKestruneDlg::OnSelChangeSpeed)
 END_MESSAGE_MAP()
 
 CKestruneDlg::CKestruneDlg(CWnd* pParent)
@@ -77,6 +108,8 @@ void CKestruneDlg::DoDataExchange(CDataExchange* pDX) {
   DDX_Control(pDX, IDC_START, m_StartButton);
   DDX_Control(pDX, IDC_STOP, m_StopButton);
   DDX_Control(pDX, IDC_CLEAR_ALL, m_ClearAllButton);
+  DDX_Control(pDX, IDC_SHOW_MAP, m_ShowMapButton);
+  DDX_Control(pDX, IDC_SPEED, m_SpeedCombo);
 }
 
 BOOL CKestruneDlg::OnInitDialog() {
@@ -91,7 +124,25 @@ BOOL CKestruneDlg::OnInitDialog() {
   // Heading, robot, mode and pass, then both grids; no click notification.
   core::InitialiseModel(m_Model);
   m_PutObstacleButton.SetCheck(BST_CHECKED);
+  LoadViewSettings();
   return TRUE;
+}
+
+void CKestruneDlg::LoadViewSettings() {
+  bool show_map = false;
+  int speed = kNormalSpeed;
+  // A value the program never writes counts as missing: the default holds.
+  if (const CWinApp* app = AfxGetApp()) {
+    show_map = app->GetProfileInt(kSettingsSection, kShowMapEntry, 0) == 1u;
+    const int step = SpeedStepOf(app->GetProfileInt(kSettingsSection, kStepIntervalEntry,
+                                                    static_cast<int>(core::STEP_INTERVAL_MS)));
+    if (step >= 0) speed = step;
+  }
+  m_ShowMapButton.SetCheck(show_map ? BST_CHECKED : BST_UNCHECKED);
+  m_Painter.SetShowMap(show_map);
+  for (const SpeedStep& step : kSpeedSteps) m_SpeedCombo.AddString(step.text);
+  m_SpeedCombo.SetCurSel(speed);
+  m_Model.StepIntervalMs = kSpeedSteps[speed].interval_ms;
 }
 
 void CKestruneDlg::OnPaint() { m_Painter.OnPaint(*this, m_Model, m_AppIcon); }
@@ -161,4 +212,22 @@ void CKestruneDlg::OnClickedSaveWeights() {
 void CKestruneDlg::OnClickedClearAll() {
   core::ResetGrids(m_Model);
   InvalidateRect(nullptr, FALSE);
+}
+
+void CKestruneDlg::OnClickedShowMap() {
+  const bool show = m_ShowMapButton.GetCheck() == BST_CHECKED;
+  m_Painter.SetShowMap(show);
+  InvalidateRect(nullptr, FALSE);
+  if (CWinApp* app = AfxGetApp())
+    app->WriteProfileInt(kSettingsSection, kShowMapEntry, show ? 1 : 0);
+}
+
+void CKestruneDlg::OnSelChangeSpeed() {
+  const int step = m_SpeedCombo.GetCurSel();
+  if (step < 0 || step >= static_cast<int>(std::size(kSpeedSteps))) return;
+  const std::uint32_t interval_ms = kSpeedSteps[step].interval_ms;
+  DialogRunHost host(*this);
+  core::ChangeStepInterval(m_Model, host, interval_ms);
+  if (CWinApp* app = AfxGetApp())
+    app->WriteProfileInt(kSettingsSection, kStepIntervalEntry, static_cast<int>(interval_ms));
 }

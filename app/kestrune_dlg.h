@@ -37,6 +37,8 @@ class CKestruneDlg : public CDialogEx {
   afx_msg void OnDestroy();
   afx_msg void OnClickedSaveWeights();
   afx_msg void OnClickedClearAll();
+  afx_msg void OnClickedShowMap();
+  afx_msg void OnSelChangeSpeed();
 
   DECLARE_MESSAGE_MAP()
 
@@ -45,6 +47,8 @@ class CKestruneDlg : public CDialogEx {
 
   // Editing at a client point, shared by a press and a drag.
   void EditAt(CPoint point);
+  // The map option and the speed as the settings keep them.
+  void LoadViewSettings();
 
   // Declared first, so destroyed last: the seven drawing objects go after the
   // buttons, the icon and the model.
@@ -56,4 +60,6 @@ class CKestruneDlg : public CDialogEx {
   CButton m_StartButton;
   CButton m_StopButton;
   CButton m_ClearAllButton;
+  CButton m_ShowMapButton;
+  CComboBox m_SpeedCombo;
 };

@@ -12,3 +12,5 @@ inline constexpr int IDC_START = 1004;
 inline constexpr int IDC_STOP = 1005;
 inline constexpr int IDC_SAVE_WEIGHTS = 1006;
 inline constexpr int IDC_CLEAR_ALL = 1007;
+inline constexpr int IDC_SHOW_MAP = 1008;
+inline constexpr int IDC_SPEED = 1009;
