@@ -20,8 +20,8 @@ struct SpeedStep {
   const char* text;
 };
 constexpr SpeedStep kSpeedSteps[] = {
-    {1000, "Quarter (1/4x)"}, {500, "Half (1/2x)"},  {core::STEP_INTERVAL_MS, "Normal (1x)"},
-    {125, "Double (2x)"},     {62, "Fourfold (4x)"},
+    {1000, "Quarter (¼x)"}, {500, "Half (½x)"},    {core::STEP_INTERVAL_MS, "Normal (1x)"},
+    {125, "Double (2x)"},   {62, "Fourfold (4x)"},
 };
 constexpr int kNormalSpeed = 2;
 

@@ -14,3 +14,4 @@ inline constexpr int IDC_SAVE_WEIGHTS = 1006;
 inline constexpr int IDC_CLEAR_ALL = 1007;
 inline constexpr int IDC_SHOW_MAP = 1008;
 inline constexpr int IDC_SPEED = 1009;
+inline constexpr int IDC_SPEED_LABEL = 1010;

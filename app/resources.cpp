@@ -35,7 +35,7 @@ constexpr DialogItemTemplate kMainDialogItems[] = {
     // Below the push buttons: the robot's map over the board, and its pace.
     {ControlKind::AutoCheckBox, IDC_SHOW_MAP, "Show Map", 7, 175, 60, 10,
      kChild | BS_AUTOCHECKBOX | WS_TABSTOP},
-    {ControlKind::Static, IDC_STATIC, "Speed", 7, 188, 22, 8, kChild | SS_LEFT},
+    {ControlKind::Static, IDC_SPEED_LABEL, "Speed", 7, 188, 22, 8, kChild | SS_LEFT},
     {ControlKind::ComboBox, IDC_SPEED, "", 30, 186, 65, 70,
      kChild | CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP},
 };

@@ -1,0 +1,143 @@
+// The control strip with the Show Map check box and the Speed list: the
+// specified controls keep their places, the new ones fit below them without
+// overlapping anything, and Tab reaches them last.
+#include "app/kestrune_dlg.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/testing/layout.h"
+#include "platform/testing/testing.h"
+
+namespace {
+
+using platform::ControlKind;
+
+struct Placed {
+  int id;
+  ControlKind kind;
+  const char* text;
+  int x, y, cx, cy;  // dialog units
+};
+
+// The strip as the program has always had it.
+constexpr Placed kSpecified[] = {
+    {IDC_STATIC, ControlKind::GroupBox, "Mouse Click Operation", 7, 7, 85, 58},
+    {IDC_PUT_OBSTACLE, ControlKind::AutoRadioButton, "Put Obstacle", 15, 26, 57, 10},
+    {IDC_REMOVE_OBSTACLE, ControlKind::AutoRadioButton, "Remove Obstacle", 15, 42, 72, 10},
+    {IDC_START, ControlKind::PushButton, "Start", 7, 71, 50, 14},
+    {IDC_STOP, ControlKind::PushButton, "Stop", 7, 87, 50, 14},
+    {IDC_CLEAR_ALL, ControlKind::PushButton, "Clear All Obs", 7, 105, 50, 14},
+    {IDC_LOAD_MAZE, ControlKind::PushButton, "Load Maze", 7, 123, 50, 14},
+    {IDC_SAVE_MAZE, ControlKind::PushButton, "Save Maze", 7, 141, 50, 14},
+    {IDC_SAVE_WEIGHTS, ControlKind::PushButton, "Save Weights", 7, 158, 50, 14},
+};
+
+bool Overlap(const RECT& a, const RECT& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+bool Inside(const RECT& inner, const RECT& outer) {
+  return inner.left >= outer.left && inner.right <= outer.right && inner.top >= outer.top &&
+         inner.bottom <= outer.bottom;
+}
+
+std::string Describe(const platform::testing::ControlInfo& c) {
+  return "\"" + c.text + "\" (" + std::to_string(c.id) + ") at " + std::to_string(c.rect.left) +
+         "," + std::to_string(c.rect.top) + " to " + std::to_string(c.rect.right) + "," +
+         std::to_string(c.rect.bottom);
+}
+
+class LayoutTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(platform::testing::ShowDialog(dlg_)); }
+  void TearDown() override { platform::testing::DestroyDialog(dlg_); }
+
+  RECT Pixels(int x, int y, int cx, int cy) {
+    const auto units = platform::testing::DialogBaseUnits(dlg_);
+    const int left = platform::MulDiv(x, units.x, 4);
+    const int top = platform::MulDiv(y, units.y, 8);
+    return RECT{left, top, left + platform::MulDiv(cx, units.x, 4),
+                top + platform::MulDiv(cy, units.y, 8)};
+  }
+
+  CKestruneDlg dlg_;
+};
+
+TEST_F(LayoutTest, TheSpecifiedControlsKeepTheirPlacesSizesTextsAndOrder) {
+  const auto controls = platform::testing::Controls(dlg_);
+  ASSERT_GE(controls.size(), std::size(kSpecified));
+  for (std::size_t i = 0; i < std::size(kSpecified); ++i) {
+    const Placed& want = kSpecified[i];
+    const auto& got = controls[i];
+    EXPECT_EQ(got.id, want.id) << want.text;
+    EXPECT_EQ(got.kind, want.kind) << want.text;
+    EXPECT_EQ(got.text, want.text);
+    const RECT rect = Pixels(want.x, want.y, want.cx, want.cy);
+    EXPECT_EQ(got.rect.left, rect.left) << want.text;
+    EXPECT_EQ(got.rect.top, rect.top) << want.text;
+    EXPECT_EQ(got.rect.bottom, rect.bottom) << want.text;
+    if (want.kind == ControlKind::AutoRadioButton) {
+      EXPECT_GE(got.rect.right, rect.right) << want.text << " grows to its text, never shrinks";
+    } else {
+      EXPECT_EQ(got.rect.right, rect.right) << want.text;
+    }
+  }
+  const auto window = platform::testing::Window(dlg_);
+  const RECT dialog = Pixels(0, 0, 401, 200);
+  EXPECT_EQ(window.client_width, dialog.right);
+  EXPECT_EQ(window.client_height, dialog.bottom);
+}
+
+TEST_F(LayoutTest, TheNewControlsFitBelowSaveWeightsWithoutOverlappingAnything) {
+  const auto controls = platform::testing::Controls(dlg_);
+  ASSERT_EQ(controls.size(), std::size(kSpecified) + 3);
+  const auto& show_map = controls[std::size(kSpecified)];
+  const auto& label = controls[std::size(kSpecified) + 1];
+  const auto& speed = controls[std::size(kSpecified) + 2];
+  EXPECT_EQ(show_map.id, IDC_SHOW_MAP);
+  EXPECT_EQ(show_map.kind, ControlKind::AutoCheckBox);
+  EXPECT_EQ(show_map.text, "Show Map");
+  EXPECT_EQ(label.id, IDC_SPEED_LABEL);
+  EXPECT_EQ(label.kind, ControlKind::Static);
+  EXPECT_EQ(label.text, "Speed");
+  EXPECT_EQ(speed.id, IDC_SPEED);
+  EXPECT_EQ(speed.kind, ControlKind::ComboBox);
+
+  // Below "Save Weights", left of the board and of the push buttons' right
+  // neighbours, inside the client area.
+  const RECT area = Pixels(7, 174, 88, 26);
+  const auto window = platform::testing::Window(dlg_);
+  for (const auto* added : {&show_map, &label, &speed}) {
+    EXPECT_TRUE(added->visible) << Describe(*added);
+    EXPECT_TRUE(Inside(added->rect, area)) << Describe(*added);
+    EXPECT_LE(added->rect.right, core::PANEL_WIDTH) << Describe(*added);
+    EXPECT_LE(added->rect.bottom, window.client_height) << Describe(*added);
+  }
+  for (std::size_t i = 0; i < controls.size(); ++i) {
+    for (std::size_t j = i + 1; j < controls.size(); ++j) {
+      const auto& a = controls[i];
+      const auto& b = controls[j];
+      // The radio buttons stand in their group box (and the wider one of
+      // them may reach past its edge, as it grows to its text).
+      if (a.kind == ControlKind::GroupBox && b.kind == ControlKind::AutoRadioButton) continue;
+      EXPECT_FALSE(Overlap(a.rect, b.rect)) << Describe(a) << " and " << Describe(b);
+    }
+  }
+  for (const auto* added : {&show_map, &label, &speed})
+    EXPECT_TRUE(platform::seams::TextFits(dlg_, added->id)) << Describe(*added) << " reads whole";
+}
+
+TEST_F(LayoutTest, TabReachesShowMapAndThenSpeedAfterEveryOtherControl) {
+  const std::vector<int> order = platform::testing::TabOrder(dlg_);
+  const std::vector<int> expected = {
+      IDC_PUT_OBSTACLE, IDC_REMOVE_OBSTACLE, IDC_START,        IDC_STOP,     IDC_CLEAR_ALL,
+      IDC_LOAD_MAZE,    IDC_SAVE_MAZE,       IDC_SAVE_WEIGHTS, IDC_SHOW_MAP, IDC_SPEED};
+  EXPECT_EQ(order, expected);
+  EXPECT_TRUE(platform::testing::Control(dlg_, IDC_SHOW_MAP).tab_focus);
+  EXPECT_TRUE(platform::testing::Control(dlg_, IDC_SPEED).tab_focus);
+}
+
+}  // namespace
