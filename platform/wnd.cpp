@@ -391,10 +391,12 @@ CComboBox::CComboBox() = default;
 CComboBox::~CComboBox() = default;
 
 int CComboBox::AddString(const char* lpszString) {
+  if (m_hWnd == nullptr) return CB_ERR;
   return static_cast<int>(SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(lpszString)));
 }
 
 int CComboBox::SetCurSel(int nSelect) {
+  if (m_hWnd == nullptr) return CB_ERR;
   return static_cast<int>(SendMessage(CB_SETCURSEL, static_cast<WPARAM>(nSelect), 0));
 }
 
