@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 namespace core {
 
@@ -62,20 +63,32 @@ class Trail {
   // The latest step; the trail must not be empty.
   Cell Newest() const { return cells_[(next_ + CAPACITY - 1) % CAPACITY]; }
 
-  // Range-for over the kept steps, oldest to newest.
+  // The kept steps, oldest to newest, for range-for and the algorithms.
   class Iterator {
    public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = Cell;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const Cell*;
+    using reference = Cell;
+
+    Iterator() = default;
     Iterator(const Trail& trail, std::size_t i) : trail_(&trail), i_(i) {}
     Cell operator*() const { return trail_->At(i_); }
     Iterator& operator++() {
       ++i_;
       return *this;
     }
+    Iterator operator++(int) {
+      Iterator before = *this;
+      ++i_;
+      return before;
+    }
     friend bool operator==(const Iterator&, const Iterator&) = default;
 
    private:
-    const Trail* trail_;
-    std::size_t i_;
+    const Trail* trail_ = nullptr;
+    std::size_t i_ = 0;
   };
   Iterator begin() const { return {*this, 0}; }
   Iterator end() const { return {*this, size_}; }
