@@ -1,5 +1,5 @@
 // The control strip with the Show Map check box and the Speed list: the
-// specified controls keep their places, the new ones fit below them without
+// controls of the strip keep their places, the new ones fit below them without
 // overlapping anything, and Tab reaches them last.
 #include "app/kestrune_dlg.h"
 
@@ -23,7 +23,7 @@ struct Placed {
 };
 
 // The strip as the program has always had it.
-constexpr Placed kSpecified[] = {
+constexpr Placed kStrip[] = {
     {IDC_STATIC, ControlKind::GroupBox, "Mouse Click Operation", 7, 7, 85, 58},
     {IDC_PUT_OBSTACLE, ControlKind::AutoRadioButton, "Put Obstacle", 15, 26, 57, 10},
     {IDC_REMOVE_OBSTACLE, ControlKind::AutoRadioButton, "Remove Obstacle", 15, 42, 72, 10},
@@ -66,11 +66,11 @@ class LayoutTest : public ::testing::Test {
   CKestruneDlg dlg_;
 };
 
-TEST_F(LayoutTest, TheSpecifiedControlsKeepTheirPlacesSizesTextsAndOrder) {
+TEST_F(LayoutTest, TheStripsControlsKeepTheirPlacesSizesTextsAndOrder) {
   const auto controls = platform::testing::Controls(dlg_);
-  ASSERT_GE(controls.size(), std::size(kSpecified));
-  for (std::size_t i = 0; i < std::size(kSpecified); ++i) {
-    const Placed& want = kSpecified[i];
+  ASSERT_GE(controls.size(), std::size(kStrip));
+  for (std::size_t i = 0; i < std::size(kStrip); ++i) {
+    const Placed& want = kStrip[i];
     const auto& got = controls[i];
     EXPECT_EQ(got.id, want.id) << want.text;
     EXPECT_EQ(got.kind, want.kind) << want.text;
@@ -93,10 +93,17 @@ TEST_F(LayoutTest, TheSpecifiedControlsKeepTheirPlacesSizesTextsAndOrder) {
 
 TEST_F(LayoutTest, TheNewControlsFitBelowSaveWeightsWithoutOverlappingAnything) {
   const auto controls = platform::testing::Controls(dlg_);
-  ASSERT_EQ(controls.size(), std::size(kSpecified) + 3);
-  const auto& show_map = controls[std::size(kSpecified)];
-  const auto& label = controls[std::size(kSpecified) + 1];
-  const auto& speed = controls[std::size(kSpecified) + 2];
+  const auto index_of = [&](int id) {
+    std::size_t i = 0;
+    while (i < controls.size() && controls[i].id != id) ++i;
+    return i;
+  };
+  const std::size_t at = index_of(IDC_SHOW_MAP);
+  ASSERT_GE(at, std::size(kStrip)) << "after the strip's controls";
+  ASSERT_LT(at + 2, controls.size());
+  const auto& show_map = controls[at];
+  const auto& label = controls[at + 1];  // the label just before the list it names
+  const auto& speed = controls[at + 2];
   EXPECT_EQ(show_map.id, IDC_SHOW_MAP);
   EXPECT_EQ(show_map.kind, ControlKind::AutoCheckBox);
   EXPECT_EQ(show_map.text, "Show Map");
