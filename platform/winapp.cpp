@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QMessageBox>
 #include <QSettings>
 #include <QStandardPaths>
@@ -116,10 +117,15 @@ std::string platform::ProfileFileOf(const CWinApp& app) {
   const QString name = app.m_pszProfileName != nullptr && *app.m_pszProfileName != '\0'
                            ? QString::fromUtf8(app.m_pszProfileName)
                            : QCoreApplication::applicationName();
-  return QDir::cleanPath(folder + u'/' + name + QStringLiteral(".conf")).toStdString();
+  return QFile::encodeName(QDir::cleanPath(folder + u'/' + name + QStringLiteral(".conf")))
+      .toStdString();
 }
 
 namespace {
+
+QString PathOf(const std::string& file) {
+  return QFile::decodeName(QByteArray::fromStdString(file));
+}
 
 QString ProfileKey(const char* section, const char* entry) {
   return QString::fromUtf8(section != nullptr ? section : "") + u'/' +
@@ -132,7 +138,7 @@ UINT CWinApp::GetProfileInt(const char* lpszSection, const char* lpszEntry, int 
   const auto fallback = static_cast<UINT>(nDefault);
   const std::string path = platform::ProfileFileOf(*this);
   if (path.empty()) return fallback;
-  const QSettings settings(QString::fromStdString(path), QSettings::IniFormat);
+  const QSettings settings(PathOf(path), QSettings::IniFormat);
   if (settings.status() != QSettings::NoError) return fallback;
   const QVariant value = settings.value(ProfileKey(lpszSection, lpszEntry));
   if (!value.isValid()) return fallback;
@@ -144,7 +150,7 @@ UINT CWinApp::GetProfileInt(const char* lpszSection, const char* lpszEntry, int 
 BOOL CWinApp::WriteProfileInt(const char* lpszSection, const char* lpszEntry, int nValue) {
   const std::string path = platform::ProfileFileOf(*this);
   if (path.empty()) return FALSE;
-  QSettings settings(QString::fromStdString(path), QSettings::IniFormat);
+  QSettings settings(PathOf(path), QSettings::IniFormat);
   settings.setValue(ProfileKey(lpszSection, lpszEntry), nValue);
   settings.sync();
   return settings.status() == QSettings::NoError ? TRUE : FALSE;

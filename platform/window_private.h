@@ -117,7 +117,8 @@ struct DialogAccess {
 };
 
 // The settings file of the application's profile calls, as the environment
-// names it now; empty when there is no configuration folder.
+// names it now, in the file system's bytes; empty when there is no
+// configuration folder.
 std::string ProfileFileOf(const CWinApp& app);
 
 // Hooks for the test seams; unused by the program.
