@@ -11,13 +11,16 @@
 #include "bench/mazes.h"
 #include "core/model.h"
 #include "platform/d2d1.h"
-#include "platform/d2d_testing.h"
-#include "platform/testing/testing.h"
+#include "platform/testing/dialogs.h"
+#include "platform/testing/drawing.h"
+#include "platform/testing/input.h"
+#include "platform/testing/inspect.h"
+#include "platform/testing/probe.h"
 
 namespace {
 
-namespace seam = platform::d2d_seam;
-namespace ui = platform::testing;
+namespace seam = platform::seams;
+namespace ui = platform::seams;
 
 constexpr int kRunTicks = 30;  // far from the goal, so that no box comes
 
@@ -57,12 +60,13 @@ bool PaintReachesPresentation(CKestruneDlg& dlg) {
   return !dlg.GetPainter().DCTarget();
 }
 
-// The drawing resources made since the last Reset; the paint's own take of
+// The drawing resources made since the last ResetDrawing; the paint's own take of
 // the off-screen bitmap is counted apart.
 int ResourcesCreated() {
-  return seam::CreationCount(seam::Kind::Factory) + seam::CreationCount(seam::Kind::DCRenderTarget) +
-         seam::CreationCount(seam::Kind::BitmapRenderTarget) +
-         seam::CreationCount(seam::Kind::SolidColorBrush);
+  return seam::CreationCount(seam::DrawingKind::Factory) +
+         seam::CreationCount(seam::DrawingKind::DCRenderTarget) +
+         seam::CreationCount(seam::DrawingKind::BitmapRenderTarget) +
+         seam::CreationCount(seam::DrawingKind::SolidColorBrush);
 }
 
 void BM_PaintBoard(benchmark::State& state) {
@@ -85,14 +89,14 @@ void BM_PaintBoard(benchmark::State& state) {
     state.SkipWithError("the window did not take the size");
     return;
   }
-  seam::Reset();
+  seam::ResetDrawing();
   for (auto _ : state) ui::PaintNow(dlg);
   // Each paint takes the bitmap once, in OnPaint, and gives it back.
   const auto paints = static_cast<int>(state.iterations());
   if (ResourcesCreated() != 0) {
     state.SkipWithError("a paint after the size message created drawing resources");
-  } else if (seam::CreationCount(seam::Kind::Bitmap) != paints ||
-             seam::LiveCount(seam::Kind::Bitmap) != 0) {
+  } else if (seam::CreationCount(seam::DrawingKind::Bitmap) != paints ||
+             seam::LiveCount(seam::DrawingKind::Bitmap) != 0) {
     state.SkipWithError("the paints did not each go through OnPaint once");
   }
 }

@@ -14,13 +14,13 @@
 #include <memory>
 #include <utility>
 
-#include "platform/d2d_ledger.h"
-#include "platform/paint_context.h"
+#include "platform/private/d2d_ledger.h"
+#include "platform/private/paint_context.h"
 
 namespace platform {
 namespace {
 
-using d2d_seam::Kind;
+using d2d_ledger::Kind;
 
 template <class Interface, Kind kKind>
 class Counted : public Interface {
@@ -469,7 +469,7 @@ HRESULT D2D1CreateFactory(D2D1_FACTORY_TYPE factoryType, const D2D1_FACTORY_OPTI
       factoryOptions.debugLevel != D2D1_DEBUG_LEVEL_NONE) {
     return E_INVALIDARG;
   }
-  if (const HRESULT hr = platform::ArrangedFailure(platform::d2d_seam::Kind::Factory, factory);
+  if (const HRESULT hr = platform::ArrangedFailure(platform::d2d_ledger::Kind::Factory, factory);
       FAILED(hr)) {
     return hr;
   }

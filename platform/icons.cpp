@@ -11,8 +11,8 @@
 #include <map>
 #include <memory>
 
-#include "platform/icon_private.h"
-#include "platform/paint_context.h"
+#include "platform/private/icon.h"
+#include "platform/private/paint_context.h"
 #include "platform/resources.h"
 
 namespace {

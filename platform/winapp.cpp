@@ -13,8 +13,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "platform/private/window.h"
 #include "platform/resources.h"
-#include "platform/window_private.h"
 
 namespace {
 
@@ -26,13 +26,11 @@ CWinApp*& TheApp() {
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CWinApp, CCmdTarget)
-  ON_COMMAND(ID_HELP, &CWinApp::OnHelp)
 END_MESSAGE_MAP()
 
-CWinApp::CWinApp(const char* lpszAppName) {
+CWinApp::CWinApp() {
   if (TheApp() != nullptr) throw std::logic_error("a process has one application object");
   TheApp() = this;
-  if (lpszAppName != nullptr) m_appName = lpszAppName;
 }
 
 CWinApp::~CWinApp() {
@@ -98,13 +96,10 @@ void platform::EndOnHandlerException(std::exception_ptr error, UINT message) {
 void CWinApp::SetRegistryKey(const char* lpszRegistryKey) {
   m_registryKey = lpszRegistryKey != nullptr ? lpszRegistryKey : "";
   m_pszRegistryKey = m_registryKey.c_str();
-  m_profileName = m_appName;
-  if (m_profileName.empty()) {
-    const platform::VersionResource* version = platform::FindVersion();
-    m_profileName = version != nullptr && version->file_description != nullptr
-                        ? version->file_description
-                        : QCoreApplication::applicationName().toStdString();
-  }
+  const platform::VersionResource* version = platform::FindVersion();
+  m_profileName = version != nullptr && version->file_description != nullptr
+                      ? version->file_description
+                      : QCoreApplication::applicationName().toStdString();
   m_pszProfileName = m_profileName.c_str();
 }
 

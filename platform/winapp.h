@@ -16,7 +16,7 @@ class CWinApp : public CCmdTarget {
  public:
   // Registers this object as the application; a second one throws
   // std::logic_error.
-  explicit CWinApp(const char* lpszAppName = nullptr);
+  CWinApp();
   ~CWinApp() override;
 
   virtual BOOL InitInstance();
@@ -24,7 +24,8 @@ class CWinApp : public CCmdTarget {
   virtual int Run();
   virtual int ExitInstance();
 
-  // The program has no help file: the command is accepted and has no effect.
+  // The framework's help command handler, for a derived application's map.
+  // Does nothing here: the program has no help file.
   afx_msg void OnHelp();
 
   // Called with an exception that escaped a message handler (`message` is
@@ -46,9 +47,9 @@ class CWinApp : public CCmdTarget {
   CWnd* m_pMainWnd = nullptr;
   DWORD m_dwRestartManagerSupportFlags = 0;
   const char* m_pszRegistryKey = nullptr;  // as given to SetRegistryKey
-  // The name the settings are kept under: the application's name, that is
-  // the name given to the constructor or else the version block's file
-  // description, once SetRegistryKey has run; null before.
+  // The name the settings are kept under: the application's name, the
+  // version block's file description (else the program's name), once
+  // SetRegistryKey has run; null before.
   const char* m_pszProfileName = nullptr;
 
  protected:
@@ -62,7 +63,6 @@ class CWinApp : public CCmdTarget {
   DECLARE_MESSAGE_MAP()
 
  private:
-  std::string m_appName;
   std::string m_registryKey;
   std::string m_profileName;
 };
@@ -70,18 +70,21 @@ class CWinApp : public CCmdTarget {
 // The application object, null before it is constructed.
 CWinApp* AfxGetApp();
 
-// Start-up and clean-up calls of the user-interface libraries. Qt needs none
-// of them, so they have no effect here.
+// Start-up and clean-up calls of the user-interface libraries, which Qt does
+// not need.
 struct INITCOMMONCONTROLSEX {
   DWORD dwSize;
   DWORD dwICC;
 };
 inline constexpr DWORD ICC_WIN95_CLASSES = 0xFF;
+// Does nothing here: Qt's widgets need no registration. TRUE for a record.
 BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* picce);
 
 class COccManager;
+// Does nothing here: there are no embedded controls to host.
 void AfxEnableControlContainer(COccManager* pOccManager = nullptr);
 
+// Does nothing here: the file dialogs need no shell manager.
 class CShellManager {
  public:
   CShellManager() = default;
@@ -96,6 +99,7 @@ struct CRuntimeClass {
 
 class CMFCVisualManager {
  public:
+  // Does nothing here: the widgets take the style of the Qt platform.
   static void SetDefaultManager(const CRuntimeClass* pRTI);
 };
 
@@ -104,4 +108,5 @@ class CMFCVisualManagerWindows : public CMFCVisualManager {
   static constexpr CRuntimeClass classRuntimeInfo{"CMFCVisualManagerWindows"};
 };
 
+// Does nothing here: there are no control bars.
 void ControlBarCleanUp();

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "platform/window_private.h"
+#include "platform/private/window.h"
 
 namespace platform::seams {
 namespace {

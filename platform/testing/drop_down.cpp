@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/window_private.h"
+#include "platform/private/window.h"
 
 namespace platform::seams {
 namespace {
@@ -29,29 +29,29 @@ QComboBox& ComboOf(CWnd& dialog, int id) {
 
 bool ListShown(CWnd& dialog, int id) { return ComboOf(dialog, id).view()->isVisible(); }
 
-void PressKeyInList(CWnd& dialog, int id, platform::testing::Key key) {
+void PressKeyInList(CWnd& dialog, int id, Key key) {
   QAbstractItemView* view = ComboOf(dialog, id).view();
   if (!view->isVisible()) throw std::logic_error("the list is not dropped");
   Qt::Key code = Qt::Key_Escape;
   switch (key) {
-    case platform::testing::Key::Escape:
+    case Key::Escape:
       break;
-    case platform::testing::Key::Return:
+    case Key::Return:
       code = Qt::Key_Return;
       break;
-    case platform::testing::Key::Tab:
+    case Key::Tab:
       code = Qt::Key_Tab;
       break;
-    case platform::testing::Key::Space:
+    case Key::Space:
       code = Qt::Key_Space;
       break;
-    case platform::testing::Key::Up:
+    case Key::Up:
       code = Qt::Key_Up;
       break;
-    case platform::testing::Key::Down:
+    case Key::Down:
       code = Qt::Key_Down;
       break;
-    case platform::testing::Key::F1:
+    case Key::F1:
       code = Qt::Key_F1;
       break;
   }

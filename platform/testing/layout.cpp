@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/window_private.h"
+#include "platform/private/window.h"
 
 namespace platform::seams {
 

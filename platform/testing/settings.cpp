@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "platform/window_private.h"
+#include "platform/private/window.h"
 
 namespace platform::seams {
 namespace {

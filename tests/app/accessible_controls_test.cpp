@@ -9,7 +9,10 @@
 
 #include "core/board.h"
 #include "platform/testing/accessibility.h"
-#include "platform/testing/testing.h"
+#include "platform/testing/answer.h"
+#include "platform/testing/dialogs.h"
+#include "platform/testing/input.h"
+#include "platform/testing/inspect.h"
 
 namespace {
 
@@ -21,14 +24,14 @@ using platform::seams::kToggleAction;
 class AccessibleControlsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(platform::testing::ShowDialog(dlg_));
-    platform::testing::ResizeClient(dlg_, 700, 480);  // cells of 30 pixels
+    ASSERT_TRUE(platform::seams::ShowDialog(dlg_));
+    platform::seams::ResizeClient(dlg_, 700, 480);  // cells of 30 pixels
   }
-  void TearDown() override { platform::testing::DestroyDialog(dlg_); }
+  void TearDown() override { platform::seams::DestroyDialog(dlg_); }
 
   std::int32_t CellAfterClick(int x, int y, core::Cell cell) {
-    platform::testing::MouseDown(dlg_, x, y);
-    platform::testing::MouseUp(dlg_, x, y);
+    platform::seams::MouseDown(dlg_, x, y);
+    platform::seams::MouseUp(dlg_, x, y);
     return dlg_.GetModel().MazeGrid[core::CellIndex(cell)];
   }
 
@@ -51,13 +54,13 @@ TEST_F(AccessibleControlsTest, TheToggleActionOfAModeButtonChangesTheMode) {
 
 TEST_F(AccessibleControlsTest, ThePressActionOfAPushButtonIsAClick) {
   ASSERT_TRUE(platform::seams::DoAccessibleAction(dlg_, IDC_START, kPressAction));
-  ASSERT_TRUE(platform::testing::ProcessEventsUntil(
+  ASSERT_TRUE(platform::seams::ProcessEventsUntil(
       [&] { return dlg_.GetModel().BoardMode == Mode::Running; }, 2s));
-  EXPECT_FALSE(platform::testing::Control(dlg_, IDC_START).enabled);
+  EXPECT_FALSE(platform::seams::Control(dlg_, IDC_START).enabled);
   ASSERT_TRUE(platform::seams::DoAccessibleAction(dlg_, IDC_STOP, kPressAction));
-  ASSERT_TRUE(platform::testing::ProcessEventsUntil(
+  ASSERT_TRUE(platform::seams::ProcessEventsUntil(
       [&] { return dlg_.GetModel().BoardMode == Mode::PutObstacle; }, 2s));
-  EXPECT_TRUE(platform::testing::Control(dlg_, IDC_START).enabled);
+  EXPECT_TRUE(platform::seams::Control(dlg_, IDC_START).enabled);
 }
 
 }  // namespace

@@ -8,8 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/testing/answer.h"
+#include "platform/testing/dialogs.h"
+#include "platform/testing/input.h"
+#include "platform/testing/inspect.h"
 #include "platform/testing/layout.h"
-#include "platform/testing/testing.h"
 
 namespace {
 
@@ -44,7 +47,7 @@ bool Inside(const RECT& inner, const RECT& outer) {
          inner.bottom <= outer.bottom;
 }
 
-std::string Describe(const platform::testing::ControlInfo& c) {
+std::string Describe(const platform::seams::ControlInfo& c) {
   return "\"" + c.text + "\" (" + std::to_string(c.id) + ") at " + std::to_string(c.rect.left) +
          "," + std::to_string(c.rect.top) + " to " + std::to_string(c.rect.right) + "," +
          std::to_string(c.rect.bottom);
@@ -52,22 +55,21 @@ std::string Describe(const platform::testing::ControlInfo& c) {
 
 class LayoutTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(platform::testing::ShowDialog(dlg_)); }
-  void TearDown() override { platform::testing::DestroyDialog(dlg_); }
+  void SetUp() override { ASSERT_TRUE(platform::seams::ShowDialog(dlg_)); }
+  void TearDown() override { platform::seams::DestroyDialog(dlg_); }
 
+  // As the layer places a control: its corner and its size each in pixels.
   RECT Pixels(int x, int y, int cx, int cy) {
-    const auto units = platform::testing::DialogBaseUnits(dlg_);
-    const int left = platform::MulDiv(x, units.x, 4);
-    const int top = platform::MulDiv(y, units.y, 8);
-    return RECT{left, top, left + platform::MulDiv(cx, units.x, 4),
-                top + platform::MulDiv(cy, units.y, 8)};
+    const RECT corner = platform::seams::MapDialogRect(dlg_, RECT{x, y, x, y});
+    const RECT size = platform::seams::MapDialogRect(dlg_, RECT{0, 0, cx, cy});
+    return RECT{corner.left, corner.top, corner.left + size.right, corner.top + size.bottom};
   }
 
   CKestruneDlg dlg_;
 };
 
 TEST_F(LayoutTest, TheStripsControlsKeepTheirPlacesSizesTextsAndOrder) {
-  const auto controls = platform::testing::Controls(dlg_);
+  const auto controls = platform::seams::Controls(dlg_);
   ASSERT_GE(controls.size(), std::size(kStrip));
   for (std::size_t i = 0; i < std::size(kStrip); ++i) {
     const Placed& want = kStrip[i];
@@ -85,14 +87,14 @@ TEST_F(LayoutTest, TheStripsControlsKeepTheirPlacesSizesTextsAndOrder) {
       EXPECT_EQ(got.rect.right, rect.right) << want.text;
     }
   }
-  const auto window = platform::testing::Window(dlg_);
+  const auto window = platform::seams::Window(dlg_);
   const RECT dialog = Pixels(0, 0, 401, 200);
   EXPECT_EQ(window.client_width, dialog.right);
   EXPECT_EQ(window.client_height, dialog.bottom);
 }
 
 TEST_F(LayoutTest, TheNewControlsFitBelowSaveWeightsWithoutOverlappingAnything) {
-  const auto controls = platform::testing::Controls(dlg_);
+  const auto controls = platform::seams::Controls(dlg_);
   const auto index_of = [&](int id) {
     std::size_t i = 0;
     while (i < controls.size() && controls[i].id != id) ++i;
@@ -116,7 +118,7 @@ TEST_F(LayoutTest, TheNewControlsFitBelowSaveWeightsWithoutOverlappingAnything) 
   // Below "Save Weights", left of the board and of the push buttons' right
   // neighbours, inside the client area.
   const RECT area = Pixels(7, 174, 88, 26);
-  const auto window = platform::testing::Window(dlg_);
+  const auto window = platform::seams::Window(dlg_);
   for (const auto* added : {&show_map, &label, &speed}) {
     EXPECT_TRUE(added->visible) << Describe(*added);
     EXPECT_TRUE(Inside(added->rect, area)) << Describe(*added);
@@ -138,13 +140,13 @@ TEST_F(LayoutTest, TheNewControlsFitBelowSaveWeightsWithoutOverlappingAnything) 
 }
 
 TEST_F(LayoutTest, TabReachesShowMapAndThenSpeedAfterEveryOtherControl) {
-  const std::vector<int> order = platform::testing::TabOrder(dlg_);
+  const std::vector<int> order = platform::seams::TabOrder(dlg_);
   const std::vector<int> expected = {
       IDC_PUT_OBSTACLE, IDC_REMOVE_OBSTACLE, IDC_START,        IDC_STOP,     IDC_CLEAR_ALL,
       IDC_LOAD_MAZE,    IDC_SAVE_MAZE,       IDC_SAVE_WEIGHTS, IDC_SHOW_MAP, IDC_SPEED};
   EXPECT_EQ(order, expected);
-  EXPECT_TRUE(platform::testing::Control(dlg_, IDC_SHOW_MAP).tab_focus);
-  EXPECT_TRUE(platform::testing::Control(dlg_, IDC_SPEED).tab_focus);
+  EXPECT_TRUE(platform::seams::Control(dlg_, IDC_SHOW_MAP).tab_focus);
+  EXPECT_TRUE(platform::seams::Control(dlg_, IDC_SPEED).tab_focus);
 }
 
 }  // namespace

@@ -13,8 +13,11 @@
 
 #include "app/kestrune_dlg.h"
 #include "core/run_controller.h"
+#include "platform/testing/answer.h"
+#include "platform/testing/dialogs.h"
+#include "platform/testing/input.h"
+#include "platform/testing/inspect.h"
 #include "platform/testing/settings.h"
-#include "platform/testing/testing.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -37,14 +40,14 @@ struct Seen {
 Seen RunProgram(const std::function<void(CKestruneDlg&)>& script, std::string* file = nullptr) {
   CKestruneApp app;
   Seen seen;
-  platform::testing::RunInNextDialog([&](CDialog& dialog) {
+  platform::seams::RunInNextDialog([&](CDialog& dialog) {
     auto& dlg = dynamic_cast<CKestruneDlg&>(dialog);
-    seen.show_map = platform::testing::Control(dlg, IDC_SHOW_MAP).checked;
+    seen.show_map = platform::seams::Control(dlg, IDC_SHOW_MAP).checked;
     seen.painter_shows_map = dlg.GetPainter().ShowMap();
-    seen.speed = platform::testing::Control(dlg, IDC_SPEED).text;
+    seen.speed = platform::seams::Control(dlg, IDC_SPEED).text;
     seen.interval_ms = dlg.GetModel().StepIntervalMs;
     if (script) script(dlg);
-    platform::testing::CloseWindow(dlg);
+    platform::seams::CloseWindow(dlg);
   });
   EXPECT_EQ(app.InitInstance(), FALSE);
   if (file != nullptr) *file = platform::seams::ProfileFile(app);
@@ -52,9 +55,9 @@ Seen RunProgram(const std::function<void(CKestruneDlg&)>& script, std::string* f
 }
 
 void ChooseFourfold(CKestruneDlg& dlg) {
-  for (int i = 0; i < 20 && !platform::testing::Control(dlg, IDC_SPEED).has_focus; ++i)
-    platform::testing::PressKey(dlg, platform::testing::Key::Tab);
-  for (int i = 0; i < 2; ++i) platform::testing::PressKey(dlg, platform::testing::Key::Down);
+  for (int i = 0; i < 20 && !platform::seams::Control(dlg, IDC_SPEED).has_focus; ++i)
+    platform::seams::PressKey(dlg, platform::seams::Key::Tab);
+  for (int i = 0; i < 2; ++i) platform::seams::PressKey(dlg, platform::seams::Key::Down);
 }
 
 class SettingsTest : public ::testing::Test {
@@ -68,7 +71,7 @@ TEST_F(SettingsTest, TheChoicesAreWrittenWhenTheyChangeAndReadAtTheNextStart) {
   bool written_at_once = false;
   const Seen first = RunProgram(
       [&](CKestruneDlg& dlg) {
-        platform::testing::ClickControl(dlg, IDC_SHOW_MAP);
+        platform::seams::ClickControl(dlg, IDC_SHOW_MAP);
         ChooseFourfold(dlg);
         written_at_once =
             fs::exists(config_ / "Local AppWizard-Generated Applications/Kestrune.conf");
@@ -85,7 +88,7 @@ TEST_F(SettingsTest, TheChoicesAreWrittenWhenTheyChangeAndReadAtTheNextStart) {
   EXPECT_NE(text.find("StepIntervalMs=62"), std::string::npos) << text;
 
   const Seen second = RunProgram([](CKestruneDlg& dlg) {
-    platform::testing::ClickControl(dlg, IDC_SHOW_MAP);  // off again
+    platform::seams::ClickControl(dlg, IDC_SHOW_MAP);  // off again
   });
   EXPECT_TRUE(second.show_map);
   EXPECT_TRUE(second.painter_shows_map);
@@ -98,10 +101,10 @@ TEST_F(SettingsTest, TheChoicesAreWrittenWhenTheyChangeAndReadAtTheNextStart) {
 }
 
 TEST_F(SettingsTest, WithoutASettingsFileTheDefaultsHoldAndNothingIsWrittenUnasked) {
-  platform::testing::TimerRecorder timers;
+  platform::seams::TimerRecorder timers;
   const Seen seen = RunProgram([](CKestruneDlg& dlg) {
-    platform::testing::ClickControl(dlg, IDC_START);
-    platform::testing::ClickControl(dlg, IDC_STOP);
+    platform::seams::ClickControl(dlg, IDC_START);
+    platform::seams::ClickControl(dlg, IDC_STOP);
   });
   EXPECT_FALSE(seen.show_map);
   EXPECT_FALSE(seen.painter_shows_map);
@@ -150,7 +153,7 @@ TEST_F(SettingsTest, AChoiceMadeOverAGarbledFileIsKept) {
   const fs::path folder = config_.path() / "Local AppWizard-Generated Applications";
   fs::create_directories(folder);
   WriteBytes((folder / "Kestrune.conf").string(), "\x01\x02 = = [[\n\xff\xfe");
-  RunProgram([](CKestruneDlg& dlg) { platform::testing::ClickControl(dlg, IDC_SHOW_MAP); });
+  RunProgram([](CKestruneDlg& dlg) { platform::seams::ClickControl(dlg, IDC_SHOW_MAP); });
   EXPECT_TRUE(RunProgram(nullptr).show_map);
 }
 
@@ -160,7 +163,7 @@ TEST_F(SettingsTest, AChoiceThatCannotBeWrittenStillTakesEffect) {
   bool shown = false;
   std::uint32_t interval = 0;
   RunProgram([&](CKestruneDlg& dlg) {
-    platform::testing::ClickControl(dlg, IDC_SHOW_MAP);
+    platform::seams::ClickControl(dlg, IDC_SHOW_MAP);
     ChooseFourfold(dlg);
     shown = dlg.GetPainter().ShowMap();
     interval = dlg.GetModel().StepIntervalMs;

@@ -11,23 +11,26 @@
 
 #include "core/run_controller.h"
 #include "platform/testing/accessibility.h"
-#include "platform/testing/testing.h"
+#include "platform/testing/answer.h"
+#include "platform/testing/dialogs.h"
+#include "platform/testing/input.h"
+#include "platform/testing/inspect.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using platform::testing::Key;
-using platform::testing::MessageBoxAnswer;
+using platform::seams::Key;
+using platform::seams::MessageBoxAnswer;
 
 class ShowMapTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(platform::testing::ShowDialog(dlg_));
+    ASSERT_TRUE(platform::seams::ShowDialog(dlg_));
     invalidations_.Take();  // the first size message's
   }
-  void TearDown() override { platform::testing::DestroyDialog(dlg_); }
+  void TearDown() override { platform::seams::DestroyDialog(dlg_); }
 
-  bool Checked() { return platform::testing::Control(dlg_, IDC_SHOW_MAP).checked; }
+  bool Checked() { return platform::seams::Control(dlg_, IDC_SHOW_MAP).checked; }
 
   // The toggle asked for one repaint of the whole client area, without erasing.
   void ExpectOneRepaint(const char* what) {
@@ -39,7 +42,7 @@ class ShowMapTest : public ::testing::Test {
   }
 
   CKestruneDlg dlg_;
-  platform::testing::InvalidationRecorder invalidations_;
+  platform::seams::InvalidationRecorder invalidations_;
 };
 
 TEST_F(ShowMapTest, UncheckedAtFirstAndNamedForAssistiveTechnology) {
@@ -58,9 +61,9 @@ TEST_F(ShowMapTest, MouseSpaceAndTheAccessibleToggleEachSetThePaintersChoiceAndR
     void (*toggle)(CKestruneDlg&);
   };
   const Means means[] = {
-      {"mouse", [](CKestruneDlg& d) { platform::testing::ClickControl(d, IDC_SHOW_MAP); }},
+      {"mouse", [](CKestruneDlg& d) { platform::seams::ClickControl(d, IDC_SHOW_MAP); }},
       // The click gave the box the focus.
-      {"Space", [](CKestruneDlg& d) { platform::testing::PressKey(d, Key::Space); }},
+      {"Space", [](CKestruneDlg& d) { platform::seams::PressKey(d, Key::Space); }},
       {"accessible Toggle",
        [](CKestruneDlg& d) {
          ASSERT_TRUE(
@@ -77,15 +80,15 @@ TEST_F(ShowMapTest, MouseSpaceAndTheAccessibleToggleEachSetThePaintersChoiceAndR
       ExpectOneRepaint(m.what);
     }
   }
-  EXPECT_TRUE(platform::testing::Control(dlg_, IDC_SHOW_MAP).has_focus);
+  EXPECT_TRUE(platform::seams::Control(dlg_, IDC_SHOW_MAP).has_focus);
   EXPECT_EQ(dlg_.GetModel().BoardMode, core::Mode::PutObstacle) << "the option edits no model";
 }
 
 TEST_F(ShowMapTest, TogglesDuringARunAndWhileTheGoalBoxIsOpen) {
-  platform::testing::ClickControl(dlg_, IDC_START);
-  for (int tick = 0; tick < 3; ++tick) platform::testing::DeliverTimer(dlg_, core::SOLVER_TIMER_ID);
+  platform::seams::ClickControl(dlg_, IDC_START);
+  for (int tick = 0; tick < 3; ++tick) platform::seams::DeliverTimer(dlg_, core::SOLVER_TIMER_ID);
   invalidations_.Take();
-  platform::testing::ClickControl(dlg_, IDC_SHOW_MAP);
+  platform::seams::ClickControl(dlg_, IDC_SHOW_MAP);
   EXPECT_TRUE(dlg_.GetPainter().ShowMap());
   ExpectOneRepaint("during a run");
   EXPECT_EQ(dlg_.GetModel().BoardMode, core::Mode::Running) << "the run goes on";
@@ -104,14 +107,14 @@ TEST_F(ShowMapTest, TogglesDuringARunAndWhileTheGoalBoxIsOpen) {
     return true;
   });
   for (int tick = 0; tick < 100 && !first.Answered(); ++tick)
-    platform::testing::DeliverTimer(dlg_, core::SOLVER_TIMER_ID);
+    platform::seams::DeliverTimer(dlg_, core::SOLVER_TIMER_ID);
   ASSERT_TRUE(first.Answered());
   EXPECT_TRUE(in_box);
   EXPECT_FALSE(shown_in_box);
   EXPECT_EQ(repaints_in_box, 1u) << "the toggle asked for a repaint behind the box";
   EXPECT_FALSE(Checked());
   EXPECT_EQ(dlg_.GetModel().RunPass, 1) << "the second pass began as usual";
-  platform::testing::ClickControl(dlg_, IDC_STOP);
+  platform::seams::ClickControl(dlg_, IDC_STOP);
 }
 
 }  // namespace

@@ -12,28 +12,31 @@
 
 #include "core/run_controller.h"
 #include "platform/testing/accessibility.h"
+#include "platform/testing/answer.h"
+#include "platform/testing/dialogs.h"
 #include "platform/testing/drop_down.h"
-#include "platform/testing/testing.h"
+#include "platform/testing/input.h"
+#include "platform/testing/inspect.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using platform::testing::Key;
-using platform::testing::MessageBoxAnswer;
-using platform::testing::TimerCall;
+using platform::seams::Key;
+using platform::seams::MessageBoxAnswer;
+using platform::seams::TimerCall;
 
 class SpeedTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(platform::testing::ShowDialog(dlg_)); }
-  void TearDown() override { platform::testing::DestroyDialog(dlg_); }
+  void SetUp() override { ASSERT_TRUE(platform::seams::ShowDialog(dlg_)); }
+  void TearDown() override { platform::seams::DestroyDialog(dlg_); }
 
   void FocusSpeed() {
-    for (int i = 0; i < 20 && !platform::testing::Control(dlg_, IDC_SPEED).has_focus; ++i)
-      platform::testing::PressKey(dlg_, Key::Tab);
-    ASSERT_TRUE(platform::testing::Control(dlg_, IDC_SPEED).has_focus);
+    for (int i = 0; i < 20 && !platform::seams::Control(dlg_, IDC_SPEED).has_focus; ++i)
+      platform::seams::PressKey(dlg_, Key::Tab);
+    ASSERT_TRUE(platform::seams::Control(dlg_, IDC_SPEED).has_focus);
   }
 
-  std::string Shown() { return platform::testing::Control(dlg_, IDC_SPEED).text; }
+  std::string Shown() { return platform::seams::Control(dlg_, IDC_SPEED).text; }
 
   CKestruneDlg dlg_;
 };
@@ -59,7 +62,7 @@ TEST_F(SpeedTest, FivePacesNormalAtFirstNamedByItsLabelAndReadInWords) {
 
   // Down from the slowest to the fastest by the keyboard.
   FocusSpeed();
-  for (int i = 0; i < 2; ++i) platform::testing::PressKey(dlg_, Key::Up);
+  for (int i = 0; i < 2; ++i) platform::seams::PressKey(dlg_, Key::Up);
   struct Pace {
     const char* text;
     std::uint32_t interval_ms;
@@ -73,33 +76,33 @@ TEST_F(SpeedTest, FivePacesNormalAtFirstNamedByItsLabelAndReadInWords) {
     EXPECT_EQ(Shown(), pace.text);
     EXPECT_EQ(platform::seams::Accessible(dlg_, IDC_SPEED).value, pace.text);
     EXPECT_EQ(dlg_.GetModel().StepIntervalMs, pace.interval_ms) << pace.text;
-    platform::testing::PressKey(dlg_, Key::Down);
+    platform::seams::PressKey(dlg_, Key::Down);
   }
   EXPECT_EQ(Shown(), "Fourfold (4x)") << "the fastest is the last";
 }
 
 TEST_F(SpeedTest, StartTheSecondPassAndEveryChoiceDuringARunUseThePaceChosen) {
-  platform::testing::TimerRecorder timers;
+  platform::seams::TimerRecorder timers;
   FocusSpeed();
-  platform::testing::PressKey(dlg_, Key::Up);  // Half
+  platform::seams::PressKey(dlg_, Key::Up);  // Half
   EXPECT_TRUE(timers.Take().empty()) << "no timer before Start";
 
-  platform::testing::ClickControl(dlg_, IDC_START);
+  platform::seams::ClickControl(dlg_, IDC_START);
   EXPECT_EQ(Sets(timers.Take()), Sets_{"10000 500"});
-  for (int tick = 0; tick < 3; ++tick) platform::testing::DeliverTimer(dlg_, core::SOLVER_TIMER_ID);
+  for (int tick = 0; tick < 3; ++tick) platform::seams::DeliverTimer(dlg_, core::SOLVER_TIMER_ID);
 
   // Each means re-arms the one timer once, with the same id.
-  FocusSpeed();                                  // Start, disabled, gave the focus away
-  platform::testing::PressKey(dlg_, Key::Down);  // the keyboard: Normal
+  FocusSpeed();                                // Start, disabled, gave the focus away
+  platform::seams::PressKey(dlg_, Key::Down);  // the keyboard: Normal
   EXPECT_EQ(Sets(timers.Take()), Sets_{"10000 250"});
-  platform::testing::ClickControl(dlg_, IDC_SPEED);  // the mouse: Fourfold
-  ASSERT_TRUE(platform::testing::ProcessEventsUntil(
+  platform::seams::ClickControl(dlg_, IDC_SPEED);  // the mouse: Fourfold
+  ASSERT_TRUE(platform::seams::ProcessEventsUntil(
       [&] { return platform::seams::ListShown(dlg_, IDC_SPEED); }, 2s));
   platform::seams::ClickListItem(dlg_, IDC_SPEED, 4);
   EXPECT_EQ(Sets(timers.Take()), Sets_{"10000 62"});
   ASSERT_TRUE(
       platform::seams::DoAccessibleAction(dlg_, IDC_SPEED, platform::seams::kShowMenuAction));
-  ASSERT_TRUE(platform::testing::ProcessEventsUntil(
+  ASSERT_TRUE(platform::seams::ProcessEventsUntil(
       [&] { return platform::seams::ListShown(dlg_, IDC_SPEED); }, 2s));
   platform::seams::PressKeyInList(dlg_, IDC_SPEED, Key::Up);
   platform::seams::PressKeyInList(dlg_, IDC_SPEED, Key::Return);  // assistive technology: Double
@@ -120,7 +123,7 @@ TEST_F(SpeedTest, StartTheSecondPassAndEveryChoiceDuringARunUseThePaceChosen) {
     return true;
   });
   for (int tick = 0; tick < 100 && !first.Answered(); ++tick)
-    platform::testing::DeliverTimer(dlg_, core::SOLVER_TIMER_ID);
+    platform::seams::DeliverTimer(dlg_, core::SOLVER_TIMER_ID);
   ASSERT_TRUE(first.Answered());
   const auto calls = timers.Take();
   ASSERT_FALSE(calls.empty());
@@ -128,15 +131,15 @@ TEST_F(SpeedTest, StartTheSecondPassAndEveryChoiceDuringARunUseThePaceChosen) {
   EXPECT_EQ(Sets(calls), Sets_{"10000 250"}) << "only the second pass's start, at the new pace";
   EXPECT_EQ(dlg_.GetModel().RunPass, 1);
 
-  platform::testing::ClickControl(dlg_, IDC_STOP);
+  platform::seams::ClickControl(dlg_, IDC_STOP);
   timers.Take();
   FocusSpeed();
-  platform::testing::PressKey(dlg_, Key::Down);
+  platform::seams::PressKey(dlg_, Key::Down);
   EXPECT_TRUE(timers.Take().empty()) << "after Stop a choice arms nothing";
   EXPECT_EQ(dlg_.GetModel().StepIntervalMs, 125u);
-  platform::testing::ClickControl(dlg_, IDC_START);
+  platform::seams::ClickControl(dlg_, IDC_START);
   EXPECT_EQ(Sets(timers.Take()), Sets_{"10000 125"});
-  platform::testing::ClickControl(dlg_, IDC_STOP);
+  platform::seams::ClickControl(dlg_, IDC_STOP);
 }
 
 // Real ticks: the time per tick at Fourfold is about a quarter of that at
@@ -144,14 +147,14 @@ TEST_F(SpeedTest, StartTheSecondPassAndEveryChoiceDuringARunUseThePaceChosen) {
 // pace chosen, from the timer itself.
 TEST(SpeedRealTimer, TicksComeAboutFourTimesAsOftenAtFourfold) {
   CKestruneDlg dlg;
-  platform::testing::ScopedDialog shown(dlg);
-  platform::testing::InvalidationRecorder invalidations;
+  platform::seams::ScopedDialog shown(dlg);
+  platform::seams::InvalidationRecorder invalidations;
   std::size_t ticks = 0;
   auto per_tick = [&](std::size_t count) {
     ticks = 0;
     invalidations.Take();
     const auto start = std::chrono::steady_clock::now();
-    const bool came = platform::testing::ProcessEventsUntil(
+    const bool came = platform::seams::ProcessEventsUntil(
         [&] {
           ticks += invalidations.Take().size();
           return ticks >= count;
@@ -161,21 +164,21 @@ TEST(SpeedRealTimer, TicksComeAboutFourTimesAsOftenAtFourfold) {
     return (std::chrono::steady_clock::now() - start) / static_cast<double>(count);
   };
 
-  platform::testing::ClickControl(dlg, IDC_START);
+  platform::seams::ClickControl(dlg, IDC_START);
   const auto normal = per_tick(4);
-  platform::testing::ClickControl(dlg, IDC_STOP);
+  platform::seams::ClickControl(dlg, IDC_STOP);
 
   ASSERT_TRUE(
       platform::seams::DoAccessibleAction(dlg, IDC_SPEED, platform::seams::kShowMenuAction));
-  ASSERT_TRUE(platform::testing::ProcessEventsUntil(
+  ASSERT_TRUE(platform::seams::ProcessEventsUntil(
       [&] { return platform::seams::ListShown(dlg, IDC_SPEED); }, 2s));
   for (int i = 0; i < 2; ++i) platform::seams::PressKeyInList(dlg, IDC_SPEED, Key::Down);
   platform::seams::PressKeyInList(dlg, IDC_SPEED, Key::Return);
   ASSERT_EQ(dlg.GetModel().StepIntervalMs, 62u);
 
-  platform::testing::ClickControl(dlg, IDC_START);
+  platform::seams::ClickControl(dlg, IDC_START);
   const auto fourfold = per_tick(16);  // fewer than the 24 steps to the goal
-  platform::testing::ClickControl(dlg, IDC_STOP);
+  platform::seams::ClickControl(dlg, IDC_STOP);
 
   const double ratio = normal / fourfold;
   ::testing::Test::RecordProperty("ratio", std::to_string(ratio));

@@ -13,17 +13,20 @@
 #include "platform/dialog.h"
 #include "platform/resources.h"
 #include "platform/testing/accessibility.h"
+#include "platform/testing/answer.h"
+#include "platform/testing/dialogs.h"
 #include "platform/testing/drop_down.h"
-#include "platform/testing/testing.h"
+#include "platform/testing/input.h"
+#include "platform/testing/inspect.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using platform::ControlKind;
+using platform::seams::Key;
 using platform::seams::kPressAction;
 using platform::seams::kShowMenuAction;
 using platform::seams::kToggleAction;
-using platform::testing::Key;
 
 constexpr UINT IDD_CONTROLS = 210;
 constexpr int IDC_ONE = 10;
@@ -46,8 +49,8 @@ constexpr platform::DialogItemTemplate kItems[] = {
      kChild | CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP},
 };
 constexpr platform::DialogTemplate kDialogs[] = {
-    {IDD_CONTROLS, 0x0409, 0, 0, 200, 140, WS_POPUP | WS_VISIBLE | WS_CAPTION | DS_SHELLFONT, 0,
-     "Controls", "MS Shell Dlg", 8, 400, false, 1, kItems},
+    {IDD_CONTROLS, 0, 0, 200, 140, WS_POPUP | WS_VISIBLE | WS_CAPTION | DS_SHELLFONT, 0, "Controls",
+     "MS Shell Dlg", 8, 400, false, kItems},
 };
 const platform::ModuleResources kResources = {kDialogs, {}, nullptr};
 const platform::ResourceRegistration kRegistration{kResources};
@@ -102,23 +105,23 @@ using Log = std::vector<std::string>;
 class ControlsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(platform::testing::ShowDialog(dlg_));
+    ASSERT_TRUE(platform::seams::ShowDialog(dlg_));
     ASSERT_TRUE(dlg_.Take().empty()) << "the program's own checks and selection notify nobody";
   }
-  void TearDown() override { platform::testing::DestroyDialog(dlg_); }
+  void TearDown() override { platform::seams::DestroyDialog(dlg_); }
 
   // The log once `count` entries came (a pressed action releases later), or
   // after a short wait when fewer come.
   Log Wait(std::size_t count) {
-    platform::testing::ProcessEventsUntil([&] { return dlg_.log.size() >= count; }, 2s);
-    platform::testing::ProcessEvents(50ms);  // and nothing more comes after them
+    platform::seams::ProcessEventsUntil([&] { return dlg_.log.size() >= count; }, 2s);
+    platform::seams::ProcessEvents(50ms);  // and nothing more comes after them
     return dlg_.Take();
   }
 
   void Focus(int id) {
-    for (int i = 0; i < 10 && !platform::testing::Control(dlg_, id).has_focus; ++i)
-      platform::testing::PressKey(dlg_, Key::Tab);
-    ASSERT_TRUE(platform::testing::Control(dlg_, id).has_focus) << id;
+    for (int i = 0; i < 10 && !platform::seams::Control(dlg_, id).has_focus; ++i)
+      platform::seams::PressKey(dlg_, Key::Tab);
+    ASSERT_TRUE(platform::seams::Control(dlg_, id).has_focus) << id;
   }
 
   CControlsDlg dlg_;
@@ -135,18 +138,18 @@ TEST_F(ControlsTest, ARadioButtonNotifiesOnceForEveryChangeByTheUserAndNeverForT
   EXPECT_EQ(Wait(0), Log{});
   EXPECT_EQ(dlg_.two.GetCheck(), BST_CHECKED);
 
-  platform::testing::ClickControl(dlg_, IDC_ONE);
+  platform::seams::ClickControl(dlg_, IDC_ONE);
   EXPECT_EQ(Wait(1), Log{"one 1"}) << "the mouse, once, not once more for the toggle";
-  platform::testing::ClickControl(dlg_, IDC_ONE);
+  platform::seams::ClickControl(dlg_, IDC_ONE);
   EXPECT_EQ(Wait(1), Log{"one 1"}) << "a click on the checked button still notifies";
 
   // The keyboard: the arrow keys move the check, Space clicks.
-  platform::testing::PressKey(dlg_, Key::Down);
+  platform::seams::PressKey(dlg_, Key::Down);
   EXPECT_EQ(Wait(1), Log{"two 1"});
-  EXPECT_TRUE(platform::testing::Control(dlg_, IDC_TWO).has_focus);
-  platform::testing::PressKey(dlg_, Key::Up);
+  EXPECT_TRUE(platform::seams::Control(dlg_, IDC_TWO).has_focus);
+  platform::seams::PressKey(dlg_, Key::Up);
   EXPECT_EQ(Wait(1), Log{"one 1"});
-  platform::testing::PressKey(dlg_, Key::Space);
+  platform::seams::PressKey(dlg_, Key::Space);
   EXPECT_EQ(Wait(1), Log{"one 1"});
 
   dlg_.two.SetCheck(BST_CHECKED);
@@ -167,8 +170,8 @@ TEST_F(ControlsTest, ACheckBoxNotifiesOnceForEveryChangeByTheUser) {
     void (*act)(CControlsDlg&);
   };
   const Means means[] = {
-      {"mouse", [](CControlsDlg& d) { platform::testing::ClickControl(d, IDC_CHECK); }},
-      {"Space", [](CControlsDlg& d) { platform::testing::PressKey(d, Key::Space); }},
+      {"mouse", [](CControlsDlg& d) { platform::seams::ClickControl(d, IDC_CHECK); }},
+      {"Space", [](CControlsDlg& d) { platform::seams::PressKey(d, Key::Space); }},
       {"accessible Toggle",
        [](CControlsDlg& d) {
          ASSERT_TRUE(platform::seams::DoAccessibleAction(d, IDC_CHECK, kToggleAction));
@@ -192,12 +195,12 @@ TEST_F(ControlsTest, ACheckBoxNotifiesOnceForEveryChangeByTheUser) {
 TEST_F(ControlsTest, APushButtonPressedThroughItsAccessibleActionIsAClick) {
   ASSERT_TRUE(platform::seams::DoAccessibleAction(dlg_, IDC_PUSH, kPressAction));
   EXPECT_EQ(Wait(1), Log{"push"});
-  platform::testing::ClickControl(dlg_, IDC_PUSH);
+  platform::seams::ClickControl(dlg_, IDC_PUSH);
   EXPECT_EQ(Wait(1), Log{"push"});
   EXPECT_FALSE(platform::seams::DoAccessibleAction(dlg_, IDC_PUSH, kToggleAction))
       << "a push button has no check to toggle";
   CButton push;
-  CDataExchange exchange(&dlg_, FALSE);
+  CDataExchange exchange(&dlg_);
   DDX_Control(&exchange, IDC_PUSH, push);
   push.EnableWindow(FALSE);
   EXPECT_FALSE(platform::seams::DoAccessibleAction(dlg_, IDC_PUSH, kPressAction))
@@ -214,16 +217,16 @@ TEST_F(ControlsTest, ADropDownListIsNamedByItsLabelAndNotifiesOnceForEveryChoice
 
   // The keyboard on the closed box.
   Focus(IDC_LIST);
-  platform::testing::PressKey(dlg_, Key::Down);
+  platform::seams::PressKey(dlg_, Key::Down);
   EXPECT_EQ(Wait(1), Log{"list 2"});
-  platform::testing::PressKey(dlg_, Key::Down);
+  platform::seams::PressKey(dlg_, Key::Down);
   EXPECT_EQ(Wait(0), Log{}) << "past the last item nothing changes";
-  platform::testing::PressKey(dlg_, Key::Up);
+  platform::seams::PressKey(dlg_, Key::Up);
   EXPECT_EQ(Wait(1), Log{"list 1"});
 
   // The accessible ShowMenu action drops the list; the keyboard chooses in it.
   ASSERT_TRUE(platform::seams::DoAccessibleAction(dlg_, IDC_LIST, kShowMenuAction));
-  ASSERT_TRUE(platform::testing::ProcessEventsUntil(
+  ASSERT_TRUE(platform::seams::ProcessEventsUntil(
       [&] { return platform::seams::ListShown(dlg_, IDC_LIST); }, 2s));
   platform::seams::PressKeyInList(dlg_, IDC_LIST, Key::Up);
   EXPECT_EQ(Wait(0), Log{}) << "moving in the dropped list chooses nothing yet";
@@ -233,8 +236,8 @@ TEST_F(ControlsTest, ADropDownListIsNamedByItsLabelAndNotifiesOnceForEveryChoice
   EXPECT_EQ(platform::seams::Accessible(dlg_, IDC_LIST).value, "Red");
 
   // The mouse: a click drops the list, a click on an item chooses it.
-  platform::testing::ClickControl(dlg_, IDC_LIST);
-  ASSERT_TRUE(platform::testing::ProcessEventsUntil(
+  platform::seams::ClickControl(dlg_, IDC_LIST);
+  ASSERT_TRUE(platform::seams::ProcessEventsUntil(
       [&] { return platform::seams::ListShown(dlg_, IDC_LIST); }, 2s));
   platform::seams::ClickListItem(dlg_, IDC_LIST, 2);
   EXPECT_EQ(Wait(1), Log{"list 2"});
@@ -249,7 +252,7 @@ TEST_F(ControlsTest, ADropDownListIsNamedByItsLabelAndNotifiesOnceForEveryChoice
 
 TEST(ComboBox, TheFirstStringAddedIsNotSelected) {
   CControlsDlg dlg;
-  platform::testing::ScopedDialog shown(dlg);
+  platform::seams::ScopedDialog shown(dlg);
   CComboBox unbound;
   EXPECT_EQ(unbound.AddString("x"), CB_ERR) << "no window, no item";
   EXPECT_EQ(unbound.GetCurSel(), CB_ERR);

@@ -21,7 +21,6 @@ using test_support::WriteBytes;
 // from InitInstance.
 class CProfileApp : public CWinApp {
  public:
-  explicit CProfileApp(const char* name = nullptr) : CWinApp(name) {}
   using CWinApp::SetRegistryKey;
 };
 
@@ -32,21 +31,17 @@ class ProfileTest : public ::testing::Test {
 };
 
 TEST_F(ProfileTest, TheFileIsNamedByTheRegistryKeyAndTheApplicationsName) {
-  {
-    CProfileApp app("Probe Name");
-    EXPECT_EQ(app.m_pszProfileName, nullptr) << "no name before SetRegistryKey";
-    app.SetRegistryKey("Some Key");
-    EXPECT_STREQ(app.m_pszProfileName, "Probe Name");
-    EXPECT_EQ(platform::seams::ProfileFile(app), config_ / "Some Key/Probe Name.conf");
-  }
-  CProfileApp unnamed;
-  unnamed.SetRegistryKey("Some Key");
-  ASSERT_NE(unnamed.m_pszProfileName, nullptr);
-  EXPECT_STRNE(unnamed.m_pszProfileName, "") << "a name of its own: the version's or the program's";
+  CProfileApp app;
+  EXPECT_EQ(app.m_pszProfileName, nullptr) << "no name before SetRegistryKey";
+  app.SetRegistryKey("Some Key");
+  // This program registers no version block: the program's own name.
+  ASSERT_NE(app.m_pszProfileName, nullptr);
+  EXPECT_STREQ(app.m_pszProfileName, "profile_test");
+  EXPECT_EQ(platform::seams::ProfileFile(app), config_ / "Some Key/profile_test.conf");
 }
 
 TEST_F(ProfileTest, WrittenNumbersReadBackAndEverythingElseGivesTheDefault) {
-  CProfileApp app("Probe");
+  CProfileApp app;
   app.SetRegistryKey("Key");
   EXPECT_EQ(app.GetProfileInt("Section", "Missing", 7), 7u) << "no file yet";
   EXPECT_FALSE(std::filesystem::exists(config_ / "Key")) << "reading makes no file";
@@ -58,17 +53,17 @@ TEST_F(ProfileTest, WrittenNumbersReadBackAndEverythingElseGivesTheDefault) {
   EXPECT_EQ(static_cast<int>(app.GetProfileInt("Section", "Below", 0)), -3);
   EXPECT_EQ(app.GetProfileInt("Other", "Answer", 0), 1u) << "sections are apart";
   EXPECT_EQ(app.GetProfileInt("Section", "Missing", 7), 7u);
-  const std::string text = ReadBytes(config_ / "Key/Probe.conf");
+  const std::string text = ReadBytes(config_ / "Key/profile_test.conf");
   EXPECT_NE(text.find("[Section]"), std::string::npos) << text;
   EXPECT_NE(text.find("Answer=42"), std::string::npos) << text;
 
-  WriteBytes(config_ / "Key/Probe.conf", "[Section]\nAnswer=forty-two\nBelow= 5 \n");
+  WriteBytes(config_ / "Key/profile_test.conf", "[Section]\nAnswer=forty-two\nBelow= 5 \n");
   EXPECT_EQ(app.GetProfileInt("Section", "Answer", 9), 9u) << "no whole number";
   EXPECT_EQ(app.GetProfileInt("Section", "Below", 9), 5u) << "blanks around a number are fine";
 }
 
 TEST_F(ProfileTest, AFailedWriteSaysSo) {
-  CProfileApp app("Probe");
+  CProfileApp app;
   app.SetRegistryKey("Key");
   WriteBytes(config_ / "Key", "a file, not a folder");
   EXPECT_EQ(app.WriteProfileInt("Section", "Answer", 42), FALSE);
