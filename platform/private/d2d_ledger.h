@@ -11,8 +11,16 @@
 
 namespace platform::d2d_ledger {
 
-enum class Kind { Factory, DCRenderTarget, BitmapRenderTarget, SolidColorBrush, Bitmap };
-inline constexpr std::size_t kKinds = 5;
+enum class Kind {
+  Factory,
+  DCRenderTarget,
+  BitmapRenderTarget,
+  SolidColorBrush,
+  Bitmap,
+  WriteFactory,  // the text calls' factory
+  TextFormat,
+};
+inline constexpr std::size_t kKinds = 7;
 
 struct PendingFailure {
   int countdown = 0;  // 0: none pending

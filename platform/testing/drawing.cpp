@@ -11,6 +11,7 @@ using d2d_ledger::TheLedger;
 
 static_assert(static_cast<int>(DrawingKind::Factory) == static_cast<int>(Kind::Factory));
 static_assert(static_cast<int>(DrawingKind::Bitmap) == static_cast<int>(Kind::Bitmap));
+static_assert(static_cast<int>(DrawingKind::TextFormat) == static_cast<int>(Kind::TextFormat));
 
 std::size_t IndexOf(DrawingKind kind) { return d2d_ledger::Index(static_cast<Kind>(kind)); }
 

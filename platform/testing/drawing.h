@@ -7,7 +7,15 @@
 
 namespace platform::seams {
 
-enum class DrawingKind { Factory, DCRenderTarget, BitmapRenderTarget, SolidColorBrush, Bitmap };
+enum class DrawingKind {
+  Factory,
+  DCRenderTarget,
+  BitmapRenderTarget,
+  SolidColorBrush,
+  Bitmap,
+  WriteFactory,  // the text calls' factory
+  TextFormat,
+};
 
 // The nth creation of `kind` from now (1 = the next) fails with `hr` and
 // fills its output with null. One pending failure per kind.

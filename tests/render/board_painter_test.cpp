@@ -112,6 +112,9 @@ struct Held {
 constexpr const char* kHolderNames[] = {"m_DCTarget",   "m_BmpTarget",   "m_BlackBrush", "m_WhiteBrush",
                                         "m_GoldBrush",  "m_GreenBrush",  "m_RedBrush"};
 
+// The board's five brushes and the three the robot's map draws with.
+constexpr int kBrushes = 8;
+
 struct Counts {
   int factories, dcTargets, bmpTargets, brushes;
   friend bool operator==(const Counts&, const Counts&) = default;
@@ -173,8 +176,8 @@ TEST_F(BoardPainterTest, APaintWithNoSizeBeforeItCreatesEverything) {
   m_dlg.forwardPaints = true;
 
   const seam::Image board = seam::GrabClient(m_dlg);
-  EXPECT_EQ(Created(), (Counts{1, 1, 1, 5}));
-  EXPECT_EQ(Live(), (Counts{1, 1, 1, 5}));
+  EXPECT_EQ(Created(), (Counts{1, 1, 1, kBrushes}));
+  EXPECT_EQ(Live(), (Counts{1, 1, 1, kBrushes}));
   EXPECT_EQ(board.Pixel(170 + 40, 10 + 40), 0xFF000000u) << "the board was drawn";
 
   // The factory is made once per process, not once per painter.
@@ -211,7 +214,7 @@ TEST_F(BoardPainterTest, ADeviceLossDropsOnlyTheWindowTargetAndAsksForAnErasingR
 
   seam::ProcessEvents(std::chrono::milliseconds(50));  // the repaint asked for
   seam::GrabClient(m_dlg);
-  EXPECT_EQ(Created(), (Counts{0, 1, 1, 5}));
+  EXPECT_EQ(Created(), (Counts{0, 1, 1, kBrushes}));
   const Held after(m_dlg.painter);
   for (std::size_t i = 0; i < 7; ++i) {
     EXPECT_NE(after.objects[i], nullptr) << kHolderNames[i];
@@ -227,7 +230,7 @@ TEST_F(BoardPainterTest, EverySizeReplacesAllSevenAndLeaksNone) {
 
   m_dlg.painter.OnSize(m_dlg);
   m_dlg.painter.OnSize(m_dlg);
-  EXPECT_EQ(Created(), (Counts{0, 2, 2, 10}));
+  EXPECT_EQ(Created(), (Counts{0, 2, 2, 2 * kBrushes}));
   EXPECT_EQ(Live(), liveBefore) << "each old object went when its holder was refilled";
   const auto asked = InvalidationsOf(m_dlg, recorder);
   ASSERT_EQ(asked.size(), 2u);
@@ -328,7 +331,7 @@ TEST_F(BoardPainterTest, DestroyingThePainterReleasesWhatItHolds) {
   {
     render::BoardPainter painter;
     painter.CreateDrawingResources(m_dlg, nullptr);
-    EXPECT_EQ(Live().brushes, live.brushes + 5);
+    EXPECT_EQ(Live().brushes, live.brushes + kBrushes);
   }
   EXPECT_EQ(Live().dcTargets, live.dcTargets);
   EXPECT_EQ(Live().bmpTargets, live.bmpTargets);
