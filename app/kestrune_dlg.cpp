@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <random>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,34 @@
 #include "core/maze_generator.h"
 #include "core/run_controller.h"
 #include "app/file_commands.h"
+#include "platform/winapp.h"
+
+namespace {
+
+// The paces of the Speed list, slowest first, and the one chosen at first.
+struct SpeedStep {
+  std::uint32_t interval_ms;
+  const char* text;
+};
+constexpr SpeedStep kSpeedSteps[] = {
+    {1000, "Quarter (¼x)"}, {500, "Half (½x)"},    {core::STEP_INTERVAL_MS, "Normal (1x)"},
+    {125, "Double (2x)"},   {62, "Fourfold (4x)"},
+};
+constexpr int kNormalSpeed = 2;
+
+// Where the settings keep the two choices.
+constexpr const char* kSettingsSection = "Settings";
+constexpr const char* kShowMapEntry = "ShowMap";
+constexpr const char* kStepIntervalEntry = "StepIntervalMs";
+
+int SpeedStepOf(std::uint32_t interval_ms) {
+  for (int i = 0; i < static_cast<int>(std::size(kSpeedSteps)); ++i) {
+    if (kSpeedSteps[i].interval_ms == interval_ms) return i;
+  }
+  return -1;
+}
+
+}  // namespace
 
 namespace {
 
@@ -83,6 +112,8 @@ BEGIN_MESSAGE_MAP(CKestruneDlg, CDialogEx)
   ON_BN_CLICKED(IDC_RANDOM_MAZE, &CKestruneDlg::OnClickedRandomMaze)
   ON_WM_DROPFILES()
   ON_MESSAGE(WM_LOAD_START_FILE, &CKestruneDlg::OnLoadStartFile)
+  ON_BN_CLICKED(IDC_SHOW_MAP, &CKestruneDlg::OnClickedShowMap)
+  ON_CBN_SELCHANGE(IDC_SPEED, &CKestruneDlg::OnSelChangeSpeed)
 END_MESSAGE_MAP()
 
 BEGIN_MESSAGE_MAP(CKestruneDlg::BoardControl, CWnd)
@@ -122,6 +153,8 @@ void CKestruneDlg::DoDataExchange(CDataExchange* pDX) {
   DDX_Control(pDX, IDC_CLEAR_ALL, m_ClearAllButton);
   DDX_Control(pDX, IDC_RANDOM_MAZE, m_RandomMazeButton);
   DDX_Control(pDX, IDC_BOARD, m_Board);
+  DDX_Control(pDX, IDC_SHOW_MAP, m_ShowMapButton);
+  DDX_Control(pDX, IDC_SPEED, m_SpeedCombo);
 }
 
 BOOL CKestruneDlg::OnInitDialog() {
@@ -136,7 +169,7 @@ BOOL CKestruneDlg::OnInitDialog() {
   // Heading, robot, mode and pass, then both grids; no click notification.
   core::InitialiseModel(m_Model);
   m_PutObstacleButton.SetCheck(BST_CHECKED);
-
+  LoadViewSettings();
   m_KeptMaze = m_Model.MazeGrid;
   m_NextMazeSeed = std::random_device{}();
   PlaceBoardControl();
@@ -166,6 +199,23 @@ bool CKestruneDlg::MayClose() {
     default:
       return false;
   }
+}
+
+void CKestruneDlg::LoadViewSettings() {
+  bool show_map = false;
+  int speed = kNormalSpeed;
+  // A value the program never writes counts as missing: the default holds.
+  if (const CWinApp* app = AfxGetApp()) {
+    show_map = app->GetProfileInt(kSettingsSection, kShowMapEntry, 0) == 1u;
+    const int step = SpeedStepOf(app->GetProfileInt(kSettingsSection, kStepIntervalEntry,
+                                                    static_cast<int>(core::STEP_INTERVAL_MS)));
+    if (step >= 0) speed = step;
+  }
+  m_ShowMapButton.SetCheck(show_map ? BST_CHECKED : BST_UNCHECKED);
+  m_Painter.SetShowMap(show_map);
+  for (const SpeedStep& step : kSpeedSteps) m_SpeedCombo.AddString(step.text);
+  m_SpeedCombo.SetCurSel(speed);
+  m_Model.StepIntervalMs = kSpeedSteps[speed].interval_ms;
 }
 
 void CKestruneDlg::OnPaint() { m_Painter.OnPaint(*this, m_Model, m_AppIcon); }
@@ -335,4 +385,22 @@ void CKestruneDlg::DescribeCursorCell() {
   if (text == m_CursorText) return;
   m_CursorText = std::move(text);
   m_Board.SetAccessibleDescription(m_CursorText.c_str());
+}
+
+void CKestruneDlg::OnClickedShowMap() {
+  const bool show = m_ShowMapButton.GetCheck() == BST_CHECKED;
+  m_Painter.SetShowMap(show);
+  InvalidateRect(nullptr, FALSE);
+  if (CWinApp* app = AfxGetApp())
+    app->WriteProfileInt(kSettingsSection, kShowMapEntry, show ? 1 : 0);
+}
+
+void CKestruneDlg::OnSelChangeSpeed() {
+  const int step = m_SpeedCombo.GetCurSel();
+  if (step < 0 || step >= static_cast<int>(std::size(kSpeedSteps))) return;
+  const std::uint32_t interval_ms = kSpeedSteps[step].interval_ms;
+  DialogRunHost host(*this);
+  core::ChangeStepInterval(m_Model, host, interval_ms);
+  if (CWinApp* app = AfxGetApp())
+    app->WriteProfileInt(kSettingsSection, kStepIntervalEntry, static_cast<int>(interval_ms));
 }

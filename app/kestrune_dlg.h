@@ -51,6 +51,8 @@ class CKestruneDlg : public CDialogEx {
   afx_msg void OnClickedRandomMaze();
   afx_msg void OnDropFiles(HDROP hDropInfo);
   afx_msg LRESULT OnLoadStartFile(WPARAM wParam, LPARAM lParam);
+  afx_msg void OnClickedShowMap();
+  afx_msg void OnSelChangeSpeed();
 
   DECLARE_MESSAGE_MAP()
 
@@ -88,6 +90,8 @@ class CKestruneDlg : public CDialogEx {
 
   // Editing at a client point, shared by a press and a drag.
   void EditAt(CPoint point);
+  // The map option and the speed as the settings keep them.
+  void LoadViewSettings();
 
   // Declared first, so destroyed last: the seven drawing objects go after the
   // buttons, the icon and the model.
@@ -109,4 +113,6 @@ class CKestruneDlg : public CDialogEx {
   core::Cell m_Cursor{};  // the keyboard's cell on the board
   std::string m_CursorText;
   std::uint32_t m_NextMazeSeed = 0;
+  CButton m_ShowMapButton;
+  CComboBox m_SpeedCombo;
 };

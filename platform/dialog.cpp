@@ -3,16 +3,19 @@
 #include "platform/dialog.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QFocusEvent>
+#include <QComboBox>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -212,6 +215,12 @@ DialogWindow::DialogWindow(CDialog& owner, const DialogTemplate& dialog_template
   for (const DialogItemTemplate& item : dialog_template.items) AddControl(item);
   for (std::size_t i = 1; i < m_controls.size(); ++i) {
     QWidget::setTabOrder(m_controls[i - 1]->widget, m_controls[i]->widget);
+    // A static text names the control after it, as screen readers take the
+    // label before a control on the window system.
+    if (auto* label = qobject_cast<QLabel*>(m_controls[i - 1]->widget.data());
+        label != nullptr && qobject_cast<QLabel*>(m_controls[i]->widget.data()) == nullptr) {
+      label->setBuddy(m_controls[i]->widget);
+    }
   }
 }
 
@@ -252,13 +261,34 @@ void DialogWindow::AddControl(const DialogItemTemplate& item) {
       widget = new CustomControl(this);
       widget->setAccessibleName(text);
       break;
+    case ControlKind::AutoCheckBox: {
+      auto* check = new QCheckBox(text, this);
+      check->setFocusPolicy((item.style & WS_TABSTOP) != 0 ? Qt::StrongFocus : Qt::ClickFocus);
+      widget = check;
+      break;
+    }
+    case ControlKind::Static: {
+      auto* label = new QLabel(text, this);
+      label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+      label->setTextFormat(Qt::PlainText);
+      widget = label;
+      break;
+    }
+    case ControlKind::ComboBox: {
+      auto* combo = new QComboBox(this);
+      combo->setFocusPolicy((item.style & WS_TABSTOP) != 0 ? Qt::StrongFocus : Qt::ClickFocus);
+      widget = combo;
+      break;
+    }
   }
   if (widget == nullptr) throw std::logic_error("a control kind without a widget");
   widget->setGeometry(MulDiv(item.x, m_units.x, 4), MulDiv(item.y, m_units.y, 8),
                       MulDiv(item.cx, m_units.x, 4), MulDiv(item.cy, m_units.y, 8));
   // The stand-in font and Qt's larger check marks can need more room than
-  // the template gives a radio button; it grows to the right, never shrinks.
-  if (item.kind == ControlKind::AutoRadioButton && widget->sizeHint().width() > widget->width()) {
+  // the template gives a radio button or a check box; it grows to the right,
+  // never shrinks.
+  if ((item.kind == ControlKind::AutoRadioButton || item.kind == ControlKind::AutoCheckBox) &&
+      widget->sizeHint().width() > widget->width()) {
     widget->resize(widget->sizeHint().width(), widget->height());
   }
   if (item.kind == ControlKind::PushButton && (item.style & BS_MULTILINE) != 0) {
@@ -267,16 +297,47 @@ void DialogWindow::AddControl(const DialogItemTemplate& item) {
     button->setText(WrappedText(text, button->fontMetrics(), button->width() - 2 * margin));
     button->setAccessibleName(text);  // read as one line
   }
+  // The template's height of a combo box is its dropped list's; the closed
+  // box is as high as its font and frame need.
+  if (item.kind == ControlKind::ComboBox)
+    widget->resize(widget->width(), widget->sizeHint().height());
   widget->setVisible((item.style & WS_VISIBLE) != 0);
   control->Attach(widget);
-  if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+  if (auto* button = qobject_cast<QAbstractButton*>(widget)) NotifyClicks(*button, *control);
+  if (auto* combo = qobject_cast<QComboBox*>(widget)) {
     HWND hwnd = control.get();
     HWND dialog = &m_handle;
-    connect(button, &QAbstractButton::clicked, this, [dialog, hwnd] {
-      dialog->Deliver(WM_COMMAND, CommandOf(hwnd->id, BN_CLICKED), reinterpret_cast<LPARAM>(hwnd));
+    // Only the user's choices: CB_SETCURSEL and CB_ADDSTRING block the signal.
+    connect(combo, &QComboBox::currentIndexChanged, this, [dialog, hwnd] {
+      dialog->Deliver(WM_COMMAND, CommandOf(hwnd->id, CBN_SELCHANGE),
+                      reinterpret_cast<LPARAM>(hwnd));
     });
   }
   m_controls.push_back(std::move(control));
+}
+
+void DialogWindow::NotifyClicks(QAbstractButton& button, HWND__& control) {
+  HWND hwnd = &control;
+  HWND dialog = &m_handle;
+  auto notify = [dialog, hwnd] {
+    dialog->Deliver(WM_COMMAND, CommandOf(hwnd->id, BN_CLICKED), reinterpret_cast<LPARAM>(hwnd));
+  };
+  // A click (mouse, Space, the arrow keys between radio buttons, the
+  // accessible Press action) notifies once, when it ends, whether or not the
+  // check changed. A check changed outside a click (the accessible Toggle
+  // action) notifies too, for a radio button only when it becomes checked,
+  // as a click would have done. BM_SETCHECK blocks the signals: a check set
+  // by the program notifies nobody.
+  auto clicking = std::make_shared<bool>(false);
+  connect(&button, &QAbstractButton::pressed, this, [clicking] { *clicking = true; });
+  connect(&button, &QAbstractButton::released, this, [clicking] { *clicking = false; });
+  connect(&button, &QAbstractButton::clicked, this, notify);
+  if (!button.isCheckable()) return;
+  const bool radio = qobject_cast<QRadioButton*>(&button) != nullptr;
+  connect(&button, &QAbstractButton::toggled, this, [clicking, radio, notify](bool checked) {
+    if (*clicking || (radio && !checked)) return;
+    notify();
+  });
 }
 
 HWND__* DialogWindow::Control(int id) {

@@ -2,7 +2,11 @@
 #include "platform/winapp.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QMessageBox>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QString>
 #include <QThread>
 
@@ -11,6 +15,7 @@
 #include <stdexcept>
 
 #include "platform/private/window.h"
+#include "platform/resources.h"
 
 namespace {
 
@@ -124,6 +129,59 @@ void platform::EndOnHandlerException(std::exception_ptr error, UINT message) {
 void CWinApp::SetRegistryKey(const char* lpszRegistryKey) {
   m_registryKey = lpszRegistryKey != nullptr ? lpszRegistryKey : "";
   m_pszRegistryKey = m_registryKey.c_str();
+  const platform::VersionResource* version = platform::FindVersion();
+  m_profileName = version != nullptr && version->file_description != nullptr
+                      ? version->file_description
+                      : QCoreApplication::applicationName().toStdString();
+  m_pszProfileName = m_profileName.c_str();
+}
+
+std::string platform::ProfileFileOf(const CWinApp& app) {
+  // Looked up at each call, so that the environment of the moment counts.
+  QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+  if (folder.isEmpty()) return {};
+  if (app.m_pszRegistryKey != nullptr && *app.m_pszRegistryKey != '\0')
+    folder += u'/' + QString::fromUtf8(app.m_pszRegistryKey);
+  const QString name = app.m_pszProfileName != nullptr && *app.m_pszProfileName != '\0'
+                           ? QString::fromUtf8(app.m_pszProfileName)
+                           : QCoreApplication::applicationName();
+  return QFile::encodeName(QDir::cleanPath(folder + u'/' + name + QStringLiteral(".conf")))
+      .toStdString();
+}
+
+namespace {
+
+QString PathOf(const std::string& file) {
+  return QFile::decodeName(QByteArray::fromStdString(file));
+}
+
+QString ProfileKey(const char* section, const char* entry) {
+  return QString::fromUtf8(section != nullptr ? section : "") + u'/' +
+         QString::fromUtf8(entry != nullptr ? entry : "");
+}
+
+}  // namespace
+
+UINT CWinApp::GetProfileInt(const char* lpszSection, const char* lpszEntry, int nDefault) const {
+  const auto fallback = static_cast<UINT>(nDefault);
+  const std::string path = platform::ProfileFileOf(*this);
+  if (path.empty()) return fallback;
+  const QSettings settings(PathOf(path), QSettings::IniFormat);
+  if (settings.status() != QSettings::NoError) return fallback;
+  const QVariant value = settings.value(ProfileKey(lpszSection, lpszEntry));
+  if (!value.isValid()) return fallback;
+  bool whole = false;
+  const int number = value.toString().trimmed().toInt(&whole);
+  return whole ? static_cast<UINT>(number) : fallback;
+}
+
+BOOL CWinApp::WriteProfileInt(const char* lpszSection, const char* lpszEntry, int nValue) {
+  const std::string path = platform::ProfileFileOf(*this);
+  if (path.empty()) return FALSE;
+  QSettings settings(PathOf(path), QSettings::IniFormat);
+  settings.setValue(ProfileKey(lpszSection, lpszEntry), nValue);
+  settings.sync();
+  return settings.status() == QSettings::NoError ? TRUE : FALSE;
 }
 
 CWinApp* AfxGetApp() { return TheApp(); }

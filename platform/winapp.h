@@ -65,23 +65,37 @@ class CWinApp : public CCmdTarget {
   // them to standard error and ends the process with exit status 1.
   [[noreturn]] virtual void ProcessWndProcException(std::exception_ptr error, UINT message);
 
+  // The application's settings, kept between runs of the program: an INI
+  // file, NAME.conf in the folder of the registry key under the user's
+  // configuration folder ($XDG_CONFIG_HOME, else ~/.config), NAME being
+  // m_pszProfileName; without a registry key, NAME.conf in that folder.
+  // GetProfileInt returns `nDefault` when the entry is missing or is no
+  // whole number, and when the file is missing, unreadable or garbled.
+  UINT GetProfileInt(const char* lpszSection, const char* lpszEntry, int nDefault) const;
+  // FALSE when the file could not be written.
+  BOOL WriteProfileInt(const char* lpszSection, const char* lpszEntry, int nValue);
+
   CWnd* m_pMainWnd = nullptr;
   DWORD m_dwRestartManagerSupportFlags = 0;
   const char* m_pszRegistryKey = nullptr;  // as given to SetRegistryKey
+  // The name the settings are kept under: the application's name, the
+  // version block's file description (else the program's name), once
+  // SetRegistryKey has run; null before.
+  const char* m_pszProfileName = nullptr;
 
  protected:
   // The words for `error` in the error box: what() of a std::exception,
   // a general sentence for anything else.
   virtual std::string DescribeException(std::exception_ptr error) const;
 
-  // Records the key in m_pszRegistryKey. Does nothing else here: the
-  // program stores and reads no settings.
+  // The settings are kept under this key from now on (see GetProfileInt).
   void SetRegistryKey(const char* lpszRegistryKey);
 
   DECLARE_MESSAGE_MAP()
 
  private:
   std::string m_registryKey;
+  std::string m_profileName;
 };
 
 // The application object, null before it is constructed.

@@ -112,8 +112,17 @@ inline constexpr UINT MK_LBUTTON = 0x0001;
 
 // Button notifications, messages and states.
 inline constexpr UINT BN_CLICKED = 0;
+inline constexpr UINT BM_GETCHECK = 0x00F0;
 inline constexpr UINT BM_SETCHECK = 0x00F1;
+inline constexpr WPARAM BST_UNCHECKED = 0;
 inline constexpr WPARAM BST_CHECKED = 1;
+
+// Combo box notifications and messages.
+inline constexpr UINT CBN_SELCHANGE = 1;
+inline constexpr UINT CB_ADDSTRING = 0x0143;
+inline constexpr UINT CB_GETCURSEL = 0x0147;
+inline constexpr UINT CB_SETCURSEL = 0x014E;
+inline constexpr int CB_ERR = -1;
 
 // WM_SETICON kinds.
 inline constexpr WPARAM ICON_SMALL = 0;
@@ -145,14 +154,18 @@ inline constexpr DWORD WS_CAPTION = 0x00C00000u;
 inline constexpr DWORD WS_SYSMENU = 0x00080000u;
 inline constexpr DWORD WS_THICKFRAME = 0x00040000u;
 inline constexpr DWORD WS_TABSTOP = 0x00010000u;
+inline constexpr DWORD WS_VSCROLL = 0x00200000u;
 inline constexpr DWORD WS_EX_APPWINDOW = 0x00040000u;
 inline constexpr DWORD DS_SETFONT = 0x0040u;
 inline constexpr DWORD DS_FIXEDSYS = 0x0008u;
 inline constexpr DWORD DS_SHELLFONT = DS_SETFONT | DS_FIXEDSYS;
 inline constexpr DWORD BS_PUSHBUTTON = 0x0000u;
+inline constexpr DWORD BS_AUTOCHECKBOX = 0x0003u;
 inline constexpr DWORD BS_GROUPBOX = 0x0007u;
 inline constexpr DWORD BS_AUTORADIOBUTTON = 0x0009u;
 inline constexpr DWORD BS_MULTILINE = 0x2000u;
+inline constexpr DWORD SS_LEFT = 0x0000u;
+inline constexpr DWORD CBS_DROPDOWNLIST = 0x0003u;
 
 // File dialog flags.
 inline constexpr DWORD OFN_OVERWRITEPROMPT = 0x00000002u;

@@ -3,9 +3,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QIcon>
 #include <QMessageBox>
 #include <QPainter>
+#include <QSignalBlocker>
 #include <QVariant>
 
 #include <algorithm>
@@ -330,6 +332,8 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       auto* button = qobject_cast<QAbstractButton*>(&widget);
       if (button == nullptr || !button->isCheckable()) return 0;
       // An exclusive button refuses to be unchecked; the message may do it.
+      // A check set by the program is no click: no notification.
+      const QSignalBlocker quiet(button);
       const bool exclusive = button->autoExclusive();
       button->setAutoExclusive(false);
       button->setChecked(wParam == BST_CHECKED);
@@ -340,6 +344,38 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       // A drop nobody handled is released all the same.
       DragFinish(reinterpret_cast<HDROP>(wParam));
       return 0;
+    case BM_GETCHECK: {
+      auto* button = qobject_cast<QAbstractButton*>(&widget);
+      return button != nullptr && button->isChecked() ? static_cast<LRESULT>(BST_CHECKED)
+                                                      : static_cast<LRESULT>(BST_UNCHECKED);
+    }
+    case CB_ADDSTRING: {
+      auto* combo = qobject_cast<QComboBox*>(&widget);
+      if (combo == nullptr || lParam == 0) return CB_ERR;
+      // The program's own changes notify nobody; and as on the window
+      // system, adding the first item selects nothing.
+      const QSignalBlocker quiet(combo);
+      const bool first = combo->count() == 0;
+      combo->addItem(FromUtf8(reinterpret_cast<const char*>(lParam)));
+      if (first) combo->setCurrentIndex(-1);
+      return combo->count() - 1;
+    }
+    case CB_SETCURSEL: {
+      auto* combo = qobject_cast<QComboBox*>(&widget);
+      if (combo == nullptr) return CB_ERR;
+      const QSignalBlocker quiet(combo);
+      const auto index = static_cast<std::intptr_t>(wParam);
+      if (index < 0 || index >= combo->count()) {
+        combo->setCurrentIndex(-1);  // -1 or out of range: no selection
+        return CB_ERR;
+      }
+      combo->setCurrentIndex(static_cast<int>(index));
+      return index;
+    }
+    case CB_GETCURSEL: {
+      auto* combo = qobject_cast<QComboBox*>(&widget);
+      return combo != nullptr ? combo->currentIndex() : CB_ERR;
+    }
     default:
       return 0;
   }
@@ -390,6 +426,27 @@ CButton::CButton() = default;
 CButton::~CButton() = default;
 
 void CButton::SetCheck(int nCheck) { SendMessage(BM_SETCHECK, static_cast<WPARAM>(nCheck), 0); }
+
+int CButton::GetCheck() const {
+  return m_hWnd != nullptr ? static_cast<int>(m_hWnd->Send(BM_GETCHECK, 0, 0)) : 0;
+}
+
+CComboBox::CComboBox() = default;
+CComboBox::~CComboBox() = default;
+
+int CComboBox::AddString(const char* lpszString) {
+  if (m_hWnd == nullptr) return CB_ERR;
+  return static_cast<int>(SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(lpszString)));
+}
+
+int CComboBox::SetCurSel(int nSelect) {
+  if (m_hWnd == nullptr) return CB_ERR;
+  return static_cast<int>(SendMessage(CB_SETCURSEL, static_cast<WPARAM>(nSelect), 0));
+}
+
+int CComboBox::GetCurSel() const {
+  return m_hWnd != nullptr ? static_cast<int>(m_hWnd->Send(CB_GETCURSEL, 0, 0)) : CB_ERR;
+}
 
 CDataExchange::CDataExchange(CWnd* dlgWnd) : m_pDlgWnd(dlgWnd) {}
 

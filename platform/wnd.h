@@ -183,6 +183,9 @@ LRESULT QueryDragIcon(CCmdTarget& target, WPARAM, LPARAM) {
   {static_cast<UINT>(message), 0, 0, &::platform::msgmap::Message<ThisClass, memberFxn>},
 #define ON_BN_CLICKED(id, memberFxn) \
   {WM_COMMAND, BN_CLICKED, static_cast<UINT>(id), &::platform::msgmap::Void<ThisClass, memberFxn>},
+#define ON_CBN_SELCHANGE(id, memberFxn)              \
+  {WM_COMMAND, CBN_SELCHANGE, static_cast<UINT>(id), \
+   &::platform::msgmap::Void<ThisClass, memberFxn>},
 #define ON_COMMAND(id, memberFxn) \
   {WM_COMMAND, 0, static_cast<UINT>(id), &::platform::msgmap::Void<ThisClass, memberFxn>},
 
@@ -331,14 +334,33 @@ class CWnd : public CCmdTarget {
   Message m_current;  // the message WindowProc is handling, for Default()
 };
 
-// A push button, radio button or group box bound to a dialog control.
+// A push button, radio button, check box or group box bound to a dialog
+// control. A click notification (BN_CLICKED) comes once for each click by
+// the user, by any means, and for a check the user changes without a click.
 class CButton : public CWnd {
  public:
   CButton();
   ~CButton() override;
 
-  // BST_CHECKED checks the button; sends no click notification.
+  // BST_CHECKED or BST_UNCHECKED; sends no click notification.
   void SetCheck(int nCheck);
+  int GetCheck() const;
+};
+
+// A drop-down list bound to a dialog control. It notifies CBN_SELCHANGE when
+// the user chooses another item, never for the program's own calls.
+class CComboBox : public CWnd {
+ public:
+  CComboBox();
+  ~CComboBox() override;
+
+  // Appends an item; its index, or CB_ERR. The first item is not selected.
+  int AddString(const char* lpszString);
+  // Selects an item; -1 or an index out of range clears the selection and
+  // returns CB_ERR.
+  int SetCurSel(int nSelect);
+  // The selected item's index, CB_ERR when none is.
+  int GetCurSel() const;
 };
 
 // ---------------------------------------------------------------------------

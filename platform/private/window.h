@@ -2,6 +2,7 @@
 // to the platform layer.
 #pragma once
 
+#include <QAbstractButton>
 #include <QDialog>
 #include <QFont>
 #include <QMimeData>
@@ -21,6 +22,7 @@
 #include "platform/private/dialog_units.h"
 #include "platform/private/paint_context.h"
 #include "platform/resources.h"
+#include "platform/winapp.h"
 
 // The files of one drop, made by the window that took it and released by
 // DragFinish.
@@ -106,6 +108,8 @@ class DialogWindow final : public QDialog {
 
  private:
   void AddControl(const DialogItemTemplate& item);
+  // The click notifications of a button, the same by every means.
+  void NotifyClicks(QAbstractButton& button, HWND__& control);
   bool OverControl(const QPoint& at) const;
   // The dragged files, when this window takes every one of them.
   std::optional<std::vector<std::string>> AcceptableDrop(const QMimeData* mime) const;
@@ -125,5 +129,10 @@ struct DialogAccess {
   // WM_DESTROY, then the window and its controls go away.
   static void Destroy(CDialog& dialog);
 };
+
+// The settings file of the application's profile calls, as the environment
+// names it now, in the file system's bytes; empty when there is no
+// configuration folder.
+std::string ProfileFileOf(const CWinApp& app);
 
 }  // namespace platform

@@ -100,13 +100,4 @@ std::string AccessibleDescription(CWnd& dialog, int id) {
   return ControlOf(dialog, id).accessibleDescription().toStdString();
 }
 
-bool TextFits(CWnd& dialog, int id) {
-  auto* button = qobject_cast<QPushButton*>(&ControlOf(dialog, id));
-  if (button == nullptr)
-    throw std::invalid_argument("control " + std::to_string(id) + " is no push button");
-  const int margin = button->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
-  const QSize text = button->fontMetrics().size(0, button->text());
-  return text.width() + 2 * margin <= button->width() && text.height() + margin <= button->height();
-}
-
 }  // namespace platform::seams

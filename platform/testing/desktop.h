@@ -24,8 +24,4 @@ void PressKey(CWnd& window, NavigationKey key);
 std::string AccessibleName(CWnd& dialog, int id);
 std::string AccessibleDescription(CWnd& dialog, int id);
 
-// Whether the text of the dialog's push button `id` fits inside it, line by
-// line, with the style's margins around it.
-bool TextFits(CWnd& dialog, int id);
-
 }  // namespace platform::seams

@@ -14,6 +14,7 @@
 #include "platform/testing/dialogs.h"
 #include "platform/testing/input.h"
 #include "platform/testing/inspect.h"
+#include "platform/testing/layout.h"
 
 namespace {
 

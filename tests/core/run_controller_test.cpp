@@ -416,6 +416,45 @@ TEST_F(RunControllerTest, TrailKeepsOnlyTheLatestStepsOfALongPass) {
   EXPECT_EQ(path[2500 - Trail::CAPACITY], model.RobotTrail.At(0));
 }
 
+// The pace chosen is the timer period of Start and of the second pass; a new
+// pace re-arms the running timer with the same id, and only then.
+TEST_F(RunControllerTest, StepIntervalArmsStartAndTheSecondPassAndReArmsARunningTimer) {
+  EXPECT_EQ(STEP_INTERVAL_MS, Model{}.StepIntervalMs);
+  ChangeStepInterval(model, host, 1000);
+  EXPECT_EQ(1000u, model.StepIntervalMs);
+  EXPECT_TRUE(host.calls.empty()) << "no timer outside a run";
+
+  OnClickedStart(model, host);
+  EXPECT_EQ("SetTimer 10000 1000 | mode 2 pass 0 robot 0,15 heading 0", host.calls.back());
+  DeliverTicks(model, host, 3);
+  host.calls.clear();
+  ChangeStepInterval(model, host, 62);
+  ASSERT_EQ(1u, host.calls.size());
+  EXPECT_EQ("SetTimer 10000 62 | mode 2 pass 0 robot 0,12 heading 0", host.calls[0]);
+  EXPECT_EQ(SOLVER_TIMER_ID, model.TimerId);
+
+  // A new pace chosen while the first goal box is open arms nothing there;
+  // the second pass starts at it.
+  host.on_box = [this] {
+    const std::size_t before = host.calls.size();
+    ChangeStepInterval(model, host, 125);
+    EXPECT_EQ(before, host.calls.size()) << "the timer stays killed while the box is open";
+  };
+  EXPECT_EQ(21, DeliverTicks(model, host, 21)) << "the rest of the first pass";
+  EXPECT_EQ("SetTimer 10000 125 | mode 2 pass 1 robot 0,15 heading 0", host.calls.back());
+
+  // A re-arm that fails leaves the old timer, and its id, in force.
+  host.timer_answers.push_back(0);
+  ChangeStepInterval(model, host, 500);
+  EXPECT_EQ(SOLVER_TIMER_ID, model.TimerId);
+  EXPECT_EQ(500u, model.StepIntervalMs);
+
+  OnClickedStop(model, host);
+  host.calls.clear();
+  ChangeStepInterval(model, host, 250);
+  EXPECT_TRUE(host.calls.empty()) << "no timer after Stop";
+}
+
 TEST(TrailTest, EqualWhenMadeByTheSameStepsAndEmptiedLikeNew) {
   Trail a;
   Trail b;

@@ -13,6 +13,7 @@
 #include "platform/testing/dialogs.h"
 #include "platform/testing/input.h"
 #include "platform/testing/inspect.h"
+#include "platform/testing/layout.h"
 #include "platform/winapp.h"
 #include "tests/support/temp_dir.h"
 
