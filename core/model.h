@@ -52,6 +52,7 @@ struct Model {
   Direction Heading = Direction::Up;
   Cell RobotCell{};
   std::int32_t RunPass = 0;  // 0 exploration, 1 optimized path
+  friend bool operator==(const Model&, const Model&) = default;
 };
 
 }  // namespace core

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +15,25 @@
 #include "core/board.h"
 
 namespace core {
+
+// How a failed comparison of two models shows them.
+void PrintTo(const Model& m, std::ostream* os) {
+  *os << "saved mode " << static_cast<int>(m.SavedMode) << " mode "
+      << static_cast<int>(m.BoardMode) << " timer " << m.TimerId << " pass " << m.RunPass
+      << " robot " << m.RobotCell.x << "," << m.RobotCell.y << " heading "
+      << static_cast<int>(m.Heading);
+  for (const auto& [name, grid] : {std::pair{"\nWeightGrid", &m.WeightGrid},
+                                   std::pair{"\nMazeGrid", &m.MazeGrid}}) {
+    *os << name << ", row by row:";
+    for (std::int32_t y = 0; y < GRID_SIZE; ++y) {
+      *os << "\n ";
+      for (std::int32_t x = 0; x < GRID_SIZE; ++x) {
+        *os << ' ' << (*grid)[CellIndex({x, y})];
+      }
+    }
+  }
+}
+
 namespace {
 
 std::string State(const Model& m) {
@@ -121,17 +141,6 @@ Grid OpenMap() {
   return weights;
 }
 
-void ExpectSameModel(const Model& expected, const Model& actual) {
-  EXPECT_EQ(expected.WeightGrid, actual.WeightGrid);
-  EXPECT_EQ(expected.MazeGrid, actual.MazeGrid);
-  EXPECT_EQ(expected.SavedMode, actual.SavedMode);
-  EXPECT_EQ(expected.BoardMode, actual.BoardMode);
-  EXPECT_EQ(expected.TimerId, actual.TimerId);
-  EXPECT_EQ(expected.Heading, actual.Heading);
-  EXPECT_EQ(expected.RobotCell, actual.RobotCell);
-  EXPECT_EQ(expected.RunPass, actual.RunPass);
-}
-
 const std::string FIRST_BOX = std::string("MessageBox ") + FIRST_PASS_MESSAGE + " | Congrats | 48";
 const std::string SECOND_BOX = std::string("MessageBox ") + SECOND_PASS_MESSAGE + " | Congrats | 48";
 const std::vector<std::string> IDLE_BUTTONS{"EnableButton Start on", "EnableButton Stop off",
@@ -186,7 +195,7 @@ TEST_F(RunControllerTest, EmptyBoardRunsBothPassesWithTheirMessages) {
   const Model done = model;
   const std::size_t calls = host.calls.size();
   OnTimer(model, host, SOLVER_TIMER_ID);
-  ExpectSameModel(done, model);
+  EXPECT_EQ(done, model);
   EXPECT_EQ(calls, host.calls.size());
 }
 
@@ -257,7 +266,7 @@ TEST_P(StopInEitherPass, StopRestoresTheModeAndStartBeginsAfresh) {
   expected.push_back("KillTimer 10000");
   EXPECT_EQ(expected, host.calls);
   stopped.BoardMode = Mode::RemoveObstacle;
-  ExpectSameModel(stopped, model);
+  EXPECT_EQ(stopped, model);
   EXPECT_EQ(0, DeliverTicks(model, host, 10));
 
   host.calls.clear();
@@ -281,7 +290,7 @@ TEST_F(RunControllerTest, MessagesOfAnotherTimerChangeNothing) {
   for (const std::uintptr_t id : {std::uintptr_t{10001}, std::uintptr_t{0}, std::uintptr_t{1}}) {
     OnTimer(model, host, id);
   }
-  ExpectSameModel(before, model);
+  EXPECT_EQ(before, model);
   EXPECT_EQ(calls, host.calls.size());
 }
 
@@ -294,7 +303,7 @@ TEST_F(RunControllerTest, FailedTimerAtStartLeavesTheRunWaitingForStop) {
   // Neither the id asked for nor the 0 kept in TimerId is a live timer.
   OnTimer(model, host, 0);
   OnTimer(model, host, SOLVER_TIMER_ID);
-  ExpectSameModel(before, model);
+  EXPECT_EQ(before, model);
   EXPECT_EQ(calls, host.calls.size());
 
   host.calls.clear();
@@ -311,7 +320,7 @@ TEST_F(RunControllerTest, FailedTimerForTheSecondPassLeavesItWaitingForStop) {
   EXPECT_EQ(0u, model.TimerId);
   const Model before = model;
   OnTimer(model, host, SOLVER_TIMER_ID);
-  ExpectSameModel(before, model);
+  EXPECT_EQ(before, model);
 
   host.calls.clear();
   OnClickedStop(model, host);
