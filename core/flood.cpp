@@ -73,10 +73,9 @@ void SenseNeighbours(Model& model) {
 }
 
 void ClearDistances(Grid& weights) {
+  // Every cell written, so the loop runs on whole vectors of cells.
   for (std::int32_t& value : weights) {
-    if (value != CELL_OBSTACLE) {
-      value = CELL_OPEN;
-    }
+    value = value == CELL_OBSTACLE ? CELL_OBSTACLE : CELL_OPEN;
   }
   weights[CellIndex(GOAL_CELL)] = 0;
 }
