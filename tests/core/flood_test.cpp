@@ -186,7 +186,7 @@ const MapCase HAND_MADE_MAPS[] = {
     {"stale small values far from the goal", CELL_OPEN, 0,
      Joined(Line({0, 15}, {0, 15}, 0), Line({15, 15}, {15, 15}, 3), Line({5, 0}, {5, 0}, 253))},
     {"stale values above the true distances", 100, 0, {}},
-    {"a stale 252 met before the goal, row by row and column by column", CELL_OPEN, 0,
+    {"a stale 252 stored before the goal: the sources must be taken up in order", CELL_OPEN, 0,
      Line({0, 0}, {0, 0}, 252)},
     {"every cell 0", 0, 0, {}},
     {"every cell 1, goal 0", 1, 0, {}},
