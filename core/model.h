@@ -116,6 +116,7 @@ struct Model {
   Trail RobotTrail;          // the robot's steps in the current pass
   // The period of the step timer that Start and the second pass arm.
   std::uint32_t StepIntervalMs = 250;
+  friend bool operator==(const Model&, const Model&) = default;
 };
 
 }  // namespace core
