@@ -13,6 +13,9 @@ namespace csv {
 namespace {
 
 constexpr std::array<char, 3> kByteOrderMark{'\xEF', '\xBB', '\xBF'};
+// The first block is small, for the small files that mazes are; each block
+// that comes back full doubles the next, up to kBlockSize.
+constexpr std::size_t kFirstBlockSize = 4 * 1024;
 constexpr std::size_t kBlockSize = 64 * 1024;
 // What a line may hold before the mark and the carriage return are removed.
 constexpr std::size_t kRawLineLength = MAX_LINE_LENGTH + kByteOrderMark.size() + 1;
@@ -39,6 +42,7 @@ void ifstream::open(const char* name) {
 
   block_pos = 0;
   block_end = 0;
+  block_full = false;
   input_ended = false;
   bytes_read = 0;
   max_input_bytes = std::numeric_limits<std::uint64_t>::max();
@@ -64,7 +68,9 @@ bool ifstream::fill_block() {
     return false;
   }
   if (block.empty()) {
-    block.resize(kBlockSize);
+    block.resize(kFirstBlockSize);
+  } else if (block_full && block.size() < kBlockSize) {
+    block.resize(block.size() * 2);
   }
   std::size_t wanted = block.size();
   if (bytes_read >= max_input_bytes) {
@@ -87,6 +93,7 @@ bool ifstream::fill_block() {
   }
   bytes_read += got;
   block_end = got;
+  block_full = got == block.size();
   return true;
 }
 

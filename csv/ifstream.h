@@ -96,6 +96,7 @@ class ifstream {
   std::vector<char> block;
   std::size_t block_pos = 0;
   std::size_t block_end = 0;
+  bool block_full = false;
   bool input_ended = false;
   std::uint64_t bytes_read = 0;
   std::uint64_t max_input_bytes = std::numeric_limits<std::uint64_t>::max();

@@ -20,17 +20,19 @@ std::string Describe(const std::string& path, int error) {
 
 }  // namespace
 
-SaveResult SaveMazeFile(const core::Grid& maze, const std::string& path) {
-  return SaveFileSafely(path, [&maze](csv::ofstream& writer) {
-    writer.use_delimiter(',', "$$");
-    writer.quote_text_fields(true, '"', "&quot;");
-    for (std::int32_t y = 0; y < core::GRID_SIZE; ++y) {
-      for (std::int32_t x = 0; x < core::GRID_SIZE; ++x) {
-        writer << (maze[core::CellIndex({x, y})] == core::CELL_OBSTACLE ? 1 : 0);
-      }
-      writer << '\n';
+void WriteMaze(csv::ofstream& writer, const core::Grid& maze) {
+  writer.use_delimiter(',', "$$");
+  writer.quote_text_fields(true, '"', "&quot;");
+  for (std::int32_t y = 0; y < core::GRID_SIZE; ++y) {
+    for (std::int32_t x = 0; x < core::GRID_SIZE; ++x) {
+      writer << (maze[core::CellIndex({x, y})] == core::CELL_OBSTACLE ? 1 : 0);
     }
-  });
+    writer << '\n';
+  }
+}
+
+SaveResult SaveMazeFile(const core::Grid& maze, const std::string& path) {
+  return SaveFileSafely(path, [&maze](csv::ofstream& writer) { WriteMaze(writer, maze); });
 }
 
 LoadResult LoadMazeFile(core::Grid& maze, const std::string& path,

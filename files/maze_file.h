@@ -16,6 +16,8 @@ namespace files {
 // the cell is CELL_OBSTACLE and 0 otherwise; every line ends with CR LF, 528
 // bytes in all. Saved through SaveFileSafely, with its failures.
 SaveResult SaveMazeFile(const core::Grid& maze, const std::string& path);
+// Sets `writer` up as SaveMazeFile does and inserts the 16 rows of `maze`.
+void WriteMaze(csv::ofstream& writer, const core::Grid& maze);
 
 // A line that did not convert: its number in the file (counting the lines
 // the reader returned, from 1) and the reader's conversion message.
