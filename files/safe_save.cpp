@@ -250,8 +250,8 @@ SaveResult SaveFileSafely(const std::string& path,
   if (const std::error_code write_error = WriteAll(temporary.fd(), content)) {
     return FailAndDiscard(path, write_error, temporary);
   }
-  if (::fsync(temporary.fd()) != 0) {
-    return FailAndDiscard(path, LastError(), temporary);
+  if (const std::error_code sync_error = SyncFile(temporary.fd())) {
+    return FailAndDiscard(path, sync_error, temporary);
   }
   // The name must still be the file written: a rename of anything else
   // would put a stranger's file, or a link, in the target's place.
