@@ -32,8 +32,8 @@ struct SaveResult {
 // the target is a folder. One late failure comes after the file has been
 // replaced: the folder that holds it cannot be synced; the new content is
 // then in place but may not survive a crash, and that is reported as well.
-// Exceptions of `write_content` (lack of memory) propagate after the new
-// file has been removed.
+// `write_content` writes into memory before any file is touched; its
+// exceptions (lack of memory) propagate and leave every file as it was.
 //
 // The new file is created exclusively (a name that exists, a link included,
 // is never used), written, given the old file's permissions and synced
