@@ -89,9 +89,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     UseMazeSettings(reader);
     for (const std::string& line : lines) {
       Check(reader.next_line());
-      const std::size_t max_fields = line.size() + 1;
-      std::size_t taken = 0;
-      for (; taken < max_fields; ++taken) {
+      // A field ends at a comma or a carriage return, or at the line's end.
+      std::size_t max_fields = 1;
+      for (const char c : line) {
+        if (c == ',' || c == '\r') ++max_fields;
+      }
+      for (std::size_t taken = 0; taken < max_fields; ++taken) {
         Check(reader.next_field().size() <= line.size());
       }
       Check(reader.next_field().empty());
