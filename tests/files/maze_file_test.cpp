@@ -17,10 +17,12 @@
 #include <unistd.h>
 
 #include "core/board.h"
+#include "tests/support/maze_text.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
+using test_support::Fields;
 using test_support::ReadBytes;
 using test_support::TempDir;
 using test_support::WriteBytes;
@@ -45,18 +47,6 @@ std::string Pattern(unsigned k) {
     row += (bits >> x) & 1u ? '1' : '0';
   }
   return row;
-}
-
-// "1001" -> "1,0,0,1".
-std::string Fields(const std::string& row) {
-  std::string line;
-  for (char c : row) {
-    if (!line.empty()) {
-      line += ',';
-    }
-    line += c;
-  }
-  return line;
 }
 
 std::string Lines(unsigned first, unsigned count, const std::string& end = "\r\n") {
