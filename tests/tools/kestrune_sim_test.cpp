@@ -2,10 +2,7 @@
 // and exit status.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <sys/wait.h>  // WIFEXITED
 
 #include <array>
 #include <cstdio>
@@ -18,6 +15,7 @@
 #include "core/maze_generator.h"
 #include "files/maze_file.h"
 #include "kestrune/version.h"
+#include "tests/support/child_process.h"
 #include "tests/support/maze_text.h"
 #include "tests/support/temp_dir.h"
 #include "tests/tools/json.h"
@@ -391,21 +389,12 @@ TEST_F(SimTest, JobsPrintWhatOneJobPrints) {
 }
 
 // Runs the runner on `maze` with its standard output thrown away and returns
-// the child's peak resident set in kilobytes, or -1.
+// the child's peak resident set in kilobytes, or -1 when it did not stop at
+// the tick limit.
 long PeakResidentKb(const std::string& maze, const std::string& max_ticks) {
-  const pid_t child = ::fork();
-  if (child == 0) {
-    const int null = ::open("/dev/null", O_WRONLY);
-    ::dup2(null, 1);
-    ::execl(KESTRUNE_SIM, KESTRUNE_SIM, "--max-ticks", max_ticks.c_str(), maze.c_str(),
-            static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  int status = 0;
-  rusage usage{};
-  if (child < 0 || ::wait4(child, &status, 0, &usage) != child) return -1;
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 2) return -1;
-  return usage.ru_maxrss;
+  const test_support::ChildOutcome child =
+      test_support::RunChild({KESTRUNE_SIM, "--max-ticks", max_ticks, maze});
+  return child.status == 2 ? child.max_resident_kib : -1;
 }
 
 TEST_F(SimTest, LongWalledOffRunKeepsItsMemoryFlat) {
