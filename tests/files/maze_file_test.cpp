@@ -23,7 +23,9 @@
 namespace {
 
 using test_support::Fields;
+using test_support::MazeBytes;
 using test_support::ReadBytes;
+using test_support::RowsWith;
 using test_support::TempDir;
 using test_support::WriteBytes;
 
@@ -223,19 +225,8 @@ TEST(MazeFileTest, BadLineIsReportedAtOnceWithTheReaderMessage) {
 }
 
 TEST(MazeFileTest, LoadCanPutObstaclesOnStartAndGoal) {
-  std::string text;
-  for (std::int32_t y = 0; y < 16; ++y) {
-    std::string row(16, '0');
-    if (y == core::START_CELL.y) {
-      row[static_cast<std::size_t>(core::START_CELL.x)] = '1';
-    }
-    if (y == core::GOAL_CELL.y) {
-      row[static_cast<std::size_t>(core::GOAL_CELL.x)] = '1';
-    }
-    text += Fields(row) + "\r\n";
-  }
   TempDir dir;
-  WriteBytes(dir / "m.maze", text);
+  WriteBytes(dir / "m.maze", MazeBytes(RowsWith({core::START_CELL, core::GOAL_CELL})));
   core::Grid maze{};
   files::LoadMazeFile(maze, dir / "m.maze");
   EXPECT_EQ(maze[core::CellIndex(core::START_CELL)], core::CELL_OBSTACLE);
