@@ -15,7 +15,7 @@
 #include "platform/testing/dialogs.h"
 #include "platform/testing/input.h"
 #include "platform/testing/inspect.h"
-#include "tests/support/maze_bytes.h"
+#include "tests/support/maze_text.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -23,8 +23,9 @@ namespace {
 using platform::seams::BoxIcon;
 using platform::seams::FileDialogAnswer;
 using platform::seams::MessageBoxAnswer;
-using test_support::MazeBytesWith;
+using test_support::MazeBytes;
 using test_support::ObstaclesOf;
+using test_support::RowsWith;
 using test_support::ReadBytes;
 using test_support::TempDir;
 using test_support::WriteBytes;
@@ -85,7 +86,7 @@ TEST(CloseQuestion, EachAnswerToTheQuestionAfterAnEdit) {
     EXPECT_EQ(icon, BoxIcon::Question) << c.what;
     EXPECT_EQ(open_after, !c.closes) << c.what;
   }
-  EXPECT_EQ(ReadBytes(dir / "saved.maze"), MazeBytesWith({{1, 0}})) << "Save wrote the maze";
+  EXPECT_EQ(ReadBytes(dir / "saved.maze"), MazeBytes(RowsWith({{1, 0}}))) << "Save wrote the maze";
 }
 
 TEST(CloseQuestion, EscapeAndEnterAskToo) {
@@ -117,7 +118,7 @@ TEST(CloseQuestion, EscapeAndEnterAskToo) {
 TEST(CloseQuestion, AnUnchangedMazeClosesAtOnce) {
   TempDir dir;
   const std::string file = dir / "a.maze";
-  WriteBytes(file, MazeBytesWith({{4, 4}}));
+  WriteBytes(file, MazeBytes(RowsWith({{4, 4}})));
   const std::vector<std::pair<const char*, std::function<void(CKestruneDlg&)>>> cases = {
       {"nothing done", [](CKestruneDlg&) {}},
       {"an edit undone",
@@ -156,7 +157,7 @@ TEST(CloseQuestion, AnUnchangedMazeClosesAtOnce) {
 TEST(CloseQuestion, ALoadedMazeThatIsChangedAsks) {
   TempDir dir;
   const std::string file = dir / "a.maze";
-  WriteBytes(file, MazeBytesWith({{4, 4}}));
+  WriteBytes(file, MazeBytes(RowsWith({{4, 4}})));
   const std::vector<std::pair<const char*, std::function<void(CKestruneDlg&)>>> changes = {
       {"an edit", [](CKestruneDlg& dlg) { Edit(dlg); }},
       {"Random Maze",

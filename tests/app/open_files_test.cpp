@@ -15,7 +15,7 @@
 #include "platform/testing/dialogs.h"
 #include "platform/testing/input.h"
 #include "platform/testing/inspect.h"
-#include "tests/support/maze_bytes.h"
+#include "tests/support/maze_text.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -23,8 +23,9 @@ namespace {
 using namespace std::chrono_literals;
 using platform::seams::BoxIcon;
 using platform::seams::MessageBoxAnswer;
-using test_support::MazeBytesWith;
+using test_support::MazeBytes;
 using test_support::ObstaclesOf;
+using test_support::RowsWith;
 using test_support::TempDir;
 using test_support::WriteBytes;
 
@@ -45,7 +46,7 @@ class Arguments {
 TEST(CommandLine, TheFileNamedIsLoadedOnceTheWindowIsUp) {
   TempDir dir;
   const std::string path = dir / "a.maze";
-  WriteBytes(path, MazeBytesWith({{3, 0}, {15, 15}}));
+  WriteBytes(path, MazeBytes(RowsWith({{3, 0}, {15, 15}})));
   Arguments arguments({path});
   CKestruneApp app;
   std::string obstacles;
@@ -148,7 +149,7 @@ class DropTest : public ::testing::Test {
 
 TEST_F(DropTest, AMazeFileDroppedLoadsAsLoadMazeDoes) {
   const std::string path = dir_ / "Dropped.MAZE";
-  WriteBytes(path, MazeBytesWith({{5, 5}}));
+  WriteBytes(path, MazeBytes(RowsWith({{5, 5}})));
   platform::seams::InvalidationRecorder invalidations;
   ASSERT_TRUE(Drop({path}));
   EXPECT_EQ(ObstaclesOf(dlg_.GetModel().MazeGrid), "(5,5)");
@@ -159,7 +160,7 @@ TEST_F(DropTest, AMazeFileDroppedLoadsAsLoadMazeDoes) {
 
   // With several files the first is loaded.
   const std::string second = dir_ / "second.maze";
-  WriteBytes(second, MazeBytesWith({{7, 7}}));
+  WriteBytes(second, MazeBytes(RowsWith({{7, 7}})));
   ASSERT_TRUE(Drop({second, path}));
   EXPECT_EQ(ObstaclesOf(dlg_.GetModel().MazeGrid), "(7,7)");
 }
@@ -167,8 +168,8 @@ TEST_F(DropTest, AMazeFileDroppedLoadsAsLoadMazeDoes) {
 TEST_F(DropTest, AnythingButMazeFilesIsRefusedAndLoadsNothing) {
   const std::string maze = dir_ / "a.maze";
   const std::string text = dir_ / "a.txt";
-  WriteBytes(maze, MazeBytesWith({{5, 5}}));
-  WriteBytes(text, MazeBytesWith({{5, 5}}));
+  WriteBytes(maze, MazeBytes(RowsWith({{5, 5}})));
+  WriteBytes(text, MazeBytes(RowsWith({{5, 5}})));
   const std::vector<std::vector<std::string>> refused = {
       {text},
       {maze, text},  // one file the window does not take refuses the drag
@@ -193,7 +194,7 @@ TEST_F(DropTest, AMazeDroppedDuringARunIsWhatTheNextStepSenses) {
   ASSERT_EQ(dlg_.GetModel().BoardMode, core::Mode::Running);
   // A wall right above the start, where the robot heads first.
   const std::string path = dir_ / "wall.maze";
-  WriteBytes(path, MazeBytesWith({{0, 14}}));
+  WriteBytes(path, MazeBytes(RowsWith({{0, 14}})));
   ASSERT_TRUE(Drop({path}));
   EXPECT_EQ(dlg_.GetModel().BoardMode, core::Mode::Running) << "the run goes on";
   platform::seams::DeliverTimer(dlg_, core::SOLVER_TIMER_ID);

@@ -16,16 +16,12 @@
 #include "core/board.h"
 #include "core/run_controller.h"
 #include "core/step.h"
+#include "tests/support/maze_text.h"
 
 namespace core {
 namespace {
 
-Grid OpenMap() {
-  Grid weights;
-  weights.fill(CELL_OPEN);
-  weights[CellIndex(GOAL_CELL)] = 0;
-  return weights;
-}
+using test_support::OpenGrid;
 
 // The expected map, by breadth-first search from the goal through every cell
 // that is not CELL_OBSTACLE: min(254, goal value + steps), 254 where the goal
@@ -329,7 +325,7 @@ TEST(RelaxWeights, EveryTickOfWholeRunsMatchesTheSweeps) {
 }
 
 TEST(RelaxWeights, EmptyMapHoldsTheManhattanDistance) {
-  Grid weights = OpenMap();
+  Grid weights = OpenGrid();
   RelaxWeights(weights);
   for (std::int32_t x = 0; x < GRID_SIZE; ++x) {
     for (std::int32_t y = 0; y < GRID_SIZE; ++y) {
@@ -340,7 +336,7 @@ TEST(RelaxWeights, EmptyMapHoldsTheManhattanDistance) {
 }
 
 TEST(RelaxWeights, GoalShutInByFourObstaclesLeavesEveryOtherCellOpen) {
-  Grid weights = OpenMap();
+  Grid weights = OpenGrid();
   const Cell walls[] = {{11, 3}, {13, 3}, {12, 2}, {12, 4}};
   for (const Cell c : walls) {
     weights[CellIndex(c)] = CELL_OBSTACLE;
@@ -356,7 +352,7 @@ TEST(RelaxWeights, GoalShutInByFourObstaclesLeavesEveryOtherCellOpen) {
 }
 
 TEST(RelaxWeights, NeverChangesTheGoalOrAnObstacle) {
-  Grid weights = OpenMap();
+  Grid weights = OpenGrid();
   weights[CellIndex(GOAL_CELL)] = CELL_OBSTACLE;
   weights[CellIndex({12, 4})] = CELL_OBSTACLE;
   weights[CellIndex({12, 5})] = 0;  // a second source of distances
@@ -372,7 +368,7 @@ TEST(RelaxWeights, NeverChangesTheGoalOrAnObstacle) {
 TEST(RelaxWeights, DistancesStopAt254) {
   // A goal holding 250 puts 251 to 253 in the three nearest rings; farther
   // cells would need 254 or more and stay open.
-  Grid weights = OpenMap();
+  Grid weights = OpenGrid();
   weights[CellIndex(GOAL_CELL)] = 250;
   const Grid expected = ExpectedByBreadthFirst(weights);
   RelaxWeights(weights);
@@ -390,7 +386,7 @@ TEST(RelaxWeights, MatchesBreadthFirstSearchOnRandomMaps) {
     std::mt19937 rng(seed);
     const double density = 0.05 * static_cast<double>(seed % 10);
     std::bernoulli_distribution obstacle(density);
-    Grid weights = OpenMap();
+    Grid weights = OpenGrid();
     for (std::int32_t& value : weights) {
       if (obstacle(rng)) {
         value = CELL_OBSTACLE;
@@ -410,7 +406,7 @@ TEST(RelaxWeights, MatchesBreadthFirstSearchOnRandomMaps) {
 TEST(RelaxWeights, WindingCorridorsAgainstTheSweep) {
   // Walls in every odd column with gaps alternating at the top and the
   // bottom: the path climbs up and runs left, against the sweep.
-  Grid columns = OpenMap();
+  Grid columns = OpenGrid();
   for (std::int32_t x = 1; x < GRID_SIZE; x += 2) {
     for (std::int32_t y = 0; y < GRID_SIZE; ++y) {
       if (y != (x % 4 == 1 ? 0 : GRID_SIZE - 1)) {
@@ -427,7 +423,7 @@ TEST(RelaxWeights, WindingCorridorsAgainstTheSweep) {
 
   // The same turned across: walls in the even rows from 2, gaps alternating
   // at the right and the left edge.
-  Grid rows = OpenMap();
+  Grid rows = OpenGrid();
   for (std::int32_t y = 2; y < GRID_SIZE; y += 2) {
     for (std::int32_t x = 0; x < GRID_SIZE; ++x) {
       if (x != (y % 4 == 2 ? GRID_SIZE - 1 : 0)) {
@@ -441,7 +437,7 @@ TEST(RelaxWeights, WindingCorridorsAgainstTheSweep) {
 }
 
 TEST(ClearDistances, KeepsObstaclesOpensTheRestAndZeroesTheGoal) {
-  Grid weights = OpenMap();
+  Grid weights = OpenGrid();
   weights[CellIndex({5, 5})] = CELL_OBSTACLE;
   weights[CellIndex({6, 5})] = 7;
   weights[CellIndex({0, 0})] = 0;

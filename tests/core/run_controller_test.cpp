@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/board.h"
+#include "tests/support/maze_text.h"
 
 namespace core {
 
@@ -135,12 +136,7 @@ std::vector<Cell> Walk(Cell from, std::initializer_list<std::pair<Direction, int
   return cells;
 }
 
-Grid OpenMap() {
-  Grid weights;
-  weights.fill(CELL_OPEN);
-  weights[CellIndex(GOAL_CELL)] = 0;
-  return weights;
-}
+using test_support::OpenGrid;
 
 std::vector<Cell> TrailCells(const Trail& trail) {
   std::vector<Cell> cells;
@@ -283,7 +279,7 @@ TEST_P(StopInEitherPass, StopRestoresTheModeAndStartBeginsAfresh) {
   EXPECT_EQ(START_CELL, model.RobotCell);
   EXPECT_EQ(Mode::Running, model.BoardMode);
   EXPECT_EQ(Mode::RemoveObstacle, model.SavedMode);
-  EXPECT_EQ(OpenMap(), model.WeightGrid);
+  EXPECT_EQ(OpenGrid(), model.WeightGrid);
   EXPECT_TRUE(model.RobotTrail.Empty());
   EXPECT_EQ("SetTimer 10000 250 | mode 2 pass 0 robot 0,15 heading 0", host.calls.back());
 }
@@ -385,7 +381,7 @@ TEST_F(RunControllerTest, StopAndStartInsideTheFirstBoxLeaveTheNewRunAlone) {
   EXPECT_EQ(START_CELL, model.RobotCell);
   EXPECT_EQ(Mode::Running, model.BoardMode);
   EXPECT_EQ(Mode::PutObstacle, model.SavedMode);
-  EXPECT_EQ(OpenMap(), model.WeightGrid);
+  EXPECT_EQ(OpenGrid(), model.WeightGrid);
   EXPECT_EQ("SetTimer 10000 250 | mode 2 pass 0 robot 0,15 heading 0", host.calls.back());
 
   EXPECT_EQ(48, DeliverTicks(model, host, 1000));

@@ -17,11 +17,15 @@
 #include <unistd.h>
 
 #include "core/board.h"
+#include "tests/support/maze_text.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
+using test_support::Fields;
+using test_support::MazeBytes;
 using test_support::ReadBytes;
+using test_support::RowsWith;
 using test_support::TempDir;
 using test_support::WriteBytes;
 
@@ -45,18 +49,6 @@ std::string Pattern(unsigned k) {
     row += (bits >> x) & 1u ? '1' : '0';
   }
   return row;
-}
-
-// "1001" -> "1,0,0,1".
-std::string Fields(const std::string& row) {
-  std::string line;
-  for (char c : row) {
-    if (!line.empty()) {
-      line += ',';
-    }
-    line += c;
-  }
-  return line;
 }
 
 std::string Lines(unsigned first, unsigned count, const std::string& end = "\r\n") {
@@ -233,19 +225,8 @@ TEST(MazeFileTest, BadLineIsReportedAtOnceWithTheReaderMessage) {
 }
 
 TEST(MazeFileTest, LoadCanPutObstaclesOnStartAndGoal) {
-  std::string text;
-  for (std::int32_t y = 0; y < 16; ++y) {
-    std::string row(16, '0');
-    if (y == core::START_CELL.y) {
-      row[static_cast<std::size_t>(core::START_CELL.x)] = '1';
-    }
-    if (y == core::GOAL_CELL.y) {
-      row[static_cast<std::size_t>(core::GOAL_CELL.x)] = '1';
-    }
-    text += Fields(row) + "\r\n";
-  }
   TempDir dir;
-  WriteBytes(dir / "m.maze", text);
+  WriteBytes(dir / "m.maze", MazeBytes(RowsWith({core::START_CELL, core::GOAL_CELL})));
   core::Grid maze{};
   files::LoadMazeFile(maze, dir / "m.maze");
   EXPECT_EQ(maze[core::CellIndex(core::START_CELL)], core::CELL_OBSTACLE);

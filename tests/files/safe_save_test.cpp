@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -16,12 +15,12 @@
 
 #include <sched.h>
 #include <sys/mount.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "files/maze_file.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -160,11 +159,13 @@ std::string OldFile(const TempDir& dir) {
 }
 
 // A file size limit below the file's size: the write is cut short midway
-// with EFBIG instead of the signal that would end the process.
+// with EFBIG instead of the signal that would end the process. It is made in
+// the child and stays until the child ends, after the save.
 std::optional<std::string> SmallFileSizeLimit(const TempDir&) {
-  std::signal(SIGXFSZ, SIG_IGN);
-  const rlimit limit{100, 100};
-  if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+  static std::optional<test_support::FileSizeLimit> limit;
+  try {
+    limit.emplace(100);
+  } catch (const std::runtime_error&) {
     return "setrlimit(RLIMIT_FSIZE) is refused here";
   }
   return std::nullopt;

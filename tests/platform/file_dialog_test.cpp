@@ -53,7 +53,7 @@ class FileDialogTest : public ::testing::Test {
 
 TEST_F(FileDialogTest, OpenTakesAnExistingFileAndGivesItsExactBytes) {
   const std::filesystem::path file = folder_ / u8"Lab\u00e9rinthe \u2014 1.maze";
-  std::ofstream(file) << "0\n";
+  test_support::WriteBytes(file.string(), "0\n");
   FileDialogAnswer answer(file.string());
   CFileDialog dialog(TRUE, nullptr, nullptr,
                      OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_FILEMUSTEXIST | OFN_EXPLORER,
@@ -89,7 +89,7 @@ TEST_F(FileDialogTest, SaveAddsTheDefaultSuffixAndAsksBeforeReplacing) {
 
 TEST_F(FileDialogTest, ReplacingAnExistingFileNeedsTheUsersYes) {
   const std::filesystem::path file = folder_ / "old.maze";
-  std::ofstream(file) << "0\n";
+  test_support::WriteBytes(file.string(), "0\n");
   FileDialogAnswer answer(file.string());
   platform::seams::MessageBoxAnswer replace(IDOK);
   CFileDialog dialog(FALSE, ".maze", nullptr, OFN_OVERWRITEPROMPT | OFN_EXPLORER, kMazeFilter,

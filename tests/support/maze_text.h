@@ -1,11 +1,13 @@
 // Boards as text for the tests: 16 rows of 16 characters, '1' for an
-// obstacle, row 0 first; the .maze bytes of such a board; and the grid of a
-// cleared board.
+// obstacle, row 0 first, made from rows or from obstacle cells; the .maze
+// bytes of such a board; a grid's obstacles as a picture or a list; and the
+// grid of a cleared board.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 #include "core/board.h"
@@ -19,6 +21,14 @@ using Rows = std::array<std::string, core::GRID_SIZE>;
 inline Rows Uniform(char cell) {
   Rows rows;
   rows.fill(std::string(core::GRID_SIZE, cell));
+  return rows;
+}
+
+// A board with obstacles at `obstacles` and every other cell free.
+inline Rows RowsWith(std::initializer_list<core::Cell> obstacles) {
+  Rows rows = Uniform('0');
+  for (const core::Cell& cell : obstacles)
+    rows.at(static_cast<std::size_t>(cell.y)).at(static_cast<std::size_t>(cell.x)) = '1';
   return rows;
 }
 
@@ -39,6 +49,19 @@ inline std::string Picture(const core::Grid& grid) {
     }
   }
   return Picture(rows);
+}
+
+// The cells of `grid` that hold CELL_OBSTACLE as "(x,y)", row by row from the
+// top: the short form for a board with few obstacles.
+inline std::string ObstaclesOf(const core::Grid& grid) {
+  std::string cells;
+  for (std::int32_t y = 0; y < core::GRID_SIZE; ++y) {
+    for (std::int32_t x = 0; x < core::GRID_SIZE; ++x) {
+      if (grid[core::CellIndex({x, y})] == core::CELL_OBSTACLE)
+        cells += "(" + std::to_string(x) + "," + std::to_string(y) + ")";
+    }
+  }
+  return cells;
 }
 
 // "1001" -> "1,0,0,1".

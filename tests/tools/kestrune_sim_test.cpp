@@ -2,15 +2,11 @@
 // and exit status.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <sys/wait.h>  // WIFEXITED
 
 #include <array>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -19,6 +15,8 @@
 #include "core/maze_generator.h"
 #include "files/maze_file.h"
 #include "kestrune/version.h"
+#include "tests/support/child_process.h"
+#include "tests/support/maze_text.h"
 #include "tests/support/temp_dir.h"
 #include "tests/tools/json.h"
 #include "tools/generate.h"
@@ -41,31 +39,16 @@ std::string Quote(const std::string& arg) {
 
 class SimTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("kestrune-sim-test-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   // Writes rows (row 0 first) of '0'/'1' as a CRLF .maze file.
   std::string Maze(const std::string& name, const std::vector<std::string>& rows) {
     std::string text;
-    for (const std::string& row : rows) {
-      for (std::size_t x = 0; x < row.size(); ++x) {
-        if (x != 0) text += ',';
-        text += row[x];
-      }
-      text += "\r\n";
-    }
+    for (const std::string& row : rows) text += test_support::Fields(row) + "\r\n";
     return Raw(name, text);
   }
   std::string Raw(const std::string& name, const std::string& text) {
-    const fs::path path = dir_ / name;
-    std::ofstream(path, std::ios::binary) << text;
-    return path.string();
+    const std::string path = temp_ / name;
+    test_support::WriteBytes(path, text);
+    return path;
   }
 
   Outcome Run(const std::vector<std::string>& args) {
@@ -83,14 +66,14 @@ class SimTest : public ::testing::Test {
     out.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) out.lines.push_back(line);
-    std::ifstream err(dir_ / "stderr");
-    out.err.assign(std::istreambuf_iterator<char>(err), {});
+    out.err = test_support::ReadBytes((dir_ / "stderr").string());
     return out;
   }
 
   static std::vector<std::string> EmptyRows() { return std::vector<std::string>(16, std::string(16, '0')); }
 
-  fs::path dir_;
+  test_support::TempDir temp_;
+  const fs::path dir_ = temp_.path();
 };
 
 testjson::Value Parse(const std::string& line, std::vector<std::string>* keys = nullptr) {
@@ -202,8 +185,7 @@ TEST_F(SimTest, WeightsDirReceivesTheFinalMapOfEachMaze) {
   fs::create_directories(weights);
   const Outcome out = Run({"--weights-dir", weights.string(), Maze("empty.maze", EmptyRows())});
   ASSERT_EQ(out.status, 0) << out.err;
-  std::ifstream in(weights / "empty.wei", std::ios::binary);
-  const std::string text((std::istreambuf_iterator<char>(in)), {});
+  const std::string text = test_support::ReadBytes((weights / "empty.wei").string());
   ASSERT_EQ(text.size(), 784u);
   EXPECT_EQ(text.substr(0, 49), "0F|0E|0D|0C|0B|0A|09|08|07|06|05|04|03|04|05|06\r\n");
 }
@@ -407,21 +389,12 @@ TEST_F(SimTest, JobsPrintWhatOneJobPrints) {
 }
 
 // Runs the runner on `maze` with its standard output thrown away and returns
-// the child's peak resident set in kilobytes, or -1.
+// the child's peak resident set in kilobytes, or -1 when it did not stop at
+// the tick limit.
 long PeakResidentKb(const std::string& maze, const std::string& max_ticks) {
-  const pid_t child = ::fork();
-  if (child == 0) {
-    const int null = ::open("/dev/null", O_WRONLY);
-    ::dup2(null, 1);
-    ::execl(KESTRUNE_SIM, KESTRUNE_SIM, "--max-ticks", max_ticks.c_str(), maze.c_str(),
-            static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  int status = 0;
-  rusage usage{};
-  if (child < 0 || ::wait4(child, &status, 0, &usage) != child) return -1;
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 2) return -1;
-  return usage.ru_maxrss;
+  const test_support::ChildOutcome child =
+      test_support::RunChild({KESTRUNE_SIM, "--max-ticks", max_ticks, maze});
+  return child.status == 2 ? child.max_resident_kib : -1;
 }
 
 TEST_F(SimTest, LongWalledOffRunKeepsItsMemoryFlat) {

@@ -10,12 +10,10 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <sys/resource.h>  // rlim_t
 
 #include "files/maze_file.h"
+#include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 #include "tests/tools/json.h"
 
@@ -45,30 +43,16 @@ struct Outcome {
 
 // Runs kestrune-sim on `maze` with its output in files of `dir`.
 Outcome RunLimited(const TempDir& dir, const std::string& maze) {
-  const std::string out_path = dir / "stdout";
-  const std::string err_path = dir / "stderr";
-  const pid_t child = ::fork();
-  if (child < 0) throw std::runtime_error("fork failed");
-  if (child == 0) {
-    const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(120);
-    if (kLimitAddressSpace) {
-      const rlimit limit{kAddressSpace, kAddressSpace};
-      if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(121);
-    }
-    const char* args[] = {KESTRUNE_SIM, maze.c_str(), nullptr};
-    ::execv(KESTRUNE_SIM, const_cast<char* const*>(args));
-    ::_exit(122);
-  }
-  int status = 0;
-  rusage usage{};
-  if (::wait4(child, &status, 0, &usage) != child) throw std::runtime_error("wait4 failed");
+  test_support::ChildOptions options;
+  options.out = dir / "stdout";
+  options.err = dir / "stderr";
+  options.address_space = kLimitAddressSpace ? kAddressSpace : 0;
+  const test_support::ChildOutcome child = test_support::RunChild({KESTRUNE_SIM, maze}, options);
   Outcome outcome;
-  outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  outcome.out = ReadBytes(out_path);
-  outcome.err = ReadBytes(err_path);
-  outcome.max_resident_kib = usage.ru_maxrss;
+  outcome.status = child.status;
+  outcome.out = ReadBytes(options.out);
+  outcome.err = ReadBytes(options.err);
+  outcome.max_resident_kib = child.max_resident_kib;
   return outcome;
 }
 
