@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -108,6 +109,9 @@ DialogWindow::DialogWindow(CDialog& owner, const DialogTemplate& dialog_template
   if (windowTitle().isEmpty()) setAccessibleName(QApplication::applicationName());
   setSizeGripEnabled(false);
   setMouseTracking(true);  // moves without a button held are messages too
+  // The paint fills the background itself (see paintEvent).
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setAttribute(Qt::WA_NoSystemBackground);
   setFocusPolicy(Qt::NoFocus);
 
   const QFont font = DialogFontOf(dialog_template);
@@ -203,14 +207,16 @@ QWidget* DialogWindow::FirstTabStop() const {
   return nullptr;
 }
 
-void DialogWindow::paintEvent(QPaintEvent*) {
-  // Qt has already filled the window with its background, as the window
-  // system erases it before a paint.
+void DialogWindow::paintEvent(QPaintEvent* event) {
+  // The background is filled only where the paint handler left the area
+  // uncovered (or just before it draws something that does not hide it),
+  // not erased all over first and then painted over again.
   QPainter painter(this);
-  HDC__ context{this, &painter};
+  HDC__ context{this, &painter, event->region()};
   handle_.paint = &context;
   handle_.Deliver(WM_PAINT, 0, 0);
   handle_.paint = nullptr;
+  EraseUnder(context, rect());
 }
 
 void DialogWindow::DeliverSize() {

@@ -65,6 +65,7 @@ int GetSystemMetrics(int index) { return index == SM_CXICON || index == SM_CYICO
 BOOL DrawIcon(HDC hdc, int x, int y, HICON icon) {
   if (hdc == nullptr || hdc->painter == nullptr || icon == nullptr) return FALSE;
   // Drawn at the system size, stretched when the group has no image of it.
+  platform::EraseUnder(*hdc, QRect(x, y, kIconSize, kIconSize));
   hdc->painter->drawPixmap(QRect(x, y, kIconSize, kIconSize),
                            icon->icon.pixmap(QSize(kIconSize, kIconSize)));
   return TRUE;

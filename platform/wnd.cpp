@@ -309,6 +309,7 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       HDC hdc = reinterpret_cast<HDC>(wParam);
       if (hdc == nullptr || hdc->painter == nullptr) return 0;
       hdc->painter->fillRect(widget.rect(), widget.palette().window());
+      hdc->unerased = QRegion();
       return 1;
     }
     case BM_SETCHECK: {
