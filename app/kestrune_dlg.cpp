@@ -26,7 +26,7 @@ class CKestruneDlg::DialogRunHost final : public core::RunHost {
                   std::uint32_t flags) override {
     m_Dlg.MessageBox(text.c_str(), caption.c_str(), flags);
   }
-  void InvalidateClient() override { m_Dlg.InvalidateRect(nullptr, FALSE); }
+  void InvalidateClient() override { m_Dlg.m_Painter.InvalidateChanges(m_Dlg, m_Dlg.m_Model); }
 
  private:
   CButton& ButtonOf(core::RunButton button) {
@@ -113,7 +113,7 @@ void CKestruneDlg::EditAt(CPoint point) {
   CRect client;
   GetClientRect(&client);
   if (core::EditCellAt(m_Model, point.x, point.y, client.bottom - client.top))
-    InvalidateRect(nullptr, FALSE);
+    m_Painter.InvalidateChanges(*this, m_Model);
 }
 
 void CKestruneDlg::OnMouseMove(UINT nFlags, CPoint point) {
@@ -129,7 +129,10 @@ void CKestruneDlg::OnLButtonDown(UINT nFlags, CPoint point) {
 // Releasing the button ends no edit.
 void CKestruneDlg::OnLButtonUp(UINT nFlags, CPoint point) { CDialogEx::OnLButtonUp(nFlags, point); }
 
-void CKestruneDlg::OnClickedLoadMaze() { app::OnClickedLoadMaze(*this, m_Model.MazeGrid); }
+void CKestruneDlg::OnClickedLoadMaze() {
+  app::OnClickedLoadMaze(*this, m_Model.MazeGrid);
+  m_Painter.DropComposition();
+}
 
 void CKestruneDlg::OnClickedSaveMaze() { app::OnClickedSaveMaze(*this, m_Model.MazeGrid); }
 
@@ -160,5 +163,6 @@ void CKestruneDlg::OnClickedSaveWeights() {
 
 void CKestruneDlg::OnClickedClearAll() {
   core::ResetGrids(m_Model);
+  m_Painter.DropComposition();
   InvalidateRect(nullptr, FALSE);
 }
