@@ -124,8 +124,14 @@ void BoardPainter::OnPaint(CWnd& wnd, const core::Model& model, HICON icon) {
   wnd.GetClientRect(&client);
   const RECT presentation{core::PANEL_WIDTH, 0, client.Width(), client.Height()};
 
+  // A change nobody asked to show is shown all the same: what it redraws is
+  // invalidated too, as this paint may not cover it.
+  const bool kept = m_Composed.has_value();
   std::vector<RECT> redrawn;
-  Recompose(wnd, model, PictureOf(model, m_ShowMap, m_CursorCell), redrawn);
+  if (Recompose(wnd, model, PictureOf(model, m_ShowMap, m_CursorCell), redrawn) && kept) {
+    wnd.InvalidateRect(nullptr, FALSE);
+  }
+  for (const RECT& rect : redrawn) wnd.InvalidateRect(&rect, FALSE);
 
   m_DCTarget->BindDC(dc.GetSafeHdc(), &presentation);
   m_DCTarget->BeginDraw();
