@@ -208,9 +208,26 @@ class RenderTarget : public Counted<Interface, kKind> {
       return;
     }
     Touch(destination, ours->Opaque() && opacity >= 1.0f);
-    painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
+    // Linear interpolation only where pixels are resampled: drawn at their
+    // own size, each lands on one device pixel either way, and the painter
+    // copies them far faster without it.
+    const QSizeF landed = painter->deviceTransform().mapRect(destination).size();
+    const bool resampled = std::abs(landed.width() - source.width()) > 1e-6 ||
+                           std::abs(landed.height() - source.height()) > 1e-6 ||
+                           !painter->deviceTransform().isAffine() ||
+                           painter->deviceTransform().isRotating();
+    painter->setRenderHint(QPainter::SmoothPixmapTransform, resampled);
     painter->setOpacity(std::clamp(static_cast<qreal>(opacity), 0.0, 1.0));
-    painter->drawImage(destination, image, source);
+    if (ours->Opaque()) {
+      // Opaque premultiplied pixels are laid out as opaque RGB ones: read as
+      // such (no copy), they are copied instead of blended, to the same result.
+      QImage opaqueView(image.constBits(), image.width(), image.height(), image.bytesPerLine(),
+                        QImage::Format_RGB32);
+      opaqueView.setDevicePixelRatio(density);
+      painter->drawImage(destination, opaqueView, source);
+    } else {
+      painter->drawImage(destination, image, source);
+    }
     painter->setOpacity(1.0);
   }
 

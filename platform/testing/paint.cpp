@@ -85,6 +85,8 @@ InvalidationDistortion::~InvalidationDistortion() {
   platform::TheSeams().distort_invalidation = nullptr;
 }
 
+std::string WindowSystem() { return QGuiApplication::platformName().toStdString(); }
+
 void WaitForScreen(CWnd& window) {
   if (OnX()) RoundTrip(WidgetOf(window));
 }
@@ -103,10 +105,11 @@ class BlitWidget final : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent*) override {
-    // Made at the first paint, at the window's density; each paint draws it.
+    // Made at the first paint, at the window's density and in the form that
+    // is quickest to draw (opaque); each paint draws it.
     const qreal density = devicePixelRatioF();
     if (m_image.size() != size() * density) {
-      m_image = QImage(size() * density, QImage::Format_ARGB32_Premultiplied);
+      m_image = QImage(size() * density, QImage::Format_RGB32);
       m_image.setDevicePixelRatio(density);
       m_image.fill(QColor(40, 40, 40));
     }

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "platform/testing/testing.h"
 #include "platform/wnd.h"
@@ -34,6 +35,10 @@ class InvalidationDistortion {
   InvalidationDistortion(const InvalidationDistortion&) = delete;
   InvalidationDistortion& operator=(const InvalidationDistortion&) = delete;
 };
+
+// The name of the window-system platform the windows are shown on
+// ("offscreen", "xcb", ...).
+std::string WindowSystem();
 
 // On a window system that draws in another process (X), waits until it has
 // drawn what was flushed to it; at once elsewhere. Benchmarks count that wait
