@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QBackingStore>
+#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPaintEvent>
@@ -131,7 +132,14 @@ struct BareBlitWindow::State {
 
 BareBlitWindow::BareBlitWindow(int width, int height)
     : m_state(std::make_unique<State>(width, height)) {
-  m_state->widget.show();
+  QWidget& widget = m_state->widget;
+  widget.show();
+  // A window system of its own (X) shows the window a little later.
+  const QDeadlineTimer deadline(5000);
+  while (!deadline.hasExpired() &&
+         (widget.windowHandle() == nullptr || !widget.windowHandle()->isExposed())) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
   QCoreApplication::processEvents();
 }
 
