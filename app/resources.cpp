@@ -10,8 +10,6 @@ namespace {
 using platform::ControlKind;
 using platform::DialogItemTemplate;
 
-constexpr WORD kEnglishUS = 0x0409;
-constexpr BYTE kDefaultCharset = 1;
 constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
 
 constexpr DialogItemTemplate kMainDialogItems[] = {
@@ -36,7 +34,6 @@ constexpr DialogItemTemplate kMainDialogItems[] = {
 
 constexpr platform::DialogTemplate kDialogs[] = {{
     .id = IDD_KESTRUNE_DIALOG,
-    .language = kEnglishUS,
     .x = 0,
     .y = 0,
     .cx = 401,
@@ -48,7 +45,6 @@ constexpr platform::DialogTemplate kDialogs[] = {{
     .font_points = 8,
     .font_weight = 400,
     .font_italic = false,
-    .font_charset = kDefaultCharset,
     .items = kMainDialogItems,
 }};
 
@@ -57,13 +53,9 @@ const platform::IconResource kIcons[] = {
 };
 
 constexpr platform::VersionResource kVersion = {
-    .file_version = kestrune::VERSION,
     .product_version = kestrune::VERSION,
     .file_description = "Kestrune",
     .internal_name = "Kestrune.exe",
-    .original_filename = "Kestrune.exe",
-    .language = kEnglishUS,
-    .code_page = 1200,
 };
 
 const platform::ModuleResources kResources = {kDialogs, kIcons, &kVersion};

@@ -19,15 +19,18 @@
 #include "bench/mazes.h"
 #include "core/model.h"
 #include "platform/d2d1.h"
-#include "platform/d2d_testing.h"
+#include "platform/testing/dialogs.h"
+#include "platform/testing/drawing.h"
+#include "platform/testing/input.h"
+#include "platform/testing/inspect.h"
 #include "platform/testing/paint.h"
-#include "platform/testing/testing.h"
+#include "platform/testing/probe.h"
 
 namespace {
 
-namespace seam = platform::d2d_seam;
+namespace seam = platform::seams;
 namespace seams = platform::seams;
-namespace ui = platform::testing;
+namespace ui = platform::seams;
 
 using Clock = std::chrono::steady_clock;
 
@@ -70,13 +73,13 @@ bool PaintReachesPresentation(CKestruneDlg& dlg) {
   return !dlg.GetPainter().DCTarget();
 }
 
-// The drawing resources made since the last Reset; the paint's own take of
+// The drawing resources made since the last ResetDrawing; the paint's own take of
 // the off-screen bitmap is counted apart.
 int ResourcesCreated() {
-  return seam::CreationCount(seam::Kind::Factory) +
-         seam::CreationCount(seam::Kind::DCRenderTarget) +
-         seam::CreationCount(seam::Kind::BitmapRenderTarget) +
-         seam::CreationCount(seam::Kind::SolidColorBrush);
+  return seam::CreationCount(seam::DrawingKind::Factory) +
+         seam::CreationCount(seam::DrawingKind::DCRenderTarget) +
+         seam::CreationCount(seam::DrawingKind::BitmapRenderTarget) +
+         seam::CreationCount(seam::DrawingKind::SolidColorBrush);
 }
 
 // The dialog shown with the prepared board at client height `height`; the
@@ -136,7 +139,7 @@ void BM_PaintBoard(benchmark::State& state) {
     state.SkipWithError(why);
     return;
   }
-  seam::Reset();
+  seam::ResetDrawing();
   std::vector<double> ms;
   for (auto _ : state) {
     const Clock::time_point start = Clock::now();
@@ -150,8 +153,8 @@ void BM_PaintBoard(benchmark::State& state) {
     state.SkipWithError("a paint after the size message created drawing resources");
     return;
   }
-  if (seam::CreationCount(seam::Kind::Bitmap) != paints ||
-      seam::LiveCount(seam::Kind::Bitmap) != 0) {
+  if (seam::CreationCount(seam::DrawingKind::Bitmap) != paints ||
+      seam::LiveCount(seam::DrawingKind::Bitmap) != 0) {
     state.SkipWithError("the paints did not each go through OnPaint once");
     return;
   }
@@ -183,7 +186,7 @@ void BM_PaintTick(benchmark::State& state) {
   };
   ui::ClickControl(dlg, IDC_START);
   seams::PaintPending(dlg);
-  seam::Reset();
+  seam::ResetDrawing();
   std::vector<double> ms;
   for (auto _ : state) {
     if (near_goal()) {
@@ -204,7 +207,7 @@ void BM_PaintTick(benchmark::State& state) {
     state.SkipWithError("a tick created drawing resources");
     return;
   }
-  if (seam::CreationCount(seam::Kind::Bitmap) < static_cast<int>(state.iterations())) {
+  if (seam::CreationCount(seam::DrawingKind::Bitmap) < static_cast<int>(state.iterations())) {
     state.SkipWithError("a tick was not painted");
     return;
   }

@@ -15,7 +15,8 @@
 #include <string_view>
 
 #include "app/kestrune_dlg.h"
-#include "platform/testing/testing.h"
+#include "platform/testing/inspect.h"
+#include "platform/testing/probe.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ int main(int argc, char** argv) {
   if (!bare && mode != "kestrune") return Usage();
   if (bare && argc != 5) return Usage();
 
-  platform::testing::ScopedApplication app(argc, argv);
+  platform::seams::ScopedApplication app(argc, argv);
   FirstPaint paint;
   const auto take = [&paint] {
     paint.clock_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -67,15 +68,15 @@ int main(int argc, char** argv) {
   if (bare) {
     paint.width = std::atoi(argv[2]);
     paint.height = std::atoi(argv[3]);
-    painted = platform::testing::ShowBareDialogUntilFirstPaint(paint.width, paint.height,
-                                                               std::atoi(argv[4]), take, kDeadline);
+    painted = platform::seams::ShowBareDialogUntilFirstPaint(paint.width, paint.height,
+                                                             std::atoi(argv[4]), take, kDeadline);
   } else {
     CKestruneDlg dlg;
-    painted = platform::testing::DoModalUntilFirstPaint(
+    painted = platform::seams::DoModalUntilFirstPaint(
         dlg,
         [&] {
           take();
-          const platform::testing::WindowInfo window = platform::testing::Window(dlg);
+          const platform::seams::WindowInfo window = platform::seams::Window(dlg);
           paint.width = window.client_width;
           paint.height = window.client_height;
         },

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 namespace core {
 
@@ -41,6 +43,64 @@ enum class Mode : std::int32_t { PutObstacle = 0, RemoveObstacle = 1, Running = 
 // The direction of the robot's last move; rows grow downward, so Up is row - 1.
 enum class Direction : std::int32_t { Up = 0, Down = 1, Right = 2, Left = 3 };
 
+// The cells the robot has stepped on since its pass began, oldest first; only
+// the last CAPACITY steps are kept, in a fixed ring. A cleared trail equals a
+// new one, so two trails made by the same steps compare equal.
+class Trail {
+ public:
+  static constexpr std::size_t CAPACITY = 1024;
+
+  void Clear() { *this = Trail{}; }
+  void Push(Cell cell) {
+    cells_[next_] = cell;
+    next_ = (next_ + 1) % CAPACITY;
+    if (size_ < CAPACITY) ++size_;
+  }
+  std::size_t Size() const { return size_; }
+  bool Empty() const { return size_ == 0; }
+  // The i-th kept step, 0 being the oldest; i must be below Size().
+  Cell At(std::size_t i) const { return cells_[(next_ + CAPACITY - size_ + i) % CAPACITY]; }
+  // The latest step; the trail must not be empty.
+  Cell Newest() const { return cells_[(next_ + CAPACITY - 1) % CAPACITY]; }
+
+  // The kept steps, oldest to newest, for range-for and the algorithms.
+  class Iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = Cell;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const Cell*;
+    using reference = Cell;
+
+    Iterator() = default;
+    Iterator(const Trail& trail, std::size_t i) : trail_(&trail), i_(i) {}
+    Cell operator*() const { return trail_->At(i_); }
+    Iterator& operator++() {
+      ++i_;
+      return *this;
+    }
+    Iterator operator++(int) {
+      Iterator before = *this;
+      ++i_;
+      return before;
+    }
+    friend bool operator==(const Iterator&, const Iterator&) = default;
+
+   private:
+    const Trail* trail_ = nullptr;
+    std::size_t i_ = 0;
+  };
+  Iterator begin() const { return {*this, 0}; }
+  Iterator end() const { return {*this, size_}; }
+
+  friend bool operator==(const Trail&, const Trail&) = default;
+
+ private:
+  std::array<Cell, CAPACITY> cells_{};
+  std::size_t next_ = 0;  // where the next step goes
+  std::size_t size_ = 0;
+};
+
 // Everything the dialog owns of the maze world, in the order it holds it.
 // A value-initialised Model is all zero, as the dialog is when constructed.
 struct Model {
@@ -52,6 +112,7 @@ struct Model {
   Direction Heading = Direction::Up;
   Cell RobotCell{};
   std::int32_t RunPass = 0;  // 0 exploration, 1 optimized path
+  Trail RobotTrail;          // the robot's steps in the current pass
 };
 
 }  // namespace core

@@ -26,6 +26,7 @@ void OnClickedStart(Model& model, RunHost& host) {
   model.RobotCell = START_CELL;
   model.SavedMode = model.BoardMode;
   model.RunPass = 0;
+  model.RobotTrail.Clear();
   model.BoardMode = Mode::Running;
   model.WeightGrid.fill(CELL_OPEN);
   model.WeightGrid[CellIndex(GOAL_CELL)] = 0;
@@ -50,6 +51,7 @@ void OnTimer(Model& model, RunHost& host, std::uintptr_t id) {
   ClearDistances(model.WeightGrid);
   RelaxWeights(model.WeightGrid);
   model.RobotCell = SelectStep(model.WeightGrid, model.Heading, model.RobotCell);
+  model.RobotTrail.Push(model.RobotCell);
   host.InvalidateClient();
   if (model.RobotCell != GOAL_CELL) {
     return;
@@ -66,6 +68,7 @@ void OnTimer(Model& model, RunHost& host, std::uintptr_t id) {
     model.Heading = Direction::Up;
     model.RobotCell = START_CELL;
     model.RunPass = 1;
+    model.RobotTrail.Clear();
     StartTimer(model, host);
   } else {
     ShowRunButtons(host, false);

@@ -39,9 +39,9 @@ class RunHost {
 };
 
 // Starts a run: Start and Clear All Obs disabled, Stop enabled; heading Up,
-// robot on START_CELL, the mode saved and set to Running, pass 0; WeightGrid
-// forgets every learnt obstacle; then the step timer is started and its id
-// (0 when the host could make none) kept in TimerId.
+// robot on START_CELL, the mode saved and set to Running, pass 0, the trail
+// emptied; WeightGrid forgets every learnt obstacle; then the step timer is
+// started and its id (0 when the host could make none) kept in TimerId.
 void OnClickedStart(Model& model, RunHost& host);
 
 // Ends a run: Start and Clear All Obs enabled, Stop disabled, the saved mode
@@ -49,11 +49,12 @@ void OnClickedStart(Model& model, RunHost& host);
 // value; robot, heading, pass and grids stay as they are.
 void OnClickedStop(Model& model, RunHost& host);
 
-// One tick for a timer message carrying `id`: sense, flood, move, invalidate.
-// Acts only when id equals a non-zero TimerId during a run (BoardMode
-// Running); any other message changes nothing and calls nothing. On the goal
-// it kills the timer and shows the goal message of the pass; after the first
-// it begins the second pass and restarts the timer, unless the run was
+// One tick for a timer message carrying `id`: sense, flood, move (the new
+// cell appended to RobotTrail), invalidate. Acts only when id equals a
+// non-zero TimerId during a run (BoardMode Running); any other message
+// changes nothing and calls nothing. On the goal it kills the timer and
+// shows the goal message of the pass; after the first it begins the second
+// pass with an empty trail and restarts the timer, unless the run was
 // stopped (or restarted) while the box was open.
 void OnTimer(Model& model, RunHost& host, std::uintptr_t id);
 

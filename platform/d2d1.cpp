@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QRect>
+#include <QString>
 #include <QWidget>
 
 #include <algorithm>
@@ -14,46 +15,15 @@
 #include <memory>
 #include <utility>
 
-#include "platform/d2d_ledger.h"
-#include "platform/paint_context.h"
+#include "platform/private/counted.h"
+#include "platform/private/d2d_ledger.h"
+#include "platform/private/paint_context.h"
+#include "platform/private/text_format.h"
 
 namespace platform {
 namespace {
 
-using d2d_seam::Kind;
-
-template <class Interface, Kind kKind>
-class Counted : public Interface {
- public:
-  Counted(const Counted&) = delete;
-  Counted& operator=(const Counted&) = delete;
-
-  ULONG AddRef() override { return ++m_refs; }
-  ULONG Release() override {
-    const ULONG left = --m_refs;
-    if (left == 0) {
-      delete this;
-    }
-    return left;
-  }
-
- protected:
-  Counted() { d2d_ledger::Created(kKind); }
-  ~Counted() override { d2d_ledger::Destroyed(kKind); }
-
- private:
-  ULONG m_refs = 1;
-};
-
-// Runs the seam's check for one creation; on failure the output is null.
-template <class T>
-HRESULT ArrangedFailure(Kind kind, T** out) {
-  const HRESULT hr = d2d_ledger::CreationResult(kind);
-  if (FAILED(hr)) {
-    *out = nullptr;
-  }
-  return hr;
-}
+using d2d_ledger::Kind;
 
 class SolidColorBrush final : public Counted<ID2D1SolidColorBrush, Kind::SolidColorBrush> {
  public:
@@ -265,6 +235,28 @@ class RenderTarget : public Counted<Interface, kKind> {
     if (m_painter != nullptr) m_painter->restore();
   }
 
+  void DrawText(const WCHAR* string, UINT32 length, IDWriteTextFormat* textFormat,
+                const D2D1_RECT_F* layoutRect, ID2D1Brush* defaultFillBrush,
+                D2D1_DRAW_TEXT_OPTIONS options, DWRITE_MEASURING_MODE measuringMode) override {
+    const auto* format = dynamic_cast<const TextFormat*>(textFormat);
+    if (format == nullptr || layoutRect == nullptr || (string == nullptr && length > 0) ||
+        options != D2D1_DRAW_TEXT_OPTIONS_NONE || measuringMode != DWRITE_MEASURING_MODE_NATURAL) {
+      Fail(E_INVALIDARG);
+      return;
+    }
+    QPainter* painter = PainterFor(defaultFillBrush);
+    if (painter == nullptr || length == 0 || !IsUpright(*layoutRect)) {
+      return;
+    }
+    // Text may reach past its rectangle: the whole target counts as drawn on.
+    Touch(QRectF(0, 0, m_width, m_height), false);
+    const QString text = QString::fromWCharArray(string, static_cast<qsizetype>(length));
+    painter->setFont(format->Font(painter->device()->logicalDpiY()));
+    painter->setPen(QPen(ToQColor(Color(defaultFillBrush))));
+    painter->drawText(ToQRectF(*layoutRect),
+                      static_cast<int>(format->Alignment()) | Qt::TextDontClip, text);
+  }
+
   void SetAntialiasMode(D2D1_ANTIALIAS_MODE antialiasMode) override {
     if (antialiasMode != D2D1_ANTIALIAS_MODE_PER_PRIMITIVE) {
       Fail(E_INVALIDARG);
@@ -275,6 +267,15 @@ class RenderTarget : public Counted<Interface, kKind> {
     if (textAntialiasMode != D2D1_TEXT_ANTIALIAS_MODE_CLEARTYPE) {
       Fail(E_INVALIDARG);
     }
+  }
+
+  D2D1_SIZE_F GetSize() const override {
+    return {static_cast<float>(m_width), static_cast<float>(m_height)};
+  }
+
+  D2D1_SIZE_U GetPixelSize() const override {
+    return {static_cast<UINT32>(DevicePixels(m_width, m_density)),
+            static_cast<UINT32>(DevicePixels(m_height, m_density))};
   }
 
   void BeginDraw() override {
@@ -587,7 +588,7 @@ HRESULT D2D1CreateFactory(D2D1_FACTORY_TYPE factoryType, const D2D1_FACTORY_OPTI
       factoryOptions.debugLevel != D2D1_DEBUG_LEVEL_NONE) {
     return E_INVALIDARG;
   }
-  if (const HRESULT hr = platform::ArrangedFailure(platform::d2d_seam::Kind::Factory, factory);
+  if (const HRESULT hr = platform::ArrangedFailure(platform::d2d_ledger::Kind::Factory, factory);
       FAILED(hr)) {
     return hr;
   }

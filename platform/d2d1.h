@@ -1,7 +1,8 @@
 // The 2D drawing interfaces the board painting calls: a factory, a render
 // target that presents into a window's device context, an off-screen bitmap
-// render target, solid-colour brushes and bitmaps, with their structures and
-// constants at their real values. Holds no Qt.
+// render target, solid-colour brushes, bitmaps and text in the formats of
+// platform/dwrite.h, with their structures and constants at their real
+// values. Holds no Qt.
 //
 // Geometry is in client-area pixels: targets use the default DPI only, and the
 // off-screen pixels follow the screen's device pixel ratio on their own.
@@ -9,9 +10,10 @@
 
 #include <cstdint>
 
+#include "platform/dwrite.h"
+#include "platform/unknwn.h"
 #include "platform/wintypes.h"
 
-using ULONG = unsigned long;
 using D2D1_TAG = std::uint64_t;
 
 inline constexpr HRESULT D2DERR_WRONG_STATE = static_cast<HRESULT>(0x88990001u);
@@ -39,6 +41,7 @@ enum D2D1_ANTIALIAS_MODE : std::uint32_t {
 };
 enum D2D1_TEXT_ANTIALIAS_MODE : std::uint32_t { D2D1_TEXT_ANTIALIAS_MODE_CLEARTYPE = 1 };
 enum D2D1_BITMAP_INTERPOLATION_MODE : std::uint32_t { D2D1_BITMAP_INTERPOLATION_MODE_LINEAR = 1 };
+enum D2D1_DRAW_TEXT_OPTIONS : std::uint32_t { D2D1_DRAW_TEXT_OPTIONS_NONE = 0 };
 
 // ---------------------------------------------------------------------------
 // Structures.
@@ -53,6 +56,17 @@ struct D2D1_RECT_F {
   float top = 0.0f;
   float right = 0.0f;
   float bottom = 0.0f;
+};
+
+// A target's size in client pixels, and in the device pixels it holds.
+struct D2D1_SIZE_F {
+  float width = 0.0f;
+  float height = 0.0f;
+};
+
+struct D2D1_SIZE_U {
+  UINT32 width = 0;
+  UINT32 height = 0;
 };
 
 struct D2D1_ELLIPSE {
@@ -122,20 +136,7 @@ class ColorF : public D2D1_COLOR_F {
 }  // namespace D2D1
 
 // ---------------------------------------------------------------------------
-// Interfaces. Every object is made with a reference count of 1 for the caller
-// and deletes itself when Release brings the count to 0.
-
-class IUnknown {
- public:
-  virtual ULONG AddRef() = 0;
-  virtual ULONG Release() = 0;
-
- protected:
-  IUnknown() = default;
-  IUnknown(const IUnknown&) = default;
-  IUnknown& operator=(const IUnknown&) = default;
-  virtual ~IUnknown() = default;
-};
+// Interfaces (reference counted: platform/unknwn.h).
 
 class ID2D1Brush : public IUnknown {};
 
@@ -196,9 +197,24 @@ class ID2D1RenderTarget : public IUnknown {
                                    D2D1_ANTIALIAS_MODE antialiasMode) = 0;
   virtual void PopAxisAlignedClip() = 0;
 
+  // `length` characters of `string` in `textFormat`, aligned in `layoutRect`
+  // as the format says, on one line and not clipped to the rectangle; the
+  // glyphs are drawn at the target's device pixels. A null format or
+  // rectangle, or a null string of some length, draws nothing and makes the
+  // next EndDraw report E_INVALIDARG.
+  virtual void DrawText(const WCHAR* string, UINT32 length, IDWriteTextFormat* textFormat,
+                        const D2D1_RECT_F* layoutRect, ID2D1Brush* defaultFillBrush,
+                        D2D1_DRAW_TEXT_OPTIONS options = D2D1_DRAW_TEXT_OPTIONS_NONE,
+                        DWRITE_MEASURING_MODE measuringMode = DWRITE_MEASURING_MODE_NATURAL) = 0;
+
   virtual void SetAntialiasMode(D2D1_ANTIALIAS_MODE antialiasMode) = 0;
-  // Kept for text; nothing here draws text.
+  // Kept; text is antialiased in grey levels, as on a surface with alpha.
   virtual void SetTextAntialiasMode(D2D1_TEXT_ANTIALIAS_MODE textAntialiasMode) = 0;
+
+  // The size in client pixels, and in device pixels: their ratio is the
+  // screen's device pixel ratio.
+  virtual D2D1_SIZE_F GetSize() const = 0;
+  virtual D2D1_SIZE_U GetPixelSize() const = 0;
 
   virtual void BeginDraw() = 0;
   // The first failure since BeginDraw, S_OK when there was none. Tags are not

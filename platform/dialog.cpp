@@ -21,7 +21,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "platform/window_private.h"
+#include "platform/private/window.h"
 
 namespace platform {
 namespace {
@@ -50,8 +50,6 @@ Qt::WindowFlags FlagsOf(const DialogTemplate& dialog_template) {
   flags |= Qt::CustomizeWindowHint;
   if ((style & WS_CAPTION) == WS_CAPTION) flags |= Qt::WindowTitleHint;
   if ((style & WS_SYSMENU) != 0) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-  if ((style & WS_MINIMIZEBOX) != 0) flags |= Qt::WindowMinimizeButtonHint;
-  if ((style & WS_MAXIMIZEBOX) != 0) flags |= Qt::WindowMaximizeButtonHint;
   return flags;
 }
 
@@ -130,10 +128,10 @@ BaseUnits BaseUnitsOf(const QFont& font) {
 
 DialogWindow::DialogWindow(CDialog& owner, const DialogTemplate& dialog_template, QWidget* parent)
     : QDialog(parent) {
-  handle_.wnd = &owner;
-  handle_.style = dialog_template.style;
-  handle_.Attach(this);
-  owner.m_hWnd = &handle_;
+  m_handle.wnd = &owner;
+  m_handle.style = dialog_template.style;
+  m_handle.Attach(this);
+  owner.m_hWnd = &m_handle;
 
   setWindowFlags(FlagsOf(dialog_template));
   setWindowTitle(QString::fromUtf8(dialog_template.caption));
@@ -147,16 +145,16 @@ DialogWindow::DialogWindow(CDialog& owner, const DialogTemplate& dialog_template
 
   const QFont font = DialogFontOf(dialog_template);
   setFont(font);
-  units_ = BaseUnitsOf(font);
+  m_units = BaseUnitsOf(font);
 
-  const int width = MulDiv(dialog_template.cx, units_.x, 4);
-  const int height = MulDiv(dialog_template.cy, units_.y, 8);
+  const int width = MulDiv(dialog_template.cx, m_units.x, 4);
+  const int height = MulDiv(dialog_template.cy, m_units.y, 8);
   if ((dialog_template.style & WS_THICKFRAME) != 0) {
     resize(width, height);
   } else {
     setFixedSize(width, height);
   }
-  QPoint origin(MulDiv(dialog_template.x, units_.x, 4), MulDiv(dialog_template.y, units_.y, 8));
+  QPoint origin(MulDiv(dialog_template.x, m_units.x, 4), MulDiv(dialog_template.y, m_units.y, 8));
   if (parent == nullptr) {
     if (const QScreen* screen = QGuiApplication::primaryScreen())
       origin += screen->availableGeometry().topLeft();
@@ -164,8 +162,8 @@ DialogWindow::DialogWindow(CDialog& owner, const DialogTemplate& dialog_template
   move(origin);
 
   for (const DialogItemTemplate& item : dialog_template.items) AddControl(item);
-  for (std::size_t i = 1; i < controls_.size(); ++i) {
-    QWidget::setTabOrder(controls_[i - 1]->widget, controls_[i]->widget);
+  for (std::size_t i = 1; i < m_controls.size(); ++i) {
+    QWidget::setTabOrder(m_controls[i - 1]->widget, m_controls[i]->widget);
   }
 }
 
@@ -194,15 +192,14 @@ void DialogWindow::AddControl(const DialogItemTemplate& item) {
     case ControlKind::PushButton: {
       auto* button = new QPushButton(text, this);
       button->setAutoDefault(false);
-      button->setDefault((item.style & 0x0Fu) == BS_DEFPUSHBUTTON);
       button->setFocusPolicy((item.style & WS_TABSTOP) != 0 ? Qt::StrongFocus : Qt::ClickFocus);
       widget = button;
       break;
     }
   }
   if (widget == nullptr) throw std::logic_error("a control kind without a widget");
-  widget->setGeometry(MulDiv(item.x, units_.x, 4), MulDiv(item.y, units_.y, 8),
-                      MulDiv(item.cx, units_.x, 4), MulDiv(item.cy, units_.y, 8));
+  widget->setGeometry(MulDiv(item.x, m_units.x, 4), MulDiv(item.y, m_units.y, 8),
+                      MulDiv(item.cx, m_units.x, 4), MulDiv(item.cy, m_units.y, 8));
   // The stand-in font and Qt's larger check marks can need more room than
   // the template gives a radio button; it grows to the right, never shrinks.
   if (item.kind == ControlKind::AutoRadioButton && widget->sizeHint().width() > widget->width()) {
@@ -212,23 +209,23 @@ void DialogWindow::AddControl(const DialogItemTemplate& item) {
   control->Attach(widget);
   if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
     HWND hwnd = control.get();
-    HWND dialog = &handle_;
+    HWND dialog = &m_handle;
     connect(button, &QAbstractButton::clicked, this, [dialog, hwnd] {
       dialog->Deliver(WM_COMMAND, CommandOf(hwnd->id, BN_CLICKED), reinterpret_cast<LPARAM>(hwnd));
     });
   }
-  controls_.push_back(std::move(control));
+  m_controls.push_back(std::move(control));
 }
 
 HWND__* DialogWindow::Control(int id) {
-  for (const auto& control : controls_) {
+  for (const auto& control : m_controls) {
     if (control->id == id) return control.get();
   }
   return nullptr;
 }
 
 QWidget* DialogWindow::FirstTabStop() const {
-  for (const auto& control : controls_) {
+  for (const auto& control : m_controls) {
     QWidget* widget = control->widget.data();
     if ((control->style & WS_TABSTOP) != 0 && widget != nullptr && widget->isEnabled() &&
         widget->isVisibleTo(this)) {
@@ -244,15 +241,15 @@ void DialogWindow::paintEvent(QPaintEvent* event) {
   // not erased all over first and then painted over again.
   QPainter painter(this);
   HDC__ context{this, &painter, event->region()};
-  handle_.paint = &context;
-  handle_.Deliver(WM_PAINT, 0, 0);
-  handle_.paint = nullptr;
+  m_handle.paint = &context;
+  m_handle.Deliver(WM_PAINT, 0, 0);
+  m_handle.paint = nullptr;
   EraseUnder(context, rect());
 }
 
 void DialogWindow::DeliverSize() {
   const UINT kind = isMinimized() ? SIZE_MINIMIZED : isMaximized() ? SIZE_MAXIMIZED : SIZE_RESTORED;
-  handle_.Deliver(WM_SIZE, kind, PackPoint(width(), height()));
+  m_handle.Deliver(WM_SIZE, kind, PackPoint(width(), height()));
 }
 
 void DialogWindow::resizeEvent(QResizeEvent*) { DeliverSize(); }
@@ -274,7 +271,7 @@ bool DialogWindow::OverControl(const QPoint& at) const {
 void DialogWindow::mousePressEvent(QMouseEvent* event) {
   const QPoint at = event->position().toPoint();
   if (event->button() != Qt::LeftButton || OverControl(at)) return;
-  handle_.Deliver(WM_LBUTTONDOWN, MK_LBUTTON, PackPoint(at.x(), at.y()));
+  m_handle.Deliver(WM_LBUTTONDOWN, MK_LBUTTON, PackPoint(at.x(), at.y()));
 }
 
 void DialogWindow::mouseReleaseEvent(QMouseEvent* event) {
@@ -282,20 +279,20 @@ void DialogWindow::mouseReleaseEvent(QMouseEvent* event) {
   // Qt grabs the mouse while a button is held; the window system would not
   // send this window what happens outside it.
   if (event->button() != Qt::LeftButton || !rect().contains(at) || OverControl(at)) return;
-  handle_.Deliver(WM_LBUTTONUP, 0, PackPoint(at.x(), at.y()));
+  m_handle.Deliver(WM_LBUTTONUP, 0, PackPoint(at.x(), at.y()));
 }
 
 void DialogWindow::mouseMoveEvent(QMouseEvent* event) {
   const QPoint at = event->position().toPoint();
   if (!rect().contains(at) || OverControl(at)) return;
   const WPARAM flags = (event->buttons() & Qt::LeftButton) != 0 ? MK_LBUTTON : 0;
-  handle_.Deliver(WM_MOUSEMOVE, flags, PackPoint(at.x(), at.y()));
+  m_handle.Deliver(WM_MOUSEMOVE, flags, PackPoint(at.x(), at.y()));
 }
 
 void DialogWindow::keyPressEvent(QKeyEvent* event) {
   switch (event->key()) {
     case Qt::Key_Escape:
-      handle_.Deliver(WM_COMMAND, CommandOf(IDCANCEL, BN_CLICKED), 0);
+      m_handle.Deliver(WM_COMMAND, CommandOf(IDCANCEL, BN_CLICKED), 0);
       return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -304,11 +301,11 @@ void DialogWindow::keyPressEvent(QKeyEvent* event) {
           button != nullptr && button->isEnabled()) {
         button->click();
       } else {
-        handle_.Deliver(WM_COMMAND, CommandOf(IDOK, BN_CLICKED), 0);
+        m_handle.Deliver(WM_COMMAND, CommandOf(IDOK, BN_CLICKED), 0);
       }
       return;
     case Qt::Key_F1:
-      handle_.Deliver(WM_COMMAND, CommandOf(static_cast<int>(ID_HELP), 0), 0);
+      m_handle.Deliver(WM_COMMAND, CommandOf(static_cast<int>(ID_HELP), 0), 0);
       return;
     default:
       QWidget::keyPressEvent(event);
@@ -318,7 +315,7 @@ void DialogWindow::keyPressEvent(QKeyEvent* event) {
 void DialogWindow::closeEvent(QCloseEvent* event) {
   // The close box asks; the dialog decides (by default: IDCANCEL).
   event->ignore();
-  handle_.Deliver(WM_CLOSE, 0, 0);
+  m_handle.Deliver(WM_CLOSE, 0, 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -388,30 +385,24 @@ INT_PTR CDialog::DoModal() {
     CDialog& dialog;
     ~DestroyOnExit() { platform::DialogAccess::Destroy(dialog); }
   } destroy{*this};
-  if (!m_window->end_requested) m_window->exec();
+  if (!m_window->m_endRequested) m_window->exec();
   return m_nModalResult;
 }
 
 void CDialog::EndDialog(int nResult) {
   m_nModalResult = nResult;
   if (!m_window) return;
-  m_window->end_requested = true;
+  m_window->m_endRequested = true;
   m_window->done(nResult);
 }
 
 BOOL CDialog::OnInitDialog() {
-  UpdateData(FALSE);
+  CDataExchange exchange(this);
+  DoDataExchange(&exchange);
   return TRUE;
 }
 
 void CDialog::DoDataExchange(CDataExchange*) {}
-
-BOOL CDialog::UpdateData(BOOL bSaveAndValidate) {
-  if (m_hWnd == nullptr) return FALSE;
-  CDataExchange exchange(this, bSaveAndValidate);
-  DoDataExchange(&exchange);
-  return TRUE;
-}
 
 void CDialog::OnOK() { EndDialog(IDOK); }
 

@@ -8,10 +8,6 @@
 namespace platform {
 class DialogWindow;
 struct DialogAccess;
-
-// a * b / c rounded half away from zero, as dialog units are converted to
-// pixels; -1 when c is 0.
-int MulDiv(int a, int b, int c);
 }  // namespace platform
 
 // A dialog built from template `nIDTemplate`. DoModal creates the window and
@@ -37,7 +33,6 @@ class CDialog : public CWnd {
   // The OK and Cancel commands (Return, Escape, the close box): EndDialog.
   virtual void OnOK();
   virtual void OnCancel();
-  BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
 
   // WM_CLOSE becomes the IDCANCEL command.
   LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -5,7 +5,8 @@
 #include <QFileDialog>
 #include <QStringList>
 
-#include "platform/window_private.h"
+#include "platform/private/file_filters.h"
+#include "platform/private/window.h"
 
 namespace platform {
 
@@ -35,7 +36,7 @@ std::vector<std::string> NameFiltersOf(const char* framework_filter) {
 }  // namespace platform
 
 CFileDialog::CFileDialog(BOOL bOpenFileDialog, const char* lpszDefExt, const char* lpszFileName,
-                         DWORD dwFlags, const char* lpszFilter, CWnd* pParentWnd, DWORD, BOOL)
+                         DWORD dwFlags, const char* lpszFilter, CWnd* pParentWnd)
     : m_bOpenFileDialog(bOpenFileDialog),
       m_defExt(lpszDefExt != nullptr ? lpszDefExt : ""),
       m_fileName(lpszFileName != nullptr ? lpszFileName : ""),

@@ -1,9 +1,6 @@
 // The file open and save dialogs. Holds no Qt.
 #pragma once
 
-#include <string>
-#include <vector>
-
 #include "platform/wnd.h"
 
 class CFileDialog {
@@ -11,12 +8,10 @@ class CFileDialog {
   // `lpszFilter` is in the framework's form, display texts and patterns each
   // followed by '|': "Maze files (*.maze)|*.maze|All files (*.*)|*.*|".
   // `lpszDefExt` (period optional) is appended to a typed name without one.
-  // Flags used: OFN_FILEMUSTEXIST (open), OFN_OVERWRITEPROMPT (save); the
-  // structure size and dialog style take no part here.
+  // Flags used: OFN_FILEMUSTEXIST (open), OFN_OVERWRITEPROMPT (save).
   CFileDialog(BOOL bOpenFileDialog, const char* lpszDefExt = nullptr,
               const char* lpszFileName = nullptr, DWORD dwFlags = 0,
-              const char* lpszFilter = nullptr, CWnd* pParentWnd = nullptr, DWORD dwSize = 0,
-              BOOL bVistaStyle = TRUE);
+              const char* lpszFilter = nullptr, CWnd* pParentWnd = nullptr);
   CFileDialog(const CFileDialog&) = delete;
   CFileDialog& operator=(const CFileDialog&) = delete;
   virtual ~CFileDialog();
@@ -36,11 +31,3 @@ class CFileDialog {
   CWnd* m_pParentWnd;
   CString m_pathName;
 };
-
-namespace platform {
-
-// The Qt name filters for a framework filter: display texts kept, "*.*"
-// mapped to "*" ("All files (*.*)|*.*|" becomes "All files (*)").
-std::vector<std::string> NameFiltersOf(const char* framework_filter);
-
-}  // namespace platform

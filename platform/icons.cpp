@@ -18,8 +18,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/icon_private.h"
-#include "platform/paint_context.h"
+#include "platform/private/icon.h"
+#include "platform/private/paint_context.h"
 #include "platform/resources.h"
 
 namespace {

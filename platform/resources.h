@@ -26,7 +26,6 @@ struct DialogItemTemplate {
 // its font. Items are listed in creation and tab order.
 struct DialogTemplate {
   UINT id;
-  WORD language;
   int x, y, cx, cy;
   DWORD style;
   DWORD ex_style;
@@ -35,7 +34,6 @@ struct DialogTemplate {
   int font_points;
   int font_weight;  // 400 is normal
   bool font_italic;
-  BYTE font_charset;
   std::span<const DialogItemTemplate> items;
 };
 
@@ -45,14 +43,11 @@ struct IconResource {
   std::span<const unsigned char> ico;
 };
 
+// What the program's name, version and desktop entry are made from.
 struct VersionResource {
-  const char* file_version;
   const char* product_version;
   const char* file_description;
   const char* internal_name;
-  const char* original_filename;
-  WORD language;   // 0x0409 U.S. English
-  WORD code_page;  // 1200 Unicode
 };
 
 struct ModuleResources {

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "platform/window_private.h"
+#include "platform/private/window.h"
 
 namespace {
 
@@ -21,10 +21,9 @@ CWinApp*& TheApp() {
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CWinApp, CCmdTarget)
-  ON_COMMAND(ID_HELP, &CWinApp::OnHelp)
 END_MESSAGE_MAP()
 
-CWinApp::CWinApp(const char*) {
+CWinApp::CWinApp() {
   if (TheApp() != nullptr) throw std::logic_error("a process has one application object");
   TheApp() = this;
 }

@@ -16,7 +16,7 @@ class CWinApp : public CCmdTarget {
  public:
   // Registers this object as the application; a second one throws
   // std::logic_error.
-  explicit CWinApp(const char* lpszAppName = nullptr);
+  CWinApp();
   ~CWinApp() override;
 
   virtual BOOL InitInstance();
@@ -24,7 +24,8 @@ class CWinApp : public CCmdTarget {
   virtual int Run();
   virtual int ExitInstance();
 
-  // The program has no help file: the command is accepted and has no effect.
+  // The framework's help command handler, for a derived application's map.
+  // Does nothing here: the program has no help file.
   afx_msg void OnHelp();
 
   // Called with an exception that escaped a message handler (`message` is
@@ -42,7 +43,8 @@ class CWinApp : public CCmdTarget {
   // a general sentence for anything else.
   virtual std::string DescribeException(std::exception_ptr error) const;
 
-  // Records the key only: nothing is stored or read under it.
+  // Records the key in m_pszRegistryKey. Does nothing else here: the
+  // program stores and reads no settings.
   void SetRegistryKey(const char* lpszRegistryKey);
 
   DECLARE_MESSAGE_MAP()
@@ -54,18 +56,21 @@ class CWinApp : public CCmdTarget {
 // The application object, null before it is constructed.
 CWinApp* AfxGetApp();
 
-// Start-up and clean-up calls of the user-interface libraries. Qt needs none
-// of them, so they have no effect here.
+// Start-up and clean-up calls of the user-interface libraries, which Qt does
+// not need.
 struct INITCOMMONCONTROLSEX {
   DWORD dwSize;
   DWORD dwICC;
 };
 inline constexpr DWORD ICC_WIN95_CLASSES = 0xFF;
+// Does nothing here: Qt's widgets need no registration. TRUE for a record.
 BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* picce);
 
 class COccManager;
+// Does nothing here: there are no embedded controls to host.
 void AfxEnableControlContainer(COccManager* pOccManager = nullptr);
 
+// Does nothing here: the file dialogs need no shell manager.
 class CShellManager {
  public:
   CShellManager() = default;
@@ -80,6 +85,7 @@ struct CRuntimeClass {
 
 class CMFCVisualManager {
  public:
+  // Does nothing here: the widgets take the style of the Qt platform.
   static void SetDefaultManager(const CRuntimeClass* pRTI);
 };
 
@@ -88,4 +94,5 @@ class CMFCVisualManagerWindows : public CMFCVisualManager {
   static constexpr CRuntimeClass classRuntimeInfo{"CMFCVisualManagerWindows"};
 };
 
+// Does nothing here: there are no control bars.
 void ControlBarCleanUp();

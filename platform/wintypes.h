@@ -7,7 +7,6 @@
 #include <string>
 
 using BOOL = int;
-using BYTE = std::uint8_t;
 using UINT = unsigned int;
 using LONG = std::int32_t;
 using DWORD = std::uint32_t;
@@ -40,11 +39,6 @@ using HINSTANCE = HINSTANCE__*;
 struct POINT {
   LONG x = 0;
   LONG y = 0;
-};
-
-struct SIZE {
-  LONG cx = 0;
-  LONG cy = 0;
 };
 
 struct RECT {
@@ -81,11 +75,9 @@ inline constexpr UINT WM_DESTROY = 0x0002;
 inline constexpr UINT WM_SIZE = 0x0005;
 inline constexpr UINT WM_PAINT = 0x000F;
 inline constexpr UINT WM_CLOSE = 0x0010;
-inline constexpr UINT WM_ERASEBKGND = 0x0014;
 inline constexpr UINT WM_ICONERASEBKGND = 0x0027;
 inline constexpr UINT WM_QUERYDRAGICON = 0x0037;
 inline constexpr UINT WM_SETICON = 0x0080;
-inline constexpr UINT WM_INITDIALOG = 0x0110;
 inline constexpr UINT WM_COMMAND = 0x0111;
 inline constexpr UINT WM_TIMER = 0x0113;
 inline constexpr UINT WM_MOUSEMOVE = 0x0200;
@@ -102,9 +94,7 @@ inline constexpr UINT MK_LBUTTON = 0x0001;
 
 // Button notifications, messages and states.
 inline constexpr UINT BN_CLICKED = 0;
-inline constexpr UINT BM_GETCHECK = 0x00F0;
 inline constexpr UINT BM_SETCHECK = 0x00F1;
-inline constexpr WPARAM BST_UNCHECKED = 0;
 inline constexpr WPARAM BST_CHECKED = 1;
 
 // WM_SETICON kinds.
@@ -118,11 +108,8 @@ inline constexpr UINT ID_HELP = 0xE146;  // 57670
 
 // Message box flags.
 inline constexpr UINT MB_OK = 0x00000000;
-inline constexpr UINT MB_OKCANCEL = 0x00000001;
 inline constexpr UINT MB_ICONERROR = 0x00000010;
-inline constexpr UINT MB_ICONQUESTION = 0x00000020;
 inline constexpr UINT MB_ICONWARNING = 0x00000030;
-inline constexpr UINT MB_ICONINFORMATION = 0x00000040;
 
 // System metrics.
 inline constexpr int SM_CXICON = 11;
@@ -135,16 +122,12 @@ inline constexpr DWORD WS_VISIBLE = 0x10000000u;
 inline constexpr DWORD WS_CAPTION = 0x00C00000u;
 inline constexpr DWORD WS_SYSMENU = 0x00080000u;
 inline constexpr DWORD WS_THICKFRAME = 0x00040000u;
-inline constexpr DWORD WS_MINIMIZEBOX = 0x00020000u;
-inline constexpr DWORD WS_MAXIMIZEBOX = 0x00010000u;
-inline constexpr DWORD WS_GROUP = 0x00020000u;
 inline constexpr DWORD WS_TABSTOP = 0x00010000u;
 inline constexpr DWORD WS_EX_APPWINDOW = 0x00040000u;
 inline constexpr DWORD DS_SETFONT = 0x0040u;
 inline constexpr DWORD DS_FIXEDSYS = 0x0008u;
 inline constexpr DWORD DS_SHELLFONT = DS_SETFONT | DS_FIXEDSYS;
 inline constexpr DWORD BS_PUSHBUTTON = 0x0000u;
-inline constexpr DWORD BS_DEFPUSHBUTTON = 0x0001u;
 inline constexpr DWORD BS_GROUPBOX = 0x0007u;
 inline constexpr DWORD BS_AUTORADIOBUTTON = 0x0009u;
 

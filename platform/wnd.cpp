@@ -14,9 +14,10 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/icon_private.h"
+#include "platform/private/icon.h"
+#include "platform/private/seam_hooks.h"
+#include "platform/private/window.h"
 #include "platform/winapp.h"
-#include "platform/window_private.h"
 
 namespace {
 
@@ -71,12 +72,7 @@ void HWND__::Attach(QWidget* w) {
 }
 
 LRESULT HWND__::Send(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (wnd != nullptr) return wnd->WindowProc(message, wParam, lParam);
-  if (!temporary) {
-    temporary = std::make_unique<CWnd>();
-    temporary->m_hWnd = this;
-  }
-  return temporary->DefWindowProc(message, wParam, lParam);
+  return wnd != nullptr ? wnd->WindowProc(message, wParam, lParam) : 0;
 }
 
 void HWND__::Deliver(UINT message, WPARAM wParam, LPARAM lParam) noexcept {
@@ -89,9 +85,9 @@ void HWND__::Deliver(UINT message, WPARAM wParam, LPARAM lParam) noexcept {
   }
 }
 
-platform::Seams& platform::TheSeams() {
-  static Seams seams;
-  return seams;
+platform::SeamHooks& platform::TheSeamHooks() {
+  static SeamHooks hooks;
+  return hooks;
 }
 
 // ---------------------------------------------------------------------------
@@ -150,19 +146,19 @@ void CWnd::GetClientRect(RECT* rect) const {
 void CWnd::InvalidateRect(const RECT* rect, BOOL erase) {
   QWidget* widget = WidgetOf(m_hWnd);
   if (widget == nullptr) return;
-  if (const auto& hook = platform::TheSeams().on_invalidate) hook(m_hWnd, rect, erase);
+  if (const auto& hook = platform::TheSeamHooks().on_invalidate) hook(m_hWnd, rect, erase);
   if (rect == nullptr) {
     widget->update();
     return;
   }
   RECT area = *rect;
-  if (const auto& change = platform::TheSeams().distort_invalidation) area = change(area);
+  if (const auto& change = platform::TheSeamHooks().distort_invalidation) area = change(area);
   widget->update(QRect(QPoint(area.left, area.top), QPoint(area.right - 1, area.bottom - 1)));
 }
 
 UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT elapse_ms, void* callback) {
   const UINT_PTR result = StartTimer(id, elapse_ms, callback);
-  if (const auto& hook = platform::TheSeams().on_timer_call)
+  if (const auto& hook = platform::TheSeamHooks().on_timer_call)
     hook(m_hWnd, true, id, elapse_ms, result);
   return result;
 }
@@ -170,7 +166,7 @@ UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT elapse_ms, void* callback) {
 UINT_PTR CWnd::StartTimer(UINT_PTR id, UINT elapse_ms, void* callback) {
   QWidget* widget = WidgetOf(m_hWnd);
   if (widget == nullptr || callback != nullptr || id == 0) return 0;
-  platform::Seams& seams = platform::TheSeams();
+  platform::SeamHooks& seams = platform::TheSeamHooks();
   if (seams.timers_to_fail > 0) {
     --seams.timers_to_fail;
     return 0;
@@ -187,7 +183,7 @@ UINT_PTR CWnd::StartTimer(UINT_PTR id, UINT elapse_ms, void* callback) {
 }
 
 BOOL CWnd::KillTimer(UINT_PTR id) {
-  if (const auto& hook = platform::TheSeams().on_timer_call) hook(m_hWnd, false, id, 0, 0);
+  if (const auto& hook = platform::TheSeamHooks().on_timer_call) hook(m_hWnd, false, id, 0, 0);
   if (m_hWnd == nullptr) return FALSE;
   const auto found = m_hWnd->timers.find(id);
   if (found == m_hWnd->timers.end() || !found->second->isActive()) return FALSE;
@@ -197,41 +193,25 @@ BOOL CWnd::KillTimer(UINT_PTR id) {
 }
 
 int CWnd::MessageBox(const char* text, const char* caption, UINT type) {
-  QMessageBox::StandardButtons buttons;
-  switch (type & 0x0Fu) {
-    case MB_OK:
-      buttons = QMessageBox::Ok;
-      break;
-    case MB_OKCANCEL:
-      buttons = QMessageBox::Ok | QMessageBox::Cancel;
-      break;
-    default:
-      return 0;  // a button set this layer does not offer
-  }
+  if ((type & 0x0Fu) != MB_OK) return 0;  // a button set this layer does not offer
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   switch (type & 0xF0u) {
     case MB_ICONERROR:
       icon = QMessageBox::Critical;
       break;
-    case MB_ICONQUESTION:
-      icon = QMessageBox::Question;
-      break;
     case MB_ICONWARNING:
       icon = QMessageBox::Warning;
-      break;
-    case MB_ICONINFORMATION:
-      icon = QMessageBox::Information;
       break;
     default:
       break;
   }
   QWidget* owner = WidgetOf(m_hWnd);
   const QString title = caption != nullptr ? FromUtf8(caption) : QApplication::applicationName();
-  QMessageBox box(icon, title, FromUtf8(text), buttons, owner);
+  QMessageBox box(icon, title, FromUtf8(text), QMessageBox::Ok, owner);
   box.setTextFormat(Qt::PlainText);
   box.setWindowModality(Qt::ApplicationModal);
-  const int pressed = box.exec();
-  return pressed == QMessageBox::Cancel ? IDCANCEL : IDOK;
+  box.exec();
+  return IDOK;
 }
 
 BOOL CWnd::IsIconic() const {
@@ -251,26 +231,6 @@ BOOL CWnd::EnableWindow(BOOL enable) {
   widget->setEnabled(enable != FALSE);
   return was_disabled;
 }
-
-BOOL CWnd::IsWindowEnabled() const {
-  const QWidget* widget = WidgetOf(m_hWnd);
-  return widget != nullptr && widget->isEnabled() ? TRUE : FALSE;
-}
-
-CWnd* CWnd::GetDlgItem(int id) const {
-  auto* dialog = dynamic_cast<platform::DialogWindow*>(WidgetOf(m_hWnd));
-  if (dialog == nullptr) return nullptr;
-  HWND control = dialog->Control(id);
-  if (control == nullptr) return nullptr;
-  if (control->wnd != nullptr) return control->wnd;
-  if (!control->temporary) {
-    control->temporary = std::make_unique<CWnd>();
-    control->temporary->m_hWnd = control;
-  }
-  return control->temporary.get();
-}
-
-int CWnd::GetDlgCtrlID() const { return m_hWnd != nullptr ? m_hWnd->id : 0; }
 
 LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   struct Restore {
@@ -324,11 +284,6 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       button->setAutoExclusive(exclusive);
       return 0;
     }
-    case BM_GETCHECK: {
-      auto* button = qobject_cast<QAbstractButton*>(&widget);
-      return button != nullptr && button->isChecked() ? static_cast<LRESULT>(BST_CHECKED)
-                                                      : static_cast<LRESULT>(BST_UNCHECKED);
-    }
     default:
       return 0;
   }
@@ -338,8 +293,6 @@ LRESULT CWnd::Default() {
   return DefWindowProc(m_current.message, m_current.wParam, m_current.lParam);
 }
 
-void CWnd::OnPaint() { Default(); }
-HCURSOR CWnd::OnQueryDragIcon() { return reinterpret_cast<HCURSOR>(Default()); }
 void CWnd::OnSize(UINT, int, int) { Default(); }
 void CWnd::OnMouseMove(UINT, CPoint) { Default(); }
 void CWnd::OnLButtonDown(UINT, CPoint) { Default(); }
@@ -355,12 +308,7 @@ CButton::~CButton() = default;
 
 void CButton::SetCheck(int nCheck) { SendMessage(BM_SETCHECK, static_cast<WPARAM>(nCheck), 0); }
 
-int CButton::GetCheck() const {
-  return m_hWnd != nullptr ? static_cast<int>(m_hWnd->Send(BM_GETCHECK, 0, 0)) : 0;
-}
-
-CDataExchange::CDataExchange(CWnd* dlgWnd, BOOL saveAndValidate)
-    : m_pDlgWnd(dlgWnd), m_bSaveAndValidate(saveAndValidate) {}
+CDataExchange::CDataExchange(CWnd* dlgWnd) : m_pDlgWnd(dlgWnd) {}
 
 void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& control) {
   if (pDX == nullptr || pDX->m_pDlgWnd == nullptr || pDX->m_pDlgWnd->GetSafeHwnd() == nullptr) {

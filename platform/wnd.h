@@ -219,8 +219,9 @@ class CWnd : public CCmdTarget {
   BOOL KillTimer(UINT_PTR id);
 
   // A modal message box owned by this window; the window's messages (paints,
-  // timers) go on being dispatched while it is open. Returns the id of the
-  // button that closed it (IDOK, IDCANCEL), 0 when it could not be shown.
+  // timers) go on being dispatched while it is open. Only the OK button
+  // (MB_OK) is offered, with no icon, MB_ICONERROR or MB_ICONWARNING.
+  // Returns IDOK once it was closed, 0 for another button set.
   int MessageBox(const char* text, const char* caption = nullptr, UINT type = MB_OK);
 
   BOOL IsIconic() const;
@@ -229,10 +230,6 @@ class CWnd : public CCmdTarget {
 
   // Returns whether the window was disabled before the call.
   BOOL EnableWindow(BOOL enable = TRUE);
-  BOOL IsWindowEnabled() const;
-  // The child control with this id, null when there is none.
-  CWnd* GetDlgItem(int id) const;
-  int GetDlgCtrlID() const;
 
   HWND m_hWnd = nullptr;
 
@@ -244,8 +241,6 @@ class CWnd : public CCmdTarget {
   // DefWindowProc of the message being handled.
   LRESULT Default();
 
-  afx_msg void OnPaint();
-  afx_msg HCURSOR OnQueryDragIcon();
   afx_msg void OnSize(UINT nType, int cx, int cy);
   afx_msg void OnMouseMove(UINT nFlags, CPoint point);
   afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
@@ -274,9 +269,8 @@ class CButton : public CWnd {
   CButton();
   ~CButton() override;
 
-  // BST_CHECKED or BST_UNCHECKED; sends no click notification.
+  // BST_CHECKED checks the button; sends no click notification.
   void SetCheck(int nCheck);
-  int GetCheck() const;
 };
 
 // ---------------------------------------------------------------------------
@@ -284,10 +278,9 @@ class CButton : public CWnd {
 
 class CDataExchange {
  public:
-  CDataExchange(CWnd* dlgWnd, BOOL saveAndValidate);
+  explicit CDataExchange(CWnd* dlgWnd);
 
   CWnd* m_pDlgWnd;
-  BOOL m_bSaveAndValidate;
 };
 
 // Binds `control` to the dialog's control `nIDC`. A missing control is a

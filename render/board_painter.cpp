@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "platform/icons.h"
 #include "render/com_exception.h"
@@ -27,6 +28,14 @@ void CreateBrush(ID2D1BitmapRenderTarget* target, const D2D1_COLOR_F& color,
 float CellSize(const CRect& client) {
   return static_cast<float>(client.bottom - client.top) * 0.0625f;
 }
+
+// The map's distances: a share of the cell, so that three digits fit in it,
+// and no text on cells too small to read it.
+constexpr float kFontShare = 0.42f;
+constexpr float kMinTextCell = 14.0f;  // device pixels
+constexpr const WCHAR* kFontFamily = L"DejaVu Sans";
+// The trail's width, as a share of the cell.
+constexpr float kTrailShare = 0.1f;
 
 // Cell (x, y) shrunk by `inset` on every side.
 D2D1_RECT_F CellRect(core::Cell cell, float c, float inset) {
@@ -93,6 +102,30 @@ void BoardPainter::CreateDrawingResources(CWnd& wnd, CDC* dc) {
   CreateBrush(m_BmpTarget.Get(), D2D1::ColorF(0.99f, 0.85f, 0.0f, 1.0f), m_GoldBrush);
   CreateBrush(m_BmpTarget.Get(), D2D1::ColorF(0.0f, 1.0f, 0.0f, 1.0f), m_GreenBrush);
   CreateBrush(m_BmpTarget.Get(), D2D1::ColorF(1.0f, 0.0f, 0.0f, 1.0f), m_RedBrush);
+
+  // Light grey reads on the black board and on the dimmed obstacles; the
+  // shadow turns an obstacle's white square dark grey; the blue trail stays
+  // apart from the white, gold, green and red of the board.
+  CreateBrush(m_BmpTarget.Get(), D2D1::ColorF(0.8f, 0.8f, 0.8f, 1.0f), m_GreyBrush);
+  CreateBrush(m_BmpTarget.Get(), D2D1::ColorF(0.0f, 0.0f, 0.0f, 0.75f), m_ShadowBrush);
+  CreateBrush(m_BmpTarget.Get(), D2D1::ColorF(0.2f, 0.5f, 1.0f, 1.0f), m_BlueBrush);
+
+  ThrowIfFailed(
+      DWriteCreateFactory(DWRITE_FACTORY_TYPE_SHARED, m_WriteFactory.ReleaseAndGetAddressOf()),
+      "DWriteCreateFactory(DWRITE_FACTORY_TYPE_SHARED, m_WriteFactory.ReleaseAndGetAddressOf())");
+  // A client area of no height still gets a format; its cells draw no text.
+  const float fontSize = std::max(CellSize(client) * kFontShare, 1.0f);
+  ThrowIfFailed(
+      m_WriteFactory->CreateTextFormat(kFontFamily, nullptr, DWRITE_FONT_WEIGHT_NORMAL,
+                                       DWRITE_FONT_STYLE_NORMAL, DWRITE_FONT_STRETCH_NORMAL,
+                                       fontSize, L"en-us", m_TextFormat.ReleaseAndGetAddressOf()),
+      "m_WriteFactory->CreateTextFormat(kFontFamily, nullptr, DWRITE_FONT_WEIGHT_NORMAL, "
+      "DWRITE_FONT_STYLE_NORMAL, DWRITE_FONT_STRETCH_NORMAL, fontSize, L\"en-us\", "
+      "m_TextFormat.ReleaseAndGetAddressOf())");
+  ThrowIfFailed(m_TextFormat->SetTextAlignment(DWRITE_TEXT_ALIGNMENT_CENTER),
+                "m_TextFormat->SetTextAlignment(DWRITE_TEXT_ALIGNMENT_CENTER)");
+  ThrowIfFailed(m_TextFormat->SetParagraphAlignment(DWRITE_PARAGRAPH_ALIGNMENT_CENTER),
+                "m_TextFormat->SetParagraphAlignment(DWRITE_PARAGRAPH_ALIGNMENT_CENTER)");
 }
 
 void BoardPainter::OnPaint(CWnd& wnd, const core::Model& model, HICON icon) {
@@ -157,6 +190,9 @@ bool BoardPainter::Recompose(CWnd& wnd, const core::Model& model, const BoardPic
   if (whole) {
     DrawBoard(wnd, model);
     DrawObstacles(wnd, model);
+    if (picture.ShowMap) {
+      DrawMap(wnd, model);
+    }
   } else {
     // Each cell is drawn again as the whole board would be, with the same
     // calls in the same order, but only inside the cell's area.
@@ -170,6 +206,9 @@ bool BoardPainter::Recompose(CWnd& wnd, const core::Model& model, const BoardPic
           D2D1_ANTIALIAS_MODE_ALIASED);
       DrawBoard(wnd, model);
       DrawObstacles(wnd, model);
+      if (picture.ShowMap) {
+        DrawMap(wnd, model);
+      }
       m_BmpTarget->PopAxisAlignedClip();
       redrawn.push_back(RECT{area.left + core::PANEL_WIDTH, area.top,
                              area.right + core::PANEL_WIDTH, area.bottom});
@@ -250,6 +289,82 @@ void BoardPainter::DrawObstacles(CWnd& wnd, const core::Model& model) {
       if (model.MazeGrid[core::CellIndex(cell)] == core::CELL_OBSTACLE) {
         m_BmpTarget->FillRectangle(CellRect(cell, c, 2.0f), m_WhiteBrush.Get());
       }
+    }
+  }
+}
+
+void BoardPainter::DrawMap(CWnd& wnd, const core::Model& model) {
+  if (!m_BmpTarget) {
+    return;
+  }
+  CRect client;
+  wnd.GetClientRect(&client);
+  const float c = CellSize(client);
+  const auto isObstacle = [](const core::Grid& grid, core::Cell cell) {
+    return grid[core::CellIndex(cell)] == core::CELL_OBSTACLE;
+  };
+
+  // What is there against what the robot knows: obstacles it has not sensed
+  // are dimmed, those it has sensed are drawn even where the maze has since
+  // lost them.
+  for (std::int32_t y = 0; y < core::GRID_SIZE; ++y) {
+    for (std::int32_t x = 0; x < core::GRID_SIZE; ++x) {
+      const core::Cell cell{x, y};
+      const bool inMaze = isObstacle(model.MazeGrid, cell);
+      const bool sensed = isObstacle(model.WeightGrid, cell);
+      if (inMaze && !sensed) {
+        m_BmpTarget->FillRectangle(CellRect(cell, c, 2.0f), m_ShadowBrush.Get());
+      } else if (sensed && !inMaze) {
+        m_BmpTarget->FillRectangle(CellRect(cell, c, 2.0f), m_WhiteBrush.Get());
+      }
+    }
+  }
+
+  // The trail, from the start cell while no step of the pass has been
+  // dropped from it; a dot on every cell rounds the corners. The robot is
+  // drawn again above it.
+  const auto centre = [c](core::Cell cell) {
+    return D2D1::Point2F((static_cast<float>(cell.x) + 0.5f) * c,
+                         (static_cast<float>(cell.y) + 0.5f) * c);
+  };
+  if (!model.RobotTrail.Empty()) {
+    const float width = std::max(c * kTrailShare, 1.0f);
+    const bool fromStart = model.RobotTrail.Size() < core::Trail::CAPACITY;
+    D2D1_POINT_2F from = centre(fromStart ? core::START_CELL : model.RobotTrail.At(0));
+    m_BmpTarget->FillEllipse(D2D1::Ellipse(from, width * 0.5f, width * 0.5f), m_BlueBrush.Get());
+    for (const core::Cell cell : model.RobotTrail) {
+      const D2D1_POINT_2F to = centre(cell);
+      m_BmpTarget->DrawLine(from, to, m_BlueBrush.Get(), width, nullptr);
+      m_BmpTarget->FillEllipse(D2D1::Ellipse(to, width * 0.5f, width * 0.5f), m_BlueBrush.Get());
+      from = to;
+    }
+    const float radius = c * 0.5f - 3.0f;
+    m_BmpTarget->FillEllipse(D2D1::Ellipse(centre(model.RobotCell), radius, radius),
+                             model.RunPass == 0 ? m_GreenBrush.Get() : m_RedBrush.Get());
+  }
+
+  // The distances, where the cells are large enough in device pixels.
+  const D2D1_SIZE_F size = m_BmpTarget->GetSize();
+  const D2D1_SIZE_U pixels = m_BmpTarget->GetPixelSize();
+  const float density = size.height > 0.0f ? static_cast<float>(pixels.height) / size.height : 0.0f;
+  if (c * density < kMinTextCell) {
+    return;
+  }
+  for (std::int32_t y = 0; y < core::GRID_SIZE; ++y) {
+    for (std::int32_t x = 0; x < core::GRID_SIZE; ++x) {
+      const core::Cell cell{x, y};
+      const std::int32_t value = model.WeightGrid[core::CellIndex(cell)];
+      if (value < 0 || value >= core::CELL_OPEN) {
+        continue;
+      }
+      // Dark on the bright squares of the goal, the start and the robot.
+      const bool bright =
+          (cell == core::GOAL_CELL || cell == core::START_CELL || cell == model.RobotCell) &&
+          !isObstacle(model.MazeGrid, cell);
+      const std::wstring text = std::to_wstring(value);
+      const D2D1_RECT_F rect = CellRect(cell, c, 0.0f);
+      m_BmpTarget->DrawText(text.c_str(), static_cast<UINT32>(text.size()), m_TextFormat.Get(),
+                            &rect, bright ? m_BlackBrush.Get() : m_GreyBrush.Get());
     }
   }
 }

@@ -1,8 +1,8 @@
 // BoardPainter: the dialog's drawing resources (a window target, an
-// off-screen target and five brushes) and the painting of the board from the
-// model: composed off-screen, presented right of the button strip. The
-// off-screen board is kept between paints and only its changed cells are
-// drawn again.
+// off-screen target, the board's five brushes and what the robot's map is
+// drawn with) and the painting of the board from the model: composed
+// off-screen, presented right of the button strip. The off-screen board is
+// kept between paints and only its changed cells are drawn again.
 #pragma once
 
 #include <optional>
@@ -11,6 +11,7 @@
 #include "core/model.h"
 #include "platform/comptr.h"
 #include "platform/d2d1.h"
+#include "platform/dwrite.h"
 #include "platform/wnd.h"
 #include "render/board_picture.h"
 
@@ -21,13 +22,16 @@ class BoardPainter {
   BoardPainter() = default;
   BoardPainter(const BoardPainter&) = delete;
   BoardPainter& operator=(const BoardPainter&) = delete;
-  // Releases the holders in reverse order of declaration (red brush to black
-  // brush, then the off-screen target, then the window target); members are
-  // destroyed in that order, and empty holders release nothing.
+  // Releases the holders in reverse order of declaration (the map's text
+  // format and text factory, its brushes, red brush to black brush, then the
+  // off-screen target, then the window target); members are destroyed in
+  // that order, and empty holders release nothing.
   ~BoardPainter() = default;
 
-  // Makes or replaces all seven objects for the client area of `wnd`, the
-  // window target bound to `dc` (null: unbound). Throws ComException with the
+  // Makes or replaces all objects for the client area of `wnd`, the window
+  // target bound to `dc` (null: unbound): the two targets, the five board
+  // brushes, then the map's three brushes, text factory and text format
+  // (sized for the cells of this client area). Throws ComException with the
   // failed call's text and result; the failed holder is then empty, those
   // refilled before it hold new objects and those after it their old ones.
   void CreateDrawingResources(CWnd& wnd, CDC* dc);
@@ -58,6 +62,13 @@ class BoardPainter {
   // EndDraw of the off-screen target; nothing without one.
   void DrawBoard(CWnd& wnd, const core::Model& model);
   void DrawObstacles(CWnd& wnd, const core::Model& model);
+  // The robot's map over the board, which the paint draws after the
+  // obstacles while ShowMap() is true: the obstacles it has not sensed
+  // dimmed and those it has sensed as obstacles, the trail of the pass, the
+  // robot again above the trail, and the distance of every cell it has a
+  // path from (none on cells under 14 device pixels). Between BeginDraw and
+  // EndDraw of the off-screen target; nothing without one.
+  void DrawMap(CWnd& wnd, const core::Model& model);
 
   // What the board shows besides the model: the robot's map drawn over it,
   // and the keyboard's cell cursor (none while the board has no focus). The
@@ -75,6 +86,11 @@ class BoardPainter {
   const ComPtr<ID2D1SolidColorBrush>& GoldBrush() const { return m_GoldBrush; }
   const ComPtr<ID2D1SolidColorBrush>& GreenBrush() const { return m_GreenBrush; }
   const ComPtr<ID2D1SolidColorBrush>& RedBrush() const { return m_RedBrush; }
+  const ComPtr<ID2D1SolidColorBrush>& GreyBrush() const { return m_GreyBrush; }
+  const ComPtr<ID2D1SolidColorBrush>& ShadowBrush() const { return m_ShadowBrush; }
+  const ComPtr<ID2D1SolidColorBrush>& BlueBrush() const { return m_BlueBrush; }
+  const ComPtr<IDWriteFactory>& WriteFactory() const { return m_WriteFactory; }
+  const ComPtr<IDWriteTextFormat>& TextFormat() const { return m_TextFormat; }
 
  private:
   // The declaration order is the release order, reversed.
@@ -85,6 +101,12 @@ class BoardPainter {
   ComPtr<ID2D1SolidColorBrush> m_GoldBrush;
   ComPtr<ID2D1SolidColorBrush> m_GreenBrush;
   ComPtr<ID2D1SolidColorBrush> m_RedBrush;
+  // The map's: distances, the dimming of unsensed obstacles, the trail.
+  ComPtr<ID2D1SolidColorBrush> m_GreyBrush;
+  ComPtr<ID2D1SolidColorBrush> m_ShadowBrush;
+  ComPtr<ID2D1SolidColorBrush> m_BlueBrush;
+  ComPtr<IDWriteFactory> m_WriteFactory;
+  ComPtr<IDWriteTextFormat> m_TextFormat;
 
   // Brings the kept board up to date with `picture`: true when it was
   // composed whole, else the client rectangles of the cells drawn again go

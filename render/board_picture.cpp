@@ -28,6 +28,32 @@ void AddMoved(BoardDamage& damage, std::optional<core::Cell> was, std::optional<
   if (now) Add(damage, *now);
 }
 
+// The cells of the segments one trail draws and the other does not. Both
+// draw the same segments up to the steps they share from their beginning;
+// past those, each segment touches the cell it leaves and the cell it enters.
+void AddTrailChanges(BoardDamage& damage, const core::Trail& was, const core::Trail& now) {
+  if (was == now) return;
+  // A trail that has dropped its oldest steps starts at the oldest kept.
+  const auto startOf = [](const core::Trail& trail) {
+    return trail.Size() < core::Trail::CAPACITY ? core::START_CELL : trail.At(0);
+  };
+  if (startOf(was) != startOf(now)) {
+    damage.all = true;
+    return;
+  }
+  std::size_t shared = 0;
+  while (shared < was.Size() && shared < now.Size() && was.At(shared) == now.At(shared)) ++shared;
+  for (const core::Trail* trail : {&was, &now}) {
+    if (trail->Size() == shared) continue;
+    core::Cell from = shared == 0 ? startOf(*trail) : trail->At(shared - 1);
+    Add(damage, from);
+    for (std::size_t i = shared; i < trail->Size(); ++i) {
+      from = trail->At(i);
+      Add(damage, from);
+    }
+  }
+}
+
 }  // namespace
 
 BoardPicture PictureOf(const core::Model& model, bool showMap,
@@ -36,6 +62,7 @@ BoardPicture PictureOf(const core::Model& model, bool showMap,
   picture.MazeGrid = model.MazeGrid;
   picture.WeightGrid = model.WeightGrid;
   picture.RobotCell = model.RobotCell;
+  picture.RobotTrail = model.RobotTrail;
   picture.RunPass = model.RunPass;
   picture.ShowMap = showMap;
   picture.CursorCell = cursorCell;
@@ -52,6 +79,8 @@ BoardDamage DamageBetween(const BoardPicture& was, const BoardPicture& now) {
   }
   AddChangedCells(damage, was.MazeGrid, now.MazeGrid);
   if (now.ShowMap) AddChangedCells(damage, was.WeightGrid, now.WeightGrid);
+  if (now.ShowMap) AddTrailChanges(damage, was.RobotTrail, now.RobotTrail);
+  if (damage.all) return damage;
   AddMoved(damage, was.RobotCell, now.RobotCell);
   AddMoved(damage, was.CursorCell, now.CursorCell);
   return damage;

@@ -2,6 +2,8 @@
 #include "tools/sim.h"
 
 #include <cstdio>
+#include <sstream>
+#include <utility>
 
 #include "core/board.h"
 #include "core/run_controller.h"
@@ -10,17 +12,22 @@ namespace sim {
 namespace {
 
 // Answers the controller at once: timers always start, boxes close at once.
+// Each move is invalidated once, after the trail has taken the new cell, so
+// that is where a step is reported.
 class ImmediateHost final : public core::RunHost {
  public:
-  bool second_pass_done = false;
+  ImmediateHost(const core::Model& model, const StepSink& on_step)
+      : model_(model), on_step_(on_step) {}
 
   void EnableButton(core::RunButton, bool) override {}
   std::uintptr_t SetTimer(std::uintptr_t id, std::uint32_t) override { return id; }
   void KillTimer(std::uintptr_t) override {}
-  void MessageBox(const std::string& text, const std::string&, std::uint32_t) override {
-    if (text == core::SECOND_PASS_MESSAGE) second_pass_done = true;
-  }
-  void InvalidateClient() override {}
+  void MessageBox(const std::string&, const std::string&, std::uint32_t) override {}
+  void InvalidateClient() override { on_step_(model_.RunPass, model_.RobotTrail.Newest()); }
+
+ private:
+  const core::Model& model_;
+  const StepSink& on_step_;
 };
 
 const char* HeadingName(core::Direction heading) {
@@ -50,6 +57,34 @@ void AppendPath(std::string& out, const std::vector<core::Cell>& path) {
   out += ']';
 }
 
+// The two path fields of a run that kept no paths: the run is driven again
+// and each step goes out as it is made, through a buffer of bounded size.
+void StreamPaths(std::ostream& out, const MazeRun& run) {
+  constexpr std::size_t FLUSH_AT = 1 << 16;
+  std::string buffer = ",\"pass1_path\":[";
+  std::int32_t pass = 0;
+  bool first = true;
+  const StepSink on_step = [&](std::int32_t step_pass, core::Cell cell) {
+    if (step_pass != pass) {
+      buffer += "],\"pass2_path\":[";
+      pass = step_pass;
+      first = true;
+    }
+    if (!first) buffer += ',';
+    first = false;
+    AppendCell(buffer, cell);
+    if (buffer.size() >= FLUSH_AT) {
+      out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+      buffer.clear();
+    }
+  };
+  core::Model model = run.start;
+  Drive(model, run.max_ticks, on_step);
+  if (pass == 0) buffer += "],\"pass2_path\":[";
+  buffer += "]}";
+  out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+}
+
 void AppendCount(std::string& out, const std::optional<std::uint64_t>& count) {
   out += count ? std::to_string(*count) : "null";
 }
@@ -77,7 +112,7 @@ std::size_t Utf8SequenceLength(const std::string& text, std::size_t i) {
 
 }  // namespace
 
-MazeRun RunMaze(const std::string& path, std::uint64_t max_ticks) {
+MazeRun RunMaze(const std::string& path, std::uint64_t max_ticks, std::size_t kept_path_steps) {
   MazeRun run;
   core::Model& model = run.model;
   core::InitialiseModel(model);
@@ -86,30 +121,53 @@ MazeRun RunMaze(const std::string& path, std::uint64_t max_ticks) {
   run.opened = load.opened;
   run.open_error = load.open_error;
   run.errors = load.errors;
-  if (run.opened) DriveRun(run, max_ticks);
+  if (run.opened) DriveRun(run, max_ticks, kept_path_steps);
   return run;
 }
 
-void DriveRun(MazeRun& run, std::uint64_t max_ticks) {
-  core::Model& model = run.model;
-  ImmediateHost host;
+RunEnd Drive(core::Model& model, std::uint64_t max_ticks, const StepSink& on_step) {
+  ImmediateHost host(model, on_step);
+  RunEnd end;
   core::OnClickedStart(model, host);
-  while (!host.second_pass_done && run.ticks < max_ticks) {
+  while (end.ticks < max_ticks) {
     const std::int32_t pass = model.RunPass;
     core::OnTimer(model, host, model.TimerId);
-    ++run.ticks;
-    if (pass == 0) {
-      // Reaching the goal ends the pass and puts the robot back on the start
-      // within the same tick; the path records where the move led.
-      const bool reached = model.RunPass == 1;
-      run.pass1_path.push_back(reached ? core::GOAL_CELL : model.RobotCell);
-      if (reached) run.pass1_ticks = run.ticks;
-    } else {
-      run.pass2_path.push_back(model.RobotCell);
-      if (host.second_pass_done) run.pass2_ticks = run.pass2_path.size();
+    ++end.ticks;
+    // The first pass ends when the second begins, within the same tick; the
+    // second when the run is back to editing with the robot on the goal.
+    if (pass == 0 && model.RunPass == 1) end.pass1_ticks = end.ticks;
+    if (model.RunPass == 1 && model.BoardMode != core::Mode::Running &&
+        model.RobotCell == core::GOAL_CELL) {
+      end.completed = true;
+      end.pass2_ticks = end.ticks - end.pass1_ticks.value_or(0);
+      break;
     }
   }
-  run.completed = host.second_pass_done;
+  return end;
+}
+
+void DriveRun(MazeRun& run, std::uint64_t max_ticks, std::size_t kept_path_steps) {
+  run.start = run.model;
+  run.max_ticks = max_ticks;
+  run.paths_kept = true;
+  run.pass1_path.clear();
+  run.pass2_path.clear();
+  std::size_t steps = 0;
+  const StepSink on_step = [&](std::int32_t pass, core::Cell cell) {
+    if (!run.paths_kept) return;
+    if (++steps > kept_path_steps) {
+      run.paths_kept = false;
+      std::vector<core::Cell>().swap(run.pass1_path);
+      std::vector<core::Cell>().swap(run.pass2_path);
+      return;
+    }
+    (pass == 0 ? run.pass1_path : run.pass2_path).push_back(cell);
+  };
+  const RunEnd end = Drive(run.model, max_ticks, on_step);
+  run.completed = end.completed;
+  run.ticks = end.ticks;
+  run.pass1_ticks = end.pass1_ticks;
+  run.pass2_ticks = end.pass2_ticks;
 }
 
 std::string JsonString(const std::string& text) {
@@ -140,39 +198,50 @@ std::string JsonString(const std::string& text) {
   return out;
 }
 
-std::string MazeRunJson(const std::string& file, const MazeRun& run) {
+void WriteMazeRunJson(std::ostream& out, const std::string& file, const MazeRun& run) {
   const core::Model& model = run.model;
-  std::string out = "{\"file\":" + JsonString(file) + ",\"maze\":[";
+  std::string text = "{\"file\":" + JsonString(file) + ",\"maze\":[";
   for (std::int32_t y = 0; y < core::GRID_SIZE; ++y) {
-    if (y != 0) out += ',';
+    if (y != 0) text += ',';
     std::string row;
     for (std::int32_t x = 0; x < core::GRID_SIZE; ++x) {
       row += model.MazeGrid[core::CellIndex({x, y})] == core::CELL_OBSTACLE ? '1' : '0';
     }
-    out += JsonString(row);
+    text += JsonString(row);
   }
-  out += "],\"errors\":[";
+  text += "],\"errors\":[";
   for (std::size_t i = 0; i < run.errors.size(); ++i) {
-    if (i != 0) out += ',';
-    out += "{\"line\":" + std::to_string(run.errors[i].line) +
-           ",\"message\":" + JsonString(run.errors[i].message) + '}';
+    if (i != 0) text += ',';
+    text += "{\"line\":" + std::to_string(run.errors[i].line) +
+            ",\"message\":" + JsonString(run.errors[i].message) + '}';
   }
-  out += "],\"completed\":";
-  out += run.completed ? "true" : "false";
-  out += ",\"ticks\":" + std::to_string(run.ticks) + ",\"pass1_ticks\":";
-  AppendCount(out, run.pass1_ticks);
-  out += ",\"pass2_ticks\":";
-  AppendCount(out, run.pass2_ticks);
-  out += ",\"robot\":";
-  AppendCell(out, model.RobotCell);
-  out += ",\"heading\":";
-  out += JsonString(HeadingName(model.Heading));
-  out += ",\"pass1_path\":";
-  AppendPath(out, run.pass1_path);
-  out += ",\"pass2_path\":";
-  AppendPath(out, run.pass2_path);
-  out += '}';
-  return out;
+  text += "],\"completed\":";
+  text += run.completed ? "true" : "false";
+  text += ",\"ticks\":" + std::to_string(run.ticks) + ",\"pass1_ticks\":";
+  AppendCount(text, run.pass1_ticks);
+  text += ",\"pass2_ticks\":";
+  AppendCount(text, run.pass2_ticks);
+  text += ",\"robot\":";
+  AppendCell(text, model.RobotCell);
+  text += ",\"heading\":";
+  text += JsonString(HeadingName(model.Heading));
+  if (!run.paths_kept) {
+    out << text;
+    StreamPaths(out, run);
+    return;
+  }
+  text += ",\"pass1_path\":";
+  AppendPath(text, run.pass1_path);
+  text += ",\"pass2_path\":";
+  AppendPath(text, run.pass2_path);
+  text += '}';
+  out << text;
+}
+
+std::string MazeRunJson(const std::string& file, const MazeRun& run) {
+  std::ostringstream out;
+  WriteMazeRunJson(out, file, run);
+  return std::move(out).str();
 }
 
 }  // namespace sim

@@ -2,8 +2,11 @@
 // with the timer replaced by immediate ticks, and reports the run as JSON.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -13,29 +16,60 @@
 namespace sim {
 
 inline constexpr std::uint64_t DEFAULT_MAX_TICKS = 10000;
+// A run whose two passes together take more steps than this keeps no path in
+// memory; its JSON is written by running it again and streaming the steps.
+inline constexpr std::size_t KEPT_PATH_STEPS = 16384;
 
 struct MazeRun {
   bool opened = false;
   std::string open_error;           // why the file could not be read
   std::vector<files::LoadError> errors;  // bad lines, in file order
+  core::Model start;                // the state Start was pressed on
   core::Model model;                // the state when the run ended
   bool completed = false;           // the second pass reached the goal
+  std::uint64_t max_ticks = 0;      // the bound the run was driven with
   std::uint64_t ticks = 0;
   std::optional<std::uint64_t> pass1_ticks;
   std::optional<std::uint64_t> pass2_ticks;
-  std::vector<core::Cell> pass1_path;  // the robot's cell after every tick
+  // The robot's cell after every tick of each pass, while paths_kept.
+  bool paths_kept = true;
+  std::vector<core::Cell> pass1_path;
   std::vector<core::Cell> pass2_path;
 };
 
 // Loads `path` into a freshly started model and drives it (below). A file
 // that cannot be read gives a run with opened false and nothing else done.
-MazeRun RunMaze(const std::string& path, std::uint64_t max_ticks);
+MazeRun RunMaze(const std::string& path, std::uint64_t max_ticks,
+                std::size_t kept_path_steps = KEPT_PATH_STEPS);
 
 // Presses Start on run.model as it stands and ticks until the second pass
-// reaches the goal or `max_ticks` ticks have run, recording both passes.
-void DriveRun(MazeRun& run, std::uint64_t max_ticks);
+// reaches the goal or `max_ticks` ticks have run, recording both passes
+// unless together they take more than `kept_path_steps` steps.
+void DriveRun(MazeRun& run, std::uint64_t max_ticks,
+              std::size_t kept_path_steps = KEPT_PATH_STEPS);
 
-// One line of JSON, without its line end, describing `run` of `file`.
+// Called after every move with the pass (0 or 1) and the robot's new cell,
+// the newest step of the model's trail.
+using StepSink = std::function<void(std::int32_t pass, core::Cell cell)>;
+
+struct RunEnd {
+  bool completed = false;
+  std::uint64_t ticks = 0;
+  std::optional<std::uint64_t> pass1_ticks;
+  std::optional<std::uint64_t> pass2_ticks;
+};
+
+// The run itself: Start on `model`, then one tick at a time until the second
+// pass is over or `max_ticks` ticks have run. The same model and bound always
+// give the same steps, which is what lets a long run be replayed.
+RunEnd Drive(core::Model& model, std::uint64_t max_ticks, const StepSink& on_step);
+
+// Writes the JSON line of `run` of `file`, without its line end. A run that
+// kept no paths is driven again from run.start and its steps are streamed,
+// so the memory used does not grow with the length of the run.
+void WriteMazeRunJson(std::ostream& out, const std::string& file, const MazeRun& run);
+
+// The same line as a string; for runs that kept their paths.
 std::string MazeRunJson(const std::string& file, const MazeRun& run);
 
 // JSON string literal for `text`, quotes included; bytes that are not valid

@@ -1,41 +1,47 @@
 // main() of the GUI tests: one Qt application for the whole run, made only
-// when tests run, so that listing them needs no display.
+// when tests run, so that listing them needs no display; the watcher that
+// answers boxes; and the seams' failures reported as test failures.
 #include <QApplication>
 #include <QByteArray>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
-#include "platform/testing/watcher_private.h"
+#include "platform/testing/failure.h"
+#include "platform/testing/private/watcher.h"
 
 namespace {
 
 class GuiEnvironment final : public ::testing::Environment {
  public:
-  GuiEnvironment(int argc, char** argv) : argc_(argc), argv_(argv) {}
+  GuiEnvironment(int argc, char** argv) : m_argc(argc), m_argv(argv) {}
 
   void SetUp() override {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
       qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
-    app_ = std::make_unique<QApplication>(argc_, argv_);
+    platform::seams::SetFailureHandler(
+        [](const std::string& message) { ADD_FAILURE() << message; });
+    m_app = std::make_unique<QApplication>(m_argc, m_argv);
     // Dialogs come and go between tests; closing one must not end the loops of the next.
     QApplication::setQuitOnLastWindowClosed(false);
-    watcher_ = std::make_unique<platform::testing::Watcher>();
-    app_->installEventFilter(watcher_.get());
+    m_watcher = std::make_unique<platform::seams::Watcher>();
+    m_app->installEventFilter(m_watcher.get());
   }
 
   void TearDown() override {
-    app_->removeEventFilter(watcher_.get());
-    watcher_.reset();
-    app_.reset();
+    m_app->removeEventFilter(m_watcher.get());
+    m_watcher.reset();
+    m_app.reset();
+    platform::seams::SetFailureHandler(nullptr);
   }
 
  private:
-  int argc_;  // QApplication keeps a reference to it
-  char** argv_;
-  std::unique_ptr<QApplication> app_;
-  std::unique_ptr<platform::testing::Watcher> watcher_;
+  int m_argc;  // QApplication keeps a reference to it
+  char** m_argv;
+  std::unique_ptr<QApplication> m_app;
+  std::unique_ptr<platform::seams::Watcher> m_watcher;
 };
 
 }  // namespace

@@ -17,7 +17,8 @@
 
 #include <stdexcept>
 
-#include "platform/window_private.h"
+#include "platform/private/seam_hooks.h"
+#include "platform/private/window.h"
 
 namespace platform::seams {
 namespace {
@@ -79,11 +80,11 @@ Image GrabShown(CWnd& window) {
 }
 
 InvalidationDistortion::InvalidationDistortion(std::function<RECT(const RECT&)> change) {
-  platform::TheSeams().distort_invalidation = std::move(change);
+  platform::TheSeamHooks().distort_invalidation = std::move(change);
 }
 
 InvalidationDistortion::~InvalidationDistortion() {
-  platform::TheSeams().distort_invalidation = nullptr;
+  platform::TheSeamHooks().distort_invalidation = nullptr;
 }
 
 std::string WindowSystem() { return QGuiApplication::platformName().toStdString(); }

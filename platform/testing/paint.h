@@ -9,12 +9,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/testing/testing.h"
+#include "platform/testing/inspect.h"
 #include "platform/wnd.h"
 
 namespace platform::seams {
-
-using platform::testing::Image;
 
 // Delivers the paints of the window's invalidated areas, and their flush to
 // the screen, before returning; nothing when none is due.

@@ -4,7 +4,6 @@
 #include "app/file_commands.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>  // setrlimit
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -24,63 +23,31 @@
 
 #include "app/kestrune_dlg.h"
 #include "core/run_controller.h"
-#include "platform/testing/testing.h"
+#include "platform/testing/answer.h"
+#include "platform/testing/dialogs.h"
+#include "platform/testing/input.h"
+#include "platform/testing/inspect.h"
+#include "tests/support/file_size_limit.h"
+#include "tests/support/maze_text.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using core::Cell;
-using platform::testing::BoxIcon;
-using platform::testing::FileDialogAnswer;
-using platform::testing::FileDialogKind;
-using platform::testing::MessageBoxAnswer;
+using platform::seams::BoxIcon;
+using platform::seams::FileDialogAnswer;
+using platform::seams::FileDialogKind;
+using platform::seams::MessageBoxAnswer;
+using test_support::Fields;
+using test_support::FileSizeLimit;
+using test_support::MazeBytes;
+using test_support::Picture;
 using test_support::ReadBytes;
+using test_support::Rows;
 using test_support::TempDir;
+using test_support::Uniform;
 using test_support::WriteBytes;
-
-// A board as 16 rows of 16 characters, '1' for an obstacle, row 0 first.
-using Rows = std::array<std::string, core::GRID_SIZE>;
-
-Rows Uniform(char cell) {
-  Rows rows;
-  rows.fill(std::string(core::GRID_SIZE, cell));
-  return rows;
-}
-
-std::string Picture(const Rows& rows) {
-  std::string picture;
-  for (const std::string& row : rows) picture += row + '\n';
-  return picture;
-}
-
-// The obstacles of `grid` in the same form, so that a difference shows as a picture.
-std::string Picture(const core::Grid& grid) {
-  Rows rows = Uniform('0');
-  for (std::int32_t y = 0; y < core::GRID_SIZE; ++y) {
-    for (std::int32_t x = 0; x < core::GRID_SIZE; ++x) {
-      if (grid[core::CellIndex({x, y})] == core::CELL_OBSTACLE)
-        rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] = '1';
-    }
-  }
-  return Picture(rows);
-}
-
-// "1001" -> "1,0,0,1".
-std::string Fields(const std::string& row) {
-  std::string line;
-  for (const char cell : row) {
-    if (!line.empty()) line += ',';
-    line += cell;
-  }
-  return line;
-}
-
-std::string MazeBytes(const Rows& rows) {
-  std::string bytes;
-  for (const std::string& row : rows) bytes += Fields(row) + "\r\n";
-  return bytes;
-}
 
 // The .wei bytes of a map whose cell (x, y) holds value(x, y).
 std::string WeightsBytes(const std::function<int(int, int)>& value) {
@@ -124,29 +91,6 @@ void BindSocket(const std::string& path) {
   if (bound != 0) throw std::runtime_error("cannot bind " + path);
 }
 
-// While it lives, no file of this process may grow beyond `bytes`, as on a
-// full quota: a write past it fails with EFBIG instead of raising SIGXFSZ.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    if (::getrlimit(RLIMIT_FSIZE, &m_saved) != 0) throw std::runtime_error("getrlimit");
-    m_handler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = m_saved;
-    limit.rlim_cur = bytes;
-    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) throw std::runtime_error("setrlimit");
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &m_saved);
-    std::signal(SIGXFSZ, m_handler);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
- private:
-  rlimit m_saved{};
-  void (*m_handler)(int) = nullptr;
-};
-
 // The working folder, where a file dialog starts and a bare name would land.
 class WorkingFolder {
  public:
@@ -176,21 +120,21 @@ void ExpectErrorBox(const MessageBoxAnswer& box, const std::string& text, HWND o
 class FileCommandsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(platform::testing::ShowDialog(dlg_));
-    platform::testing::ResizeClient(dlg_, 700, 480);  // cells of 30 pixels
+    ASSERT_TRUE(platform::seams::ShowDialog(dlg_));
+    platform::seams::ResizeClient(dlg_, 700, 480);  // cells of 30 pixels
   }
-  void TearDown() override { platform::testing::DestroyDialog(dlg_); }
+  void TearDown() override { platform::seams::DestroyDialog(dlg_); }
 
   const core::Model& Model() const { return dlg_.GetModel(); }
   HWND Window() const { return dlg_.GetSafeHwnd(); }
-  void Click(int id) { platform::testing::ClickControl(dlg_, id); }
+  void Click(int id) { platform::seams::ClickControl(dlg_, id); }
 
   // A press and a release on the cell, as the user draws in Put Obstacle mode.
   void Draw(Cell cell) {
     const int x = core::PANEL_WIDTH + cell.x * 30 + 15;
     const int y = cell.y * 30 + 15;
-    platform::testing::MouseDown(dlg_, x, y);
-    platform::testing::MouseUp(dlg_, x, y);
+    platform::seams::MouseDown(dlg_, x, y);
+    platform::seams::MouseUp(dlg_, x, y);
   }
 
   // Clicks `button` with the file dialog answered by `path`.
@@ -231,7 +175,7 @@ TEST_F(FileCommandsTest, EachDialogIsSetUpAsItsCommandNeedsAndCancellingDoesNoth
   const WorkingFolder working(dir_.path());
   for (const Case& c : cases) {
     const core::Model before = Model();
-    platform::testing::InvalidationRecorder invalidations;
+    platform::seams::InvalidationRecorder invalidations;
     FileDialogAnswer cancel(std::nullopt);
     Click(c.button);
     ASSERT_TRUE(cancel.Answered()) << c.what;
@@ -275,7 +219,7 @@ TEST_F(FileCommandsTest, SavingAndLoadingBackGivesTheSameObstacles) {
     Draw({15, 15});
     ASSERT_EQ(Picture(Model().MazeGrid), Picture(drawn)) << c.what;
 
-    platform::testing::InvalidationRecorder invalidations;
+    platform::seams::InvalidationRecorder invalidations;
     Choose(IDC_SAVE_MAZE, (folder / c.answer).string());
     EXPECT_TRUE(invalidations.Take().empty()) << c.what << ": a save does not repaint";
     const std::string saved = (folder / c.saved).string();
@@ -319,7 +263,7 @@ TEST_F(FileCommandsTest, EachBadLineShowsItsBoxAtOnceAndTheLoadGoesOn) {
   // What the board and the repaints were while each box was open.
   std::string board_at_first, board_at_second;
   std::size_t repaints_at_first = 1, repaints_at_second = 1;
-  platform::testing::InvalidationRecorder invalidations;
+  platform::seams::InvalidationRecorder invalidations;
   MessageBoxAnswer first(IDOK, [&] {
     board_at_first = Picture(Model().MazeGrid);
     repaints_at_first = invalidations.Take().size();
@@ -388,7 +332,7 @@ TEST_F(FileCommandsTest, EveryFailureShowsItsBoxAndChangesNothing) {
     if (c.old_file) WriteBytes(c.path, old_bytes);
     const std::vector<std::string> names = dir_.Names();
     const core::Model before = Model();
-    platform::testing::InvalidationRecorder invalidations;
+    platform::seams::InvalidationRecorder invalidations;
 
     FileDialogAnswer answer(c.path);
     std::optional<MessageBoxAnswer> replace;
@@ -418,7 +362,7 @@ TEST_F(FileCommandsTest, EveryFailureShowsItsBoxAndChangesNothing) {
 }
 
 TEST_F(FileCommandsTest, SaveWeightsWritesTheRobotsMapAtStartAndAfterARun) {
-  platform::testing::InvalidationRecorder invalidations;
+  platform::seams::InvalidationRecorder invalidations;
   Choose(IDC_SAVE_WEIGHTS, dir_ / "start");
   EXPECT_TRUE(invalidations.Take().empty()) << "a save does not repaint";
   const std::string at_start = ReadBytes(dir_ / "start.wei");
@@ -430,7 +374,7 @@ TEST_F(FileCommandsTest, SaveWeightsWritesTheRobotsMapAtStartAndAfterARun) {
   MessageBoxAnswer completed;
   Click(IDC_START);
   for (int tick = 0; tick < 100 && !completed.Answered(); ++tick)
-    platform::testing::DeliverTimer(dlg_, core::SOLVER_TIMER_ID);
+    platform::seams::DeliverTimer(dlg_, core::SOLVER_TIMER_ID);
   ASSERT_TRUE(completed.Answered());
   ASSERT_EQ(completed.Record().text, "The optimized path is completed!");
 
@@ -450,7 +394,7 @@ TEST_F(FileCommandsTest, AMazeLoadedDuringARunIsWhatTheNextTickSenses) {
   // The ticks come only by hand, so the robot is where the test left it when
   // the load's file dialog runs the event loop.
   dlg_.KillTimer(core::SOLVER_TIMER_ID);
-  for (int tick = 0; tick < 3; ++tick) platform::testing::DeliverTimer(dlg_, core::SOLVER_TIMER_ID);
+  for (int tick = 0; tick < 3; ++tick) platform::seams::DeliverTimer(dlg_, core::SOLVER_TIMER_ID);
   ASSERT_EQ(Model().WeightGrid[core::CellIndex(learnt)], core::CELL_OBSTACLE)
       << "the robot passed next to it";
 
@@ -463,17 +407,17 @@ TEST_F(FileCommandsTest, AMazeLoadedDuringARunIsWhatTheNextTickSenses) {
   WriteBytes(path, MazeBytes(loaded));
 
   const core::Grid weights = Model().WeightGrid;
-  platform::testing::TimerRecorder timers;
+  platform::seams::TimerRecorder timers;
   Choose(IDC_LOAD_MAZE, path);
   EXPECT_TRUE(timers.Take().empty()) << "the load leaves the timer alone";
   EXPECT_EQ(Model().BoardMode, core::Mode::Running);
   EXPECT_EQ(Model().TimerId, core::SOLVER_TIMER_ID);
-  EXPECT_TRUE(platform::testing::Control(dlg_, IDC_STOP).enabled);
+  EXPECT_TRUE(platform::seams::Control(dlg_, IDC_STOP).enabled);
   EXPECT_EQ(Model().RobotCell, robot);
   EXPECT_EQ(Model().WeightGrid, weights) << "the robot has not sensed the new maze yet";
   EXPECT_EQ(Picture(Model().MazeGrid), Picture(loaded));
 
-  platform::testing::DeliverTimer(dlg_, core::SOLVER_TIMER_ID);
+  platform::seams::DeliverTimer(dlg_, core::SOLVER_TIMER_ID);
   EXPECT_EQ(Model().WeightGrid[core::CellIndex(ahead)], core::CELL_OBSTACLE);
   EXPECT_EQ(Model().WeightGrid[core::CellIndex(learnt)], core::CELL_OBSTACLE)
       << "what the robot learnt stays, though the new maze has no obstacle there";

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "app/kestrune_dlg.h"
-#include "platform/d2d_testing.h"
-#include "platform/testing/testing.h"
+#include "platform/testing/answer.h"
+#include "platform/testing/dialogs.h"
+#include "platform/testing/drawing.h"
+#include "platform/testing/input.h"
 #include "render/com_exception.h"
 
 namespace {
@@ -18,11 +20,11 @@ TEST(KestruneApp, InitInstanceRunsTheMainDialogAndReturnsFalse) {
 
   bool main_window = false;
   bool start_state = false;
-  platform::testing::RunInNextDialog([&](CDialog& dialog) {
+  platform::seams::RunInNextDialog([&](CDialog& dialog) {
     auto* dlg = dynamic_cast<CKestruneDlg*>(&dialog);
     main_window = dlg != nullptr && app.m_pMainWnd == dlg;
     start_state = dlg != nullptr && dlg->GetModel().RobotCell == core::START_CELL;
-    platform::testing::CloseWindow(dialog);
+    platform::seams::CloseWindow(dialog);
   });
   EXPECT_EQ(app.InitInstance(), FALSE);
   EXPECT_TRUE(main_window) << "the dialog is the main window while it runs";
@@ -50,12 +52,12 @@ TEST(KestruneAppDeathTest, FailedDrawingCallEndsTheProgramWithAnErrorBox) {
   EXPECT_EXIT(
       {
         CKestruneApp app;
-        platform::d2d_seam::FailCreation(platform::d2d_seam::Kind::DCRenderTarget,
-                                         static_cast<HRESULT>(0x8007000Eu));
-        platform::testing::MessageBoxAnswer answer;
+        platform::seams::FailCreation(platform::seams::DrawingKind::DCRenderTarget,
+                                      static_cast<HRESULT>(0x8007000Eu));
+        platform::seams::MessageBoxAnswer answer;
         CKestruneDlg dlg;
-        platform::testing::ShowDialog(dlg);
-        platform::testing::ProcessEvents(std::chrono::seconds(5));
+        platform::seams::ShowDialog(dlg);
+        platform::seams::ProcessEvents(std::chrono::seconds(5));
       },
       ::testing::ExitedWithCode(1), "CreateDCRenderTarget.*failed with the result 0x8007000E");
 }

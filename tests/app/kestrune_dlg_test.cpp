@@ -6,12 +6,17 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "core/board.h"
 #include "core/run_controller.h"
-#include "platform/testing/testing.h"
+#include "platform/testing/answer.h"
+#include "platform/testing/dialogs.h"
+#include "platform/testing/input.h"
+#include "platform/testing/inspect.h"
+#include "tests/support/maze_text.h"
 
 namespace {
 
@@ -19,14 +24,9 @@ using namespace std::chrono_literals;
 using core::Cell;
 using core::Mode;
 using platform::ControlKind;
-using platform::testing::BoxIcon;
-using platform::testing::MessageBoxAnswer;
-
-core::Grid ResetGrid() {
-  core::Model model;
-  core::ResetGrids(model);
-  return model.MazeGrid;
-}
+using platform::seams::BoxIcon;
+using platform::seams::MessageBoxAnswer;
+using test_support::OpenGrid;
 
 std::int32_t MazeAt(const CKestruneDlg& dlg, Cell cell) {
   return dlg.GetModel().MazeGrid[core::CellIndex(cell)];
@@ -34,17 +34,17 @@ std::int32_t MazeAt(const CKestruneDlg& dlg, Cell cell) {
 
 class KestruneDlgTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(platform::testing::ShowDialog(dlg_)); }
-  void TearDown() override { platform::testing::DestroyDialog(dlg_); }
+  void SetUp() override { ASSERT_TRUE(platform::seams::ShowDialog(dlg_)); }
+  void TearDown() override { platform::seams::DestroyDialog(dlg_); }
 
-  bool Enabled(int id) { return platform::testing::Control(dlg_, id).enabled; }
-  bool Checked(int id) { return platform::testing::Control(dlg_, id).checked; }
+  bool Enabled(int id) { return platform::seams::Control(dlg_, id).enabled; }
+  bool Checked(int id) { return platform::seams::Control(dlg_, id).checked; }
   const core::Model& Model() const { return dlg_.GetModel(); }
 
   // Ticks until the armed box was answered; the number of ticks it took.
   int TickUntil(const MessageBoxAnswer& box, int limit = 200) {
     for (int tick = 1; tick <= limit; ++tick) {
-      platform::testing::DeliverTimer(dlg_, core::SOLVER_TIMER_ID);
+      platform::seams::DeliverTimer(dlg_, core::SOLVER_TIMER_ID);
       if (box.Answered()) return tick;
     }
     return -1;
@@ -72,7 +72,7 @@ TEST_F(KestruneDlgTest, StartsWithPutObstacleCheckedStartEnabledAndStopDisabled)
       {IDC_SAVE_MAZE, ControlKind::PushButton, "Save Maze", true, false},
       {IDC_SAVE_WEIGHTS, ControlKind::PushButton, "Save Weights", true, false},
   };
-  const auto controls = platform::testing::Controls(dlg_);
+  const auto controls = platform::seams::Controls(dlg_);
   ASSERT_EQ(controls.size(), std::size(expected));
   for (std::size_t i = 0; i < controls.size(); ++i) {
     EXPECT_EQ(controls[i].id, expected[i].id) << expected[i].text;
@@ -85,7 +85,7 @@ TEST_F(KestruneDlgTest, StartsWithPutObstacleCheckedStartEnabledAndStopDisabled)
     EXPECT_LE(controls[i].rect.right, core::PANEL_WIDTH)
         << expected[i].text << " lies in the strip";
   }
-  EXPECT_TRUE(platform::testing::Control(dlg_, IDC_START).has_focus);
+  EXPECT_TRUE(platform::seams::Control(dlg_, IDC_START).has_focus);
 
   const core::Model& model = Model();
   EXPECT_EQ(model.Heading, core::Direction::Up);
@@ -94,16 +94,16 @@ TEST_F(KestruneDlgTest, StartsWithPutObstacleCheckedStartEnabledAndStopDisabled)
   EXPECT_EQ(model.SavedMode, Mode::PutObstacle);
   EXPECT_EQ(model.RunPass, 0);
   EXPECT_EQ(model.TimerId, 0u);
-  EXPECT_EQ(model.MazeGrid, ResetGrid());
-  EXPECT_EQ(model.WeightGrid, ResetGrid());
+  EXPECT_EQ(model.MazeGrid, OpenGrid());
+  EXPECT_EQ(model.WeightGrid, OpenGrid());
 }
 
 TEST_F(KestruneDlgTest, TheWindowIsTheTemplatesAndCarriesTheProgramIcon) {
-  const auto window = platform::testing::Window(dlg_);
+  const auto window = platform::seams::Window(dlg_);
   EXPECT_EQ(window.title, "");
   EXPECT_EQ(window.client_width, 602);
   EXPECT_EQ(window.client_height,
-            platform::MulDiv(200, platform::testing::DialogBaseUnits(dlg_).y, 8));
+            platform::seams::MapDialogRect(dlg_, RECT{0, 0, 401, 200}).bottom);
   EXPECT_TRUE(window.resizable);
   EXPECT_TRUE(window.own_window);
   EXPECT_TRUE(window.close_button);
@@ -116,8 +116,10 @@ TEST_F(KestruneDlgTest, TheWindowIsTheTemplatesAndCarriesTheProgramIcon) {
   EXPECT_EQ(dlg_.SendMessage(WM_QUERYDRAGICON), reinterpret_cast<LRESULT>(icon));
 }
 
+// The mapping of points to cells is the board's (its own tests hold the whole
+// table); these rows show that a press reaches it with the client height.
 TEST_F(KestruneDlgTest, MouseEditsTheCellUnderAPressInBothModes) {
-  platform::testing::ResizeClient(dlg_, 700, 480);  // cell size 30
+  platform::seams::ResizeClient(dlg_, 700, 480);  // cell size 30
   struct Case {
     const char* what;
     int x, y;
@@ -125,19 +127,15 @@ TEST_F(KestruneDlgTest, MouseEditsTheCellUnderAPressInBothModes) {
     Cell cell;
   };
   const Case cases[] = {
-      {"the board's top-left cell", 160, 0, true, {0, 0}},
-      {"less than a cell left of the board is column 0", 159, 30, true, {0, 1}},
-      {"a cell further left is column -1", 130, 60, false, {}},
-      {"the start cell", 160, 450, false, {}},
-      {"the goal cell", 520, 90, false, {}},
-      {"column 16", 640, 0, false, {}},
       {"an inner cell", 405, 215, true, {8, 7}},
+      {"the start cell is refused", 160, 450, false, {}},
+      {"a press in the strip, off the controls, is off the board", 130, 60, false, {}},
   };
-  platform::testing::InvalidationRecorder invalidations;
+  platform::seams::InvalidationRecorder invalidations;
   for (const Case& c : cases) {
     const core::Grid before = Model().MazeGrid;
-    platform::testing::MouseDown(dlg_, c.x, c.y);
-    platform::testing::MouseUp(dlg_, c.x, c.y);
+    platform::seams::MouseDown(dlg_, c.x, c.y);
+    platform::seams::MouseUp(dlg_, c.x, c.y);
     core::Grid expected = before;
     if (c.edits) expected[core::CellIndex(c.cell)] = core::CELL_OBSTACLE;
     EXPECT_EQ(Model().MazeGrid, expected) << c.what;
@@ -156,34 +154,34 @@ TEST_F(KestruneDlgTest, MouseEditsTheCellUnderAPressInBothModes) {
       EXPECT_EQ(records[0].erase, FALSE) << c.what;
     }
   }
-  EXPECT_EQ(Model().WeightGrid, ResetGrid()) << "editing never touches the robot's map";
+  EXPECT_EQ(Model().WeightGrid, OpenGrid()) << "editing never touches the robot's map";
 
-  platform::testing::ClickControl(dlg_, IDC_REMOVE_OBSTACLE);
+  platform::seams::ClickControl(dlg_, IDC_REMOVE_OBSTACLE);
   EXPECT_EQ(Model().BoardMode, Mode::RemoveObstacle);
-  platform::testing::MouseDown(dlg_, 405, 215);
+  platform::seams::MouseDown(dlg_, 405, 215);
   EXPECT_EQ(MazeAt(dlg_, {8, 7}), core::CELL_OPEN);
   EXPECT_EQ(invalidations.Take().size(), 1u);
-  platform::testing::MouseUp(dlg_, 405, 215);
-  platform::testing::MouseDown(dlg_, 405, 215);
-  platform::testing::MouseUp(dlg_, 405, 215);
+  platform::seams::MouseUp(dlg_, 405, 215);
+  platform::seams::MouseDown(dlg_, 405, 215);
+  platform::seams::MouseUp(dlg_, 405, 215);
   EXPECT_TRUE(invalidations.Take().empty()) << "removing from an open cell changes nothing";
 
-  platform::testing::ClickControl(dlg_, IDC_PUT_OBSTACLE);
+  platform::seams::ClickControl(dlg_, IDC_PUT_OBSTACLE);
   EXPECT_EQ(Model().BoardMode, Mode::PutObstacle);
 }
 
 TEST_F(KestruneDlgTest, DraggingWithTheButtonHeldEditsAlongThePathAndMovesWithoutItDoNot) {
-  platform::testing::ResizeClient(dlg_, 700, 480);
-  platform::testing::MouseMove(dlg_, 200, 200);
-  platform::testing::MouseMove(dlg_, 260, 200);
-  EXPECT_EQ(Model().MazeGrid, ResetGrid()) << "moves without the button";
+  platform::seams::ResizeClient(dlg_, 700, 480);
+  platform::seams::MouseMove(dlg_, 200, 200);
+  platform::seams::MouseMove(dlg_, 260, 200);
+  EXPECT_EQ(Model().MazeGrid, OpenGrid()) << "moves without the button";
 
-  platform::testing::InvalidationRecorder invalidations;
-  platform::testing::MouseDown(dlg_, 200, 200);  // cell (1, 6)
-  platform::testing::MouseMove(dlg_, 210, 200);  // still (1, 6): already an obstacle
-  platform::testing::MouseMove(dlg_, 230, 200);  // (2, 6)
-  platform::testing::MouseMove(dlg_, 260, 200);  // (3, 6)
-  platform::testing::MouseUp(dlg_, 260, 200);
+  platform::seams::InvalidationRecorder invalidations;
+  platform::seams::MouseDown(dlg_, 200, 200);  // cell (1, 6)
+  platform::seams::MouseMove(dlg_, 210, 200);  // still (1, 6): already an obstacle
+  platform::seams::MouseMove(dlg_, 230, 200);  // (2, 6)
+  platform::seams::MouseMove(dlg_, 260, 200);  // (3, 6)
+  platform::seams::MouseUp(dlg_, 260, 200);
   EXPECT_EQ(MazeAt(dlg_, {1, 6}), core::CELL_OBSTACLE);
   EXPECT_EQ(MazeAt(dlg_, {2, 6}), core::CELL_OBSTACLE);
   EXPECT_EQ(MazeAt(dlg_, {3, 6}), core::CELL_OBSTACLE);
@@ -197,25 +195,17 @@ TEST_F(KestruneDlgTest, DraggingWithTheButtonHeldEditsAlongThePathAndMovesWithou
 }
 
 TEST_F(KestruneDlgTest, TheCellSizeFollowsTheClientHeight) {
-  platform::testing::ResizeClient(dlg_, 700, 500);  // cell size 31, drawn 31.25
-  platform::testing::MouseDown(dlg_, 160, 496);
-  platform::testing::MouseUp(dlg_, 160, 496);
-  EXPECT_EQ(Model().MazeGrid, ResetGrid()) << "row 16 although the drawn board reaches pixel 499";
-  platform::testing::MouseDown(dlg_, 160 + 31, 31);
-  platform::testing::MouseUp(dlg_, 160 + 31, 31);
-  EXPECT_EQ(MazeAt(dlg_, {1, 1}), core::CELL_OBSTACLE);
-
-  platform::testing::ResizeClient(dlg_, 700, 10);  // under 16 pixels: no cell size
-  const core::Grid before = Model().MazeGrid;
-  platform::testing::MouseDown(dlg_, 165, 5);
-  platform::testing::MouseUp(dlg_, 165, 5);
-  EXPECT_EQ(Model().MazeGrid, before);
+  platform::seams::ResizeClient(dlg_, 700, 500);   // cell size 31
+  platform::seams::MouseDown(dlg_, 160 + 30, 30);  // (1, 1) at the cell size 30 of height 480
+  platform::seams::MouseUp(dlg_, 160 + 30, 30);
+  EXPECT_EQ(MazeAt(dlg_, {0, 0}), core::CELL_OBSTACLE);
+  EXPECT_EQ(MazeAt(dlg_, {1, 1}), core::CELL_OPEN);
 }
 
 TEST_F(KestruneDlgTest, ResizingMovesNoControl) {
-  const auto before = platform::testing::Controls(dlg_);
-  platform::testing::ResizeClient(dlg_, 900, 640);
-  const auto after = platform::testing::Controls(dlg_);
+  const auto before = platform::seams::Controls(dlg_);
+  platform::seams::ResizeClient(dlg_, 900, 640);
+  const auto after = platform::seams::Controls(dlg_);
   ASSERT_EQ(before.size(), after.size());
   for (std::size_t i = 0; i < before.size(); ++i) {
     EXPECT_EQ(before[i].rect.left, after[i].rect.left) << before[i].text;
@@ -225,14 +215,14 @@ TEST_F(KestruneDlgTest, ResizingMovesNoControl) {
 }
 
 TEST_F(KestruneDlgTest, ClearAllObsResetsBothGridsAndRepaintsWithoutErasing) {
-  platform::testing::ResizeClient(dlg_, 700, 480);
-  platform::testing::MouseDown(dlg_, 405, 215);
-  platform::testing::MouseUp(dlg_, 405, 215);
-  ASSERT_NE(Model().MazeGrid, ResetGrid());
-  platform::testing::InvalidationRecorder invalidations;
-  platform::testing::ClickControl(dlg_, IDC_CLEAR_ALL);
-  EXPECT_EQ(Model().MazeGrid, ResetGrid());
-  EXPECT_EQ(Model().WeightGrid, ResetGrid());
+  platform::seams::ResizeClient(dlg_, 700, 480);
+  platform::seams::MouseDown(dlg_, 405, 215);
+  platform::seams::MouseUp(dlg_, 405, 215);
+  ASSERT_NE(Model().MazeGrid, OpenGrid());
+  platform::seams::InvalidationRecorder invalidations;
+  platform::seams::ClickControl(dlg_, IDC_CLEAR_ALL);
+  EXPECT_EQ(Model().MazeGrid, OpenGrid());
+  EXPECT_EQ(Model().WeightGrid, OpenGrid());
   const auto records = invalidations.Take();
   ASSERT_EQ(records.size(), 1u);
   EXPECT_TRUE(records[0].whole_client);
@@ -240,13 +230,13 @@ TEST_F(KestruneDlgTest, ClearAllObsResetsBothGridsAndRepaintsWithoutErasing) {
 }
 
 TEST_F(KestruneDlgTest, AWholeRunOnAnEmptyBoard) {
-  platform::testing::ClickControl(dlg_, IDC_REMOVE_OBSTACLE);
-  platform::testing::TimerRecorder timers;
-  platform::testing::InvalidationRecorder invalidations;
+  platform::seams::ClickControl(dlg_, IDC_REMOVE_OBSTACLE);
+  platform::seams::TimerRecorder timers;
+  platform::seams::InvalidationRecorder invalidations;
   MessageBoxAnswer first;
   MessageBoxAnswer second;
 
-  platform::testing::ClickControl(dlg_, IDC_START);
+  platform::seams::ClickControl(dlg_, IDC_START);
   EXPECT_FALSE(Enabled(IDC_START));
   EXPECT_TRUE(Enabled(IDC_STOP));
   EXPECT_FALSE(Enabled(IDC_CLEAR_ALL));
@@ -279,7 +269,7 @@ TEST_F(KestruneDlgTest, AWholeRunOnAnEmptyBoard) {
   // Each tick repaints the robot's old and new cells, and nothing else.
   const auto ticks = invalidations.Take();
   EXPECT_EQ(ticks.size(), 2u * 24u);
-  const int cell = platform::testing::Window(dlg_).client_height / core::GRID_SIZE;
+  const int cell = platform::seams::Window(dlg_).client_height / core::GRID_SIZE;
   EXPECT_TRUE(std::all_of(ticks.begin(), ticks.end(), [cell](const auto& r) {
     return !r.whole_client && !r.erase && r.rect.right - r.rect.left <= cell + 4 &&
            r.rect.bottom - r.rect.top <= cell + 4;
@@ -295,43 +285,42 @@ TEST_F(KestruneDlgTest, AWholeRunOnAnEmptyBoard) {
   EXPECT_EQ(Model().BoardMode, Mode::RemoveObstacle);
   EXPECT_EQ(Model().RobotCell, core::GOAL_CELL);
   EXPECT_EQ(Model().RunPass, 1);
-  EXPECT_EQ(Model().MazeGrid, ResetGrid()) << "a run never edits the maze";
+  EXPECT_EQ(Model().MazeGrid, OpenGrid()) << "a run never edits the maze";
 }
 
 TEST_F(KestruneDlgTest, DuringARunTheMouseEditsNothingAndTheRadioButtonsChangeNoMode) {
-  platform::testing::ResizeClient(dlg_, 700, 480);
-  platform::testing::ClickControl(dlg_, IDC_START);
-  platform::testing::MouseDown(dlg_, 405, 215);
-  platform::testing::MouseUp(dlg_, 405, 215);
-  EXPECT_EQ(Model().MazeGrid, ResetGrid());
+  platform::seams::ResizeClient(dlg_, 700, 480);
+  platform::seams::ClickControl(dlg_, IDC_START);
+  platform::seams::MouseDown(dlg_, 405, 215);
+  platform::seams::MouseUp(dlg_, 405, 215);
+  EXPECT_EQ(Model().MazeGrid, OpenGrid());
 
-  platform::testing::ClickControl(dlg_, IDC_REMOVE_OBSTACLE);
+  platform::seams::ClickControl(dlg_, IDC_REMOVE_OBSTACLE);
   EXPECT_TRUE(Checked(IDC_REMOVE_OBSTACLE)) << "the button shows checked";
   EXPECT_EQ(Model().BoardMode, Mode::Running);
 
-  platform::testing::ClickControl(dlg_, IDC_STOP);
+  platform::seams::ClickControl(dlg_, IDC_STOP);
   EXPECT_EQ(Model().BoardMode, Mode::PutObstacle) << "the mode saved at Start, whatever is shown";
   EXPECT_TRUE(Checked(IDC_REMOVE_OBSTACLE));
 }
 
 TEST_F(KestruneDlgTest, StopInEitherPassRestoresTheButtonsAndStopsTheTimer) {
-  platform::testing::ClickControl(dlg_, IDC_REMOVE_OBSTACLE);
+  platform::seams::ClickControl(dlg_, IDC_REMOVE_OBSTACLE);
   for (const int pass : {0, 1}) {
-    platform::testing::ClickControl(dlg_, IDC_START);
+    platform::seams::ClickControl(dlg_, IDC_START);
     EXPECT_EQ(Model().RunPass, 0);
     EXPECT_EQ(Model().RobotCell, core::START_CELL);
     EXPECT_EQ(Model().Heading, core::Direction::Up);
-    EXPECT_EQ(Model().WeightGrid, ResetGrid()) << "Start forgets what earlier runs learnt";
+    EXPECT_EQ(Model().WeightGrid, OpenGrid()) << "Start forgets what earlier runs learnt";
     if (pass == 1) {
       MessageBoxAnswer first;
       ASSERT_EQ(TickUntil(first), 24);
     }
-    for (int tick = 0; tick < 3; ++tick)
-      platform::testing::DeliverTimer(dlg_, core::SOLVER_TIMER_ID);
+    for (int tick = 0; tick < 3; ++tick) platform::seams::DeliverTimer(dlg_, core::SOLVER_TIMER_ID);
     ASSERT_EQ(Model().RunPass, pass);
 
-    platform::testing::TimerRecorder timers;
-    platform::testing::ClickControl(dlg_, IDC_STOP);
+    platform::seams::TimerRecorder timers;
+    platform::seams::ClickControl(dlg_, IDC_STOP);
     EXPECT_TRUE(Enabled(IDC_START)) << "pass " << pass;
     EXPECT_FALSE(Enabled(IDC_STOP)) << "pass " << pass;
     EXPECT_TRUE(Enabled(IDC_CLEAR_ALL)) << "pass " << pass;
@@ -344,32 +333,32 @@ TEST_F(KestruneDlgTest, StopInEitherPassRestoresTheButtonsAndStopsTheTimer) {
     EXPECT_EQ(calls[0].id, core::SOLVER_TIMER_ID);
 
     const Cell stopped = Model().RobotCell;
-    platform::testing::ProcessEvents(600ms);
+    platform::seams::ProcessEvents(600ms);
     EXPECT_EQ(Model().RobotCell, stopped) << "no tick arrives after Stop, pass " << pass;
   }
 }
 
 TEST_F(KestruneDlgTest, ATimerMessageWithAnotherIdChangesNothing) {
-  platform::testing::ClickControl(dlg_, IDC_START);
-  platform::testing::DeliverTimer(dlg_, core::SOLVER_TIMER_ID);
+  platform::seams::ClickControl(dlg_, IDC_START);
+  platform::seams::DeliverTimer(dlg_, core::SOLVER_TIMER_ID);
   const core::Model before = Model();
-  platform::testing::InvalidationRecorder invalidations;
-  platform::testing::DeliverTimer(dlg_, core::SOLVER_TIMER_ID + 1);
+  platform::seams::InvalidationRecorder invalidations;
+  platform::seams::DeliverTimer(dlg_, core::SOLVER_TIMER_ID + 1);
   EXPECT_EQ(Model().RobotCell, before.RobotCell);
   EXPECT_EQ(Model().WeightGrid, before.WeightGrid);
   EXPECT_EQ(Model().Heading, before.Heading);
   EXPECT_TRUE(invalidations.Take().empty());
-  platform::testing::ClickControl(dlg_, IDC_STOP);
+  platform::seams::ClickControl(dlg_, IDC_STOP);
 }
 
 TEST_F(KestruneDlgTest, AFailedTimerLeavesTheRunWaitingForStop) {
-  platform::testing::FailNextTimers(1);
-  platform::testing::ClickControl(dlg_, IDC_START);
+  platform::seams::FailNextTimers(1);
+  platform::seams::ClickControl(dlg_, IDC_START);
   EXPECT_EQ(Model().TimerId, 0u);
   EXPECT_EQ(Model().BoardMode, Mode::Running);
   EXPECT_TRUE(Enabled(IDC_STOP));
-  platform::testing::TimerRecorder timers;
-  platform::testing::ClickControl(dlg_, IDC_STOP);
+  platform::seams::TimerRecorder timers;
+  platform::seams::ClickControl(dlg_, IDC_STOP);
   EXPECT_TRUE(timers.Take().empty()) << "no KillTimer for a timer that never started";
   EXPECT_EQ(Model().BoardMode, Mode::PutObstacle);
 }
@@ -383,21 +372,21 @@ TEST(KestruneDlgClose, ClosingDuringARunStopsTheTimerBeforeTheWindowGoes) {
   };
   const Case cases[] = {
       {"Escape during a run", true,
-       [](CWnd& w) { platform::testing::PressKey(w, platform::testing::Key::Escape); }},
-      {"close box during a run", true, [](CWnd& w) { platform::testing::CloseWindow(w); }},
-      {"close box, no run ever", false, [](CWnd& w) { platform::testing::CloseWindow(w); }},
+       [](CWnd& w) { platform::seams::PressKey(w, platform::seams::Key::Escape); }},
+      {"close box during a run", true, [](CWnd& w) { platform::seams::CloseWindow(w); }},
+      {"close box, no run ever", false, [](CWnd& w) { platform::seams::CloseWindow(w); }},
   };
   for (const Case& c : cases) {
     CKestruneDlg dlg;
-    platform::testing::TimerRecorder timers;
+    platform::seams::TimerRecorder timers;
     HWND window = nullptr;
-    const INT_PTR result = platform::testing::RunModal(dlg, [&] {
+    const INT_PTR result = platform::seams::RunModal(dlg, [&] {
       window = dlg.GetSafeHwnd();
-      if (c.run) platform::testing::ClickControl(dlg, IDC_START);
+      if (c.run) platform::seams::ClickControl(dlg, IDC_START);
       c.close(dlg);
     });
     EXPECT_EQ(result, IDCANCEL) << c.what;
-    std::vector<platform::testing::TimerCall> kills;
+    std::vector<platform::seams::TimerCall> kills;
     for (const auto& call : timers.Take()) {
       if (!call.set) kills.push_back(call);
     }
@@ -412,20 +401,25 @@ TEST(KestruneDlgClose, ClosingDuringARunStopsTheTimerBeforeTheWindowGoes) {
   }
 }
 
-TEST(KestruneDlgRealTimer, AWholeRunOnTheRealTimer) {
+// The whole run is driven tick by tick above; here real timer messages arrive
+// on their own and each one steps the robot.
+TEST(KestruneDlgRealTimer, RealTicksArriveAndStepTheRobot) {
   CKestruneDlg dlg;
-  platform::testing::ScopedDialog shown(dlg);
-  MessageBoxAnswer first;
-  MessageBoxAnswer second;
-  platform::testing::ClickControl(dlg, IDC_START);
-  ASSERT_TRUE(first.Wait(60s));
-  EXPECT_EQ(dlg.GetModel().RunPass, 1);
-  ASSERT_TRUE(second.Wait(60s));
-  EXPECT_EQ(second.Record().text, "The optimized path is completed!");
-  EXPECT_EQ(dlg.GetModel().RobotCell, core::GOAL_CELL);
-  EXPECT_EQ(dlg.GetModel().BoardMode, Mode::PutObstacle);
-  EXPECT_TRUE(platform::testing::Control(dlg, IDC_START).enabled);
-  EXPECT_FALSE(platform::testing::Control(dlg, IDC_STOP).enabled);
+  platform::seams::ScopedDialog shown(dlg);
+  platform::seams::InvalidationRecorder invalidations;
+  platform::seams::ClickControl(dlg, IDC_START);
+  // Each tick repaints two cells: the robot's old one and its new one.
+  std::size_t repainted = 0;
+  ASSERT_TRUE(platform::seams::ProcessEventsUntil(
+      [&] { return (repainted += invalidations.Take().size()) >= 4; }, 10s))
+      << "two ticks of 250 ms";
+  const std::size_t ticks = repainted / 2;
+  const Cell moved = dlg.GetModel().RobotCell;
+  EXPECT_NE(moved, core::START_CELL);
+  EXPECT_EQ(std::abs(moved.x - core::START_CELL.x) + std::abs(moved.y - core::START_CELL.y),
+            static_cast<int>(ticks))
+      << "one cell per tick on an empty board";
+  platform::seams::ClickControl(dlg, IDC_STOP);
 }
 
 }  // namespace

@@ -132,7 +132,7 @@ TEST(MazeGeneratorTest, ScatterKeepsItsDensityAndIsAlwaysSolvable) {
       {0.0, 20, 0.0, 0.0},  // an empty board
       {0.1, 300, 0.09, 0.11},
       {0.25, 300, 0.235, 0.265},
-      {0.6, 30, 0.40, 0.60},
+      {0.6, 30, 0.52, 0.60},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("density " + std::to_string(c.density));

@@ -130,6 +130,13 @@ void ExpectSameModel(const Model& expected, const Model& actual) {
   EXPECT_EQ(expected.Heading, actual.Heading);
   EXPECT_EQ(expected.RobotCell, actual.RobotCell);
   EXPECT_EQ(expected.RunPass, actual.RunPass);
+  EXPECT_TRUE(expected.RobotTrail == actual.RobotTrail);
+}
+
+std::vector<Cell> TrailCells(const Trail& trail) {
+  std::vector<Cell> cells;
+  for (const Cell c : trail) cells.push_back(c);
+  return cells;
 }
 
 const std::string FIRST_BOX = std::string("MessageBox ") + FIRST_PASS_MESSAGE + " | Congrats | 48";
@@ -268,6 +275,7 @@ TEST_P(StopInEitherPass, StopRestoresTheModeAndStartBeginsAfresh) {
   EXPECT_EQ(Mode::Running, model.BoardMode);
   EXPECT_EQ(Mode::RemoveObstacle, model.SavedMode);
   EXPECT_EQ(OpenMap(), model.WeightGrid);
+  EXPECT_TRUE(model.RobotTrail.Empty());
   EXPECT_EQ("SetTimer 10000 250 | mode 2 pass 0 robot 0,15 heading 0", host.calls.back());
 }
 
@@ -373,6 +381,55 @@ TEST_F(RunControllerTest, StopAndStartInsideTheFirstBoxLeaveTheNewRunAlone) {
 
   EXPECT_EQ(48, DeliverTicks(model, host, 1000));
   EXPECT_EQ(SECOND_BOX + " | mode 0 pass 1 robot 12,3 heading 2", host.calls.back());
+}
+
+TEST_F(RunControllerTest, TrailHoldsTheStepsOfThePassInProgress) {
+  WallInColumn6();
+  std::vector<Cell> trail_at_first_box;
+  host.on_box = [this, &trail_at_first_box] { trail_at_first_box = TrailCells(model.RobotTrail); };
+  OnClickedStart(model, host);
+  for (std::size_t step = 1; step <= 10; ++step) {
+    OnTimer(model, host, SOLVER_TIMER_ID);
+    ASSERT_EQ(step, model.RobotTrail.Size());
+    EXPECT_EQ(model.RobotCell, model.RobotTrail.Newest());
+  }
+  DeliverTicks(model, host, 1000);
+  ASSERT_EQ(3u, host.paths.size());
+  // At the goal the trail shows the whole first pass, the goal included; the
+  // second pass starts a trail of its own.
+  EXPECT_EQ(host.paths[0], trail_at_first_box);
+  EXPECT_EQ(host.paths[1], TrailCells(model.RobotTrail));
+}
+
+TEST_F(RunControllerTest, TrailKeepsOnlyTheLatestStepsOfALongPass) {
+  for (const Cell c : {Cell{11, 3}, Cell{13, 3}, Cell{12, 2}, Cell{12, 4}}) {
+    model.MazeGrid[CellIndex(c)] = CELL_OBSTACLE;
+  }
+  OnClickedStart(model, host);
+  DeliverTicks(model, host, 2500);
+  const std::vector<Cell>& path = host.paths[0];
+  ASSERT_EQ(2500u, path.size());
+  ASSERT_EQ(Trail::CAPACITY, model.RobotTrail.Size());
+  EXPECT_EQ(std::vector<Cell>(path.end() - Trail::CAPACITY, path.end()),
+            TrailCells(model.RobotTrail));
+  EXPECT_EQ(path.back(), model.RobotTrail.Newest());
+  EXPECT_EQ(path[2500 - Trail::CAPACITY], model.RobotTrail.At(0));
+}
+
+TEST(TrailTest, EqualWhenMadeByTheSameStepsAndEmptiedLikeNew) {
+  Trail a;
+  Trail b;
+  for (std::int32_t i = 0; i < 1500; ++i) {
+    a.Push({i % 16, i / 16});
+    b.Push({i % 16, i / 16});
+  }
+  EXPECT_TRUE(a == b);
+  b.Push({0, 0});
+  EXPECT_FALSE(a == b);
+  a.Clear();
+  EXPECT_TRUE(a == Trail{});
+  EXPECT_TRUE(a.Empty());
+  EXPECT_EQ(a.begin(), a.end());
 }
 
 }  // namespace

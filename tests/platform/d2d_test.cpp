@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "platform/comptr.h"
-#include "platform/d2d_testing.h"
-#include "platform/paint_context.h"
+#include "platform/private/paint_context.h"
+#include "platform/testing/drawing.h"
 
 namespace {
 
@@ -24,8 +24,8 @@ namespace {
 // that off-screen drawing stays sharp on such screens.
 [[maybe_unused]] const bool kDoubleDensity = qputenv("QT_SCALE_FACTOR", "2");
 
-using platform::d2d_seam::Kind;
-namespace seam = platform::d2d_seam;
+using Kind = platform::seams::DrawingKind;
+namespace seam = platform::seams;
 
 // A counted object that records, at each Release, whether the holder it is
 // watched through was already empty.
@@ -173,7 +173,7 @@ TEST(D2D1, WindowTargetsAreMadeOnlyWithTheOfferedProperties) {
 }
 
 TEST(D2D1, ObjectsLiveUntilTheirLastRelease) {
-  seam::Reset();
+  seam::ResetDrawing();
   const int liveBrushes = seam::LiveCount(Kind::SolidColorBrush);
   {
     ComPtr<ID2D1Factory> factory = MakeFactory();
@@ -204,7 +204,7 @@ TEST(D2D1, ObjectsLiveUntilTheirLastRelease) {
 }
 
 TEST(D2D1, ArrangedCreationFailuresReturnTheirResultAndNoObject) {
-  seam::Reset();
+  seam::ResetDrawing();
   constexpr HRESULT kLost = static_cast<HRESULT>(0x887A0005u);
 
   seam::FailCreation(Kind::Factory, E_OUTOFMEMORY);
@@ -273,7 +273,7 @@ class Paint {
 class Drawing : public ::testing::Test {
  protected:
   void SetUp() override {
-    seam::Reset();
+    seam::ResetDrawing();
     m_factory = MakeFactory();
     ASSERT_EQ(m_factory->CreateDCRenderTarget(&kWindowProperties, m_window.GetAddressOf()), S_OK);
   }

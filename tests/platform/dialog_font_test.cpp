@@ -5,7 +5,7 @@
 #include <QFont>
 #include <QFontDatabase>
 
-#include "platform/window_private.h"
+#include "platform/private/window.h"
 
 namespace {
 

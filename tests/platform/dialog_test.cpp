@@ -9,14 +9,18 @@
 #include <string>
 #include <vector>
 
-#include "platform/testing/testing.h"
+#include "platform/private/dialog_units.h"
+#include "platform/testing/answer.h"
+#include "platform/testing/dialogs.h"
+#include "platform/testing/input.h"
+#include "platform/testing/inspect.h"
 #include "probe_dialog.h"
 
 namespace {
 
-using platform::testing::Key;
-using platform::testing::RunModal;
-using platform::testing::ScopedDialog;
+using platform::seams::Key;
+using platform::seams::RunModal;
+using platform::seams::ScopedDialog;
 using probe::CProbeDlg;
 
 TEST(DialogUnits, MulDivRoundsHalfAwayFromZero) {
@@ -40,16 +44,16 @@ TEST(DialogUnits, MulDivRoundsHalfAwayFromZero) {
 TEST(DialogUnits, TheTemplateSizeIsTheClientSizeInBaseUnitsOfTheFont) {
   CProbeDlg dlg;
   ScopedDialog shown(dlg);
-  const auto units = platform::testing::DialogBaseUnits(dlg);
+  const auto units = platform::seams::DialogBaseUnits(dlg);
   // The stand-in for the shell font is kept to its base width, 6 at 96 dpi.
   EXPECT_EQ(units.x, 6);
   EXPECT_GE(units.y, 12);
   EXPECT_LE(units.y, 16);
-  const auto window = platform::testing::Window(dlg);
+  const auto window = platform::seams::Window(dlg);
   EXPECT_EQ(window.client_width, platform::MulDiv(401, units.x, 4));
   EXPECT_EQ(window.client_height, platform::MulDiv(200, units.y, 8));
 
-  const auto controls = platform::testing::Controls(dlg);
+  const auto controls = platform::seams::Controls(dlg);
   ASSERT_EQ(controls.size(), std::size(probe::kItems));
   for (std::size_t i = 0; i < controls.size(); ++i) {
     const auto& control = controls[i];
@@ -67,7 +71,7 @@ TEST(DialogUnits, TheTemplateSizeIsTheClientSizeInBaseUnitsOfTheFont) {
 TEST(Dialog, BuildsTheWindowAndControlsOfItsTemplate) {
   CProbeDlg dlg;
   ScopedDialog shown(dlg);
-  const auto window = platform::testing::Window(dlg);
+  const auto window = platform::seams::Window(dlg);
   EXPECT_EQ(window.title, "");
   EXPECT_TRUE(window.visible);
   EXPECT_TRUE(window.resizable);
@@ -77,7 +81,7 @@ TEST(Dialog, BuildsTheWindowAndControlsOfItsTemplate) {
   EXPECT_FALSE(window.minimize_button);
   EXPECT_FALSE(window.maximize_button);
 
-  const auto controls = platform::testing::Controls(dlg);
+  const auto controls = platform::seams::Controls(dlg);
   ASSERT_EQ(controls.size(), std::size(probe::kItems));
   for (std::size_t i = 0; i < controls.size(); ++i) {
     EXPECT_EQ(controls[i].id, probe::kItems[i].id);
@@ -90,7 +94,7 @@ TEST(Dialog, BuildsTheWindowAndControlsOfItsTemplate) {
 
   CProbeDlg fixed(probe::IDD_FIXED);
   ScopedDialog fixed_shown(fixed);
-  const auto fixed_window = platform::testing::Window(fixed);
+  const auto fixed_window = platform::seams::Window(fixed);
   EXPECT_FALSE(fixed_window.resizable);
   EXPECT_FALSE(fixed_window.own_window) << "no WS_EX_APPWINDOW: a dialog window";
   EXPECT_FALSE(fixed_window.close_button);
@@ -100,7 +104,7 @@ TEST(Dialog, BuildsTheWindowAndControlsOfItsTemplate) {
 TEST(Dialog, AMissingTemplateMakesNoWindow) {
   CProbeDlg dlg(999);
   EXPECT_EQ(dlg.DoModal(), -1);
-  EXPECT_FALSE(platform::testing::ShowDialog(dlg));
+  EXPECT_FALSE(platform::seams::ShowDialog(dlg));
   EXPECT_EQ(dlg.GetSafeHwnd(), nullptr);
   EXPECT_TRUE(dlg.log.empty());
 }
@@ -112,23 +116,28 @@ TEST(Dialog, EveryControlIsReachedByTabInTemplateOrder) {
   // the push button without WS_TABSTOP takes the focus only by click.
   const std::vector<int> expected = {probe::IDC_ONE, probe::IDC_TWO, probe::IDC_ALPHA,
                                      probe::IDC_BETA};
-  EXPECT_EQ(platform::testing::TabOrder(dlg), expected);
-  EXPECT_TRUE(platform::testing::Control(dlg, probe::IDC_ALPHA).has_focus)
+  EXPECT_EQ(platform::seams::TabOrder(dlg), expected);
+  EXPECT_TRUE(platform::seams::Control(dlg, probe::IDC_ALPHA).has_focus)
       << "the first control with a tab stop";
-  platform::testing::PressKey(dlg, Key::Tab);
-  EXPECT_TRUE(platform::testing::Control(dlg, probe::IDC_BETA).has_focus);
+  platform::seams::PressKey(dlg, Key::Tab);
+  EXPECT_TRUE(platform::seams::Control(dlg, probe::IDC_BETA).has_focus);
 }
 
 TEST(Dialog, ReturnClicksTheFocusedPushButtonAndOtherwiseIsOk) {
   CProbeDlg dlg;
+  CButton alpha;
+  CButton beta;
   const INT_PTR result = RunModal(dlg, [&] {
+    CDataExchange exchange(&dlg);
+    DDX_Control(&exchange, probe::IDC_ALPHA, alpha);
+    DDX_Control(&exchange, probe::IDC_BETA, beta);
     dlg.log.clear();
-    platform::testing::PressKey(dlg, Key::Return);  // Alpha has the focus
+    platform::seams::PressKey(dlg, Key::Return);  // Alpha has the focus
     EXPECT_EQ(dlg.log, std::vector<std::string>{"click alpha"});
-    EXPECT_TRUE(platform::testing::IsOpen(dlg));
-    dlg.GetDlgItem(probe::IDC_ALPHA)->EnableWindow(FALSE);  // the focus moves on
-    dlg.GetDlgItem(probe::IDC_BETA)->EnableWindow(FALSE);
-    platform::testing::PressKey(dlg, Key::Return);
+    EXPECT_TRUE(platform::seams::IsOpen(dlg));
+    alpha.EnableWindow(FALSE);  // the focus moves on
+    beta.EnableWindow(FALSE);
+    platform::seams::PressKey(dlg, Key::Return);
   });
   EXPECT_EQ(result, IDOK);
 }
@@ -139,8 +148,8 @@ TEST(Dialog, EscapeAndTheCloseBoxCancelAndTheWindowIsDestroyedLast) {
     void (*close)(CWnd&);
   };
   const Case cases[] = {
-      {"Escape", [](CWnd& w) { platform::testing::PressKey(w, Key::Escape); }},
-      {"close box", [](CWnd& w) { platform::testing::CloseWindow(w); }},
+      {"Escape", [](CWnd& w) { platform::seams::PressKey(w, Key::Escape); }},
+      {"close box", [](CWnd& w) { platform::seams::CloseWindow(w); }},
   };
   for (const Case& c : cases) {
     CProbeDlg dlg;
@@ -158,9 +167,9 @@ TEST(Dialog, RunsModallyUntilEndDialogAndReturnsItsCode) {
   CProbeDlg dlg;
   bool modal = false;
   const INT_PTR result = RunModal(dlg, [&] {
-    modal = platform::testing::Window(dlg).modal;
+    modal = platform::seams::Window(dlg).modal;
     dlg.EndDialog(42);
-    EXPECT_FALSE(platform::testing::IsOpen(dlg));
+    EXPECT_FALSE(platform::seams::IsOpen(dlg));
   });
   EXPECT_TRUE(modal);
   EXPECT_EQ(result, 42);

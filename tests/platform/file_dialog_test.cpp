@@ -8,13 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "platform/testing/testing.h"
+#include "platform/private/file_filters.h"
+#include "platform/testing/answer.h"
+#include "platform/testing/dialogs.h"
 #include "probe_dialog.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
-using platform::testing::FileDialogAnswer;
-using platform::testing::FileDialogKind;
+using platform::seams::FileDialogAnswer;
+using platform::seams::FileDialogKind;
 
 constexpr const char* kMazeFilter = "Maze files (*.maze)|*.maze|All files (*.*)|*.*|";
 
@@ -40,20 +43,11 @@ TEST(FileDialog, FrameworkFiltersBecomeQtNameFilters) {
 
 class FileDialogTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder_ = std::filesystem::temp_directory_path() /
-              ("kestrune-" +
-               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(folder_);
-    std::filesystem::create_directories(folder_);
-    platform::testing::ShowDialog(dlg_);
-  }
-  void TearDown() override {
-    platform::testing::DestroyDialog(dlg_);
-    std::filesystem::remove_all(folder_);
-  }
+  void SetUp() override { platform::seams::ShowDialog(dlg_); }
+  void TearDown() override { platform::seams::DestroyDialog(dlg_); }
 
-  std::filesystem::path folder_;
+  test_support::TempDir dir_;
+  const std::filesystem::path& folder_ = dir_.path();
   probe::CProbeDlg dlg_;
 };
 
@@ -97,7 +91,7 @@ TEST_F(FileDialogTest, ReplacingAnExistingFileNeedsTheUsersYes) {
   const std::filesystem::path file = folder_ / "old.maze";
   std::ofstream(file) << "0\n";
   FileDialogAnswer answer(file.string());
-  platform::testing::MessageBoxAnswer replace(IDOK);
+  platform::seams::MessageBoxAnswer replace(IDOK);
   CFileDialog dialog(FALSE, ".maze", nullptr, OFN_OVERWRITEPROMPT | OFN_EXPLORER, kMazeFilter,
                      &dlg_);
   ASSERT_EQ(dialog.DoModal(), IDOK);

@@ -5,7 +5,8 @@
 
 #include <chrono>
 
-#include "platform/testing/testing.h"
+#include "platform/testing/dialogs.h"
+#include "platform/testing/inspect.h"
 #include "probe_dialog.h"
 
 namespace {
@@ -34,8 +35,8 @@ TEST(Icons, DrawIconPaintsAtSystemSizeOnThePaintInProgress) {
   dlg.icon = LoadIconW(AfxGetResourceHandle(), MAKEINTRESOURCEW(probe::IDI_PROBE));
   dlg.icon_x = 300;
   dlg.icon_y = 100;
-  platform::testing::ScopedDialog shown(dlg);
-  const platform::testing::Image image = platform::testing::GrabClient(dlg);
+  platform::seams::ScopedDialog shown(dlg);
+  const platform::seams::Image image = platform::seams::GrabClient(dlg);
   EXPECT_TRUE(dlg.drew_icon);
   constexpr std::uint32_t kRed = 0xFFFF0000u;
   EXPECT_EQ(image.Pixel(300, 100), kRed);

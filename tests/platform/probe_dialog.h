@@ -9,6 +9,7 @@
 
 #include "platform/dialog.h"
 #include "platform/resources.h"
+#include "tests/support/solid_icon.h"
 
 namespace probe {
 
@@ -35,53 +36,17 @@ inline constexpr platform::DialogItemTemplate kItems[] = {
 };
 
 inline constexpr platform::DialogTemplate kDialogs[] = {
-    {IDD_PROBE, 0x0409, 0, 0, 401, 200,
+    {IDD_PROBE, 0, 0, 401, 200,
      WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_SHELLFONT,
-     WS_EX_APPWINDOW, "", "MS Shell Dlg", 8, 400, false, 1, kItems},
-    {IDD_FIXED,
-     0x0409,
-     0,
-     0,
-     100,
-     50,
-     WS_POPUP | WS_VISIBLE | DS_SHELLFONT,
-     0,
-     "Fixed",
-     "MS Shell Dlg",
-     8,
-     400,
-     false,
-     1,
-     {}},
+     WS_EX_APPWINDOW, "", "MS Shell Dlg", 8, 400, false, kItems},
+    {IDD_FIXED, 0, 0, 100, 50, WS_POPUP | WS_VISIBLE | DS_SHELLFONT, 0, "Fixed", "MS Shell Dlg", 8,
+     400, false, {}},
 };
 
-// A 16 x 16 icon of one colour, 32 bits per pixel, in the .ico format.
-inline std::vector<unsigned char> SolidIcon(std::uint32_t bgra) {
-  std::vector<unsigned char> ico;
-  auto put16 = [&ico](unsigned v) {
-    ico.push_back(static_cast<unsigned char>(v & 0xFFu));
-    ico.push_back(static_cast<unsigned char>((v >> 8) & 0xFFu));
-  };
-  auto put32 = [&put16](std::uint32_t v) {
-    put16(v & 0xFFFFu);
-    put16(v >> 16);
-  };
-  constexpr std::uint32_t kSide = 16;
-  constexpr std::uint32_t kImageBytes = 40 + kSide * kSide * 4 + kSide * 4;
-  put16(0), put16(1), put16(1);  // icon directory: one image
-  ico.push_back(kSide), ico.push_back(kSide), ico.push_back(0), ico.push_back(0);
-  put16(1), put16(32), put32(kImageBytes), put32(6 + 16);          // planes, bits, size, offset
-  put32(40), put32(kSide), put32(kSide * 2), put16(1), put16(32);  // bitmap header, double height
-  for (int i = 0; i < 6; ++i) put32(0);
-  for (std::uint32_t i = 0; i < kSide * kSide; ++i) put32(bgra);
-  for (std::uint32_t i = 0; i < kSide; ++i) put32(0);  // transparency mask: all opaque
-  return ico;
-}
-
-inline const std::vector<unsigned char> kIconBytes = SolidIcon(0xFFFF0000u);  // opaque red
+// Opaque red.
+inline const std::vector<unsigned char> kIconBytes = test_support::SolidIcon(0xFFFF0000u);
 inline const platform::IconResource kIcons[] = {{IDI_PROBE, kIconBytes}};
-inline const platform::VersionResource kVersion = {"1.0.0.1",   "1.0.0.1", "Probe", "Probe.exe",
-                                                   "Probe.exe", 0x0409,    1200};
+inline const platform::VersionResource kVersion = {"1.0.0.1", "Probe", "Probe.exe"};
 inline const platform::ModuleResources kResources = {kDialogs, kIcons, &kVersion};
 inline const platform::ResourceRegistration kRegistration{kResources};
 

@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/testing/testing.h"
+#include "platform/testing/dialogs.h"
+#include "platform/testing/input.h"
 #include "probe_dialog.h"
 
 namespace {
@@ -49,14 +50,9 @@ TEST(WinApp, SetRegistryKeyRecordsTheKey) {
 TEST(WinApp, CommandsNoWindowHandlesGoToTheApplication) {
   CProbeApp app;
   probe::CProbeDlg dlg;
-  platform::testing::ScopedDialog shown(dlg);
-  platform::testing::PressKey(dlg, platform::testing::Key::F1);
+  platform::seams::ScopedDialog shown(dlg);
+  platform::seams::PressKey(dlg, platform::seams::Key::F1);
   EXPECT_EQ(app.log, std::vector<std::string>{"help"});
-
-  // The base application's own help command is there and does nothing.
-  CWinApp& base = app;
-  LRESULT result = -1;
-  EXPECT_TRUE(static_cast<CCmdTarget&>(base).RouteMessage(WM_COMMAND, ID_HELP, 0, &result));
 }
 
 }  // namespace

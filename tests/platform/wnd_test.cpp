@@ -11,15 +11,18 @@
 #include <string>
 #include <vector>
 
-#include "platform/testing/testing.h"
+#include "platform/testing/answer.h"
+#include "platform/testing/dialogs.h"
+#include "platform/testing/input.h"
+#include "platform/testing/inspect.h"
 #include "probe_dialog.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using platform::testing::BoxIcon;
-using platform::testing::MessageBoxAnswer;
-using platform::testing::ScopedDialog;
+using platform::seams::BoxIcon;
+using platform::seams::MessageBoxAnswer;
+using platform::seams::ScopedDialog;
 using probe::CProbeDlg;
 
 WPARAM Command(int id, UINT code) {
@@ -135,10 +138,11 @@ TEST(MessageMap, BaseHandlersAndUnmappedMessagesGetTheDefaultProcessing) {
   CPassOnDlg dlg;
   ScopedDialog shown(dlg);
   dlg.defaults.clear();
+  constexpr UINT kEraseBackground = 0x0014;  // a message nobody maps
   dlg.SendMessage(WM_LBUTTONUP, 0, Point(5, 6));
-  dlg.SendMessage(WM_ERASEBKGND, 7, 8);
+  dlg.SendMessage(kEraseBackground, 7, 8);
   const std::vector<std::vector<std::intptr_t>> expected = {{WM_LBUTTONUP, 0, Point(5, 6)},
-                                                            {WM_ERASEBKGND, 7, 8}};
+                                                            {kEraseBackground, 7, 8}};
   EXPECT_EQ(dlg.defaults, expected);
 }
 
@@ -149,11 +153,11 @@ TEST(Wnd, MouseEventsBecomeMessagesInClientPixels) {
   CProbeDlg dlg;
   ScopedDialog shown(dlg);
   dlg.log.clear();
-  platform::testing::MouseMove(dlg, 300, 40);
-  platform::testing::MouseDown(dlg, 310, 50);
-  platform::testing::MouseMove(dlg, 320, 60);
-  platform::testing::MouseMove(dlg, 900, 60);  // outside the client area: no message
-  platform::testing::MouseUp(dlg, 330, 70);
+  platform::seams::MouseMove(dlg, 300, 40);
+  platform::seams::MouseDown(dlg, 310, 50);
+  platform::seams::MouseMove(dlg, 320, 60);
+  platform::seams::MouseMove(dlg, 900, 60);  // outside the client area: no message
+  platform::seams::MouseUp(dlg, 330, 70);
   // The pointer moves to where a button is pressed or released first.
   const std::vector<std::string> expected = {"move 0 300 40", "move 0 310 50", "down 1 310 50",
                                              "move 1 320 60", "move 1 330 70", "up 0 330 70"};
@@ -164,14 +168,14 @@ TEST(Wnd, ClicksOnAControlGoToTheControlNotTheDialog) {
   CProbeDlg dlg;
   ScopedDialog shown(dlg);
   dlg.log.clear();
-  platform::testing::ClickControl(dlg, probe::IDC_ALPHA);
+  platform::seams::ClickControl(dlg, probe::IDC_ALPHA);
   EXPECT_EQ(dlg.log, std::vector<std::string>{"click alpha"});
 }
 
 TEST(Wnd, ResizeAndMinimiseSendSizeMessages) {
   CProbeDlg dlg;
   ScopedDialog shown(dlg);
-  platform::testing::ResizeClient(dlg, 500, 300);
+  platform::seams::ResizeClient(dlg, 500, 300);
   EXPECT_EQ(dlg.Last(), "size 0 500 300");
   RECT client{};
   dlg.GetClientRect(&client);
@@ -179,10 +183,10 @@ TEST(Wnd, ResizeAndMinimiseSendSizeMessages) {
   EXPECT_EQ(client.bottom, 300);
   EXPECT_FALSE(dlg.IsIconic());
 
-  platform::testing::SetIconic(dlg, true);
+  platform::seams::SetIconic(dlg, true);
   EXPECT_TRUE(dlg.IsIconic());
   EXPECT_EQ(dlg.Last().rfind("size 1 ", 0), 0u) << dlg.Last();
-  platform::testing::SetIconic(dlg, false);
+  platform::seams::SetIconic(dlg, false);
   EXPECT_FALSE(dlg.IsIconic());
   EXPECT_EQ(dlg.Last(), "size 0 500 300");
 }
@@ -190,7 +194,7 @@ TEST(Wnd, ResizeAndMinimiseSendSizeMessages) {
 TEST(Wnd, InvalidateRecordsTheEraseFlagAndRepaints) {
   CProbeDlg dlg;
   ScopedDialog shown(dlg);
-  platform::testing::InvalidationRecorder recorder;
+  platform::seams::InvalidationRecorder recorder;
   const int before = dlg.paints;
   const RECT part{10, 20, 30, 40};
   dlg.InvalidateRect(nullptr, FALSE);
@@ -203,7 +207,7 @@ TEST(Wnd, InvalidateRecordsTheEraseFlagAndRepaints) {
   EXPECT_FALSE(records[1].whole_client);
   EXPECT_EQ(records[1].rect.right, 30);
   EXPECT_EQ(records[1].erase, TRUE);
-  EXPECT_TRUE(platform::testing::ProcessEventsUntil([&] { return dlg.paints > before; }, 5s));
+  EXPECT_TRUE(platform::seams::ProcessEventsUntil([&] { return dlg.paints > before; }, 5s));
 }
 
 TEST(Wnd, CallsOnAWindowThatDoesNotExistReportFailure) {
@@ -215,8 +219,6 @@ TEST(Wnd, CallsOnAWindowThatDoesNotExistReportFailure) {
   EXPECT_EQ(none.KillTimer(1), FALSE);
   EXPECT_EQ(none.SendMessage(WM_TIMER, 1, 0), 0);
   EXPECT_EQ(none.EnableWindow(FALSE), FALSE);
-  EXPECT_EQ(none.IsWindowEnabled(), FALSE);
-  EXPECT_EQ(none.GetDlgItem(probe::IDC_ALPHA), nullptr);
   CClientDC dc(&none);
   EXPECT_EQ(dc.GetSafeHdc(), nullptr);
 }
@@ -229,13 +231,13 @@ TEST(Timer, FiresRepeatedlyWithItsIdUntilKilled) {
   ScopedDialog shown(dlg);
   dlg.log.clear();
   ASSERT_EQ(dlg.SetTimer(77, 10, nullptr), 77u);
-  ASSERT_TRUE(platform::testing::ProcessEventsUntil([&] { return dlg.log.size() >= 3; }, 5s));
+  ASSERT_TRUE(platform::seams::ProcessEventsUntil([&] { return dlg.log.size() >= 3; }, 5s));
   EXPECT_EQ(dlg.log[0], "timer 77");
   EXPECT_EQ(dlg.log[2], "timer 77");
 
   EXPECT_EQ(dlg.KillTimer(77), TRUE);
   const std::size_t ticks = dlg.log.size();
-  platform::testing::ProcessEvents(100ms);
+  platform::seams::ProcessEvents(100ms);
   EXPECT_EQ(dlg.log.size(), ticks);
   EXPECT_EQ(dlg.KillTimer(77), FALSE);
 }
@@ -246,7 +248,7 @@ TEST(Timer, TheSameIdAgainReplacesTheTimer) {
   dlg.log.clear();
   ASSERT_EQ(dlg.SetTimer(5, 10, nullptr), 5u);
   ASSERT_EQ(dlg.SetTimer(5, 3'600'000, nullptr), 5u);  // an hour
-  platform::testing::ProcessEvents(100ms);
+  platform::seams::ProcessEvents(100ms);
   EXPECT_TRUE(dlg.log.empty());
 }
 
@@ -256,18 +258,18 @@ TEST(Timer, RefusedRequestsReturnZero) {
   int callback = 0;
   EXPECT_EQ(dlg.SetTimer(5, 10, &callback), 0u) << "callbacks are not offered";
   EXPECT_EQ(dlg.SetTimer(0, 10, nullptr), 0u) << "id 0 could not be told from a failure";
-  platform::testing::FailNextTimers(1);
+  platform::seams::FailNextTimers(1);
   EXPECT_EQ(dlg.SetTimer(5, 10, nullptr), 0u);
   EXPECT_EQ(dlg.SetTimer(5, 10, nullptr), 5u) << "only the next call fails";
 }
 
 TEST(Timer, DestroyingTheWindowStopsItsTimers) {
   CProbeDlg dlg;
-  platform::testing::ShowDialog(dlg);
+  platform::seams::ShowDialog(dlg);
   ASSERT_EQ(dlg.SetTimer(3, 10, nullptr), 3u);
-  platform::testing::DestroyDialog(dlg);
+  platform::seams::DestroyDialog(dlg);
   dlg.log.clear();
-  platform::testing::ProcessEvents(60ms);
+  platform::seams::ProcessEvents(60ms);
   EXPECT_TRUE(dlg.log.empty());
 }
 
@@ -289,7 +291,7 @@ TEST(MessageBox, IsModalOwnedAndKeepsTimersAndPaintsGoing) {
   EXPECT_EQ(dlg.MessageBox("Hello, world", "Greeting", MB_OK | MB_ICONWARNING), IDOK);
   ASSERT_TRUE(answer.Answered());
   EXPECT_GE(ticks(), 3);
-  const platform::testing::MessageBoxRecord& box = answer.Record();
+  const platform::seams::MessageBoxRecord& box = answer.Record();
   EXPECT_EQ(box.text, "Hello, world");
   EXPECT_EQ(box.caption, "Greeting");
   EXPECT_EQ(box.icon, BoxIcon::Warning);
@@ -298,36 +300,32 @@ TEST(MessageBox, IsModalOwnedAndKeepsTimersAndPaintsGoing) {
   EXPECT_EQ(box.owner, dlg.GetSafeHwnd());
 }
 
-TEST(MessageBox, FlagsChooseIconAndButtons) {
+TEST(MessageBox, FlagsChooseTheIcon) {
   struct Case {
     UINT flags;
     BoxIcon icon;
-    std::size_t buttons;
-    int press;
-    int result;
   };
   const Case cases[] = {
-      {MB_OK, BoxIcon::None, 1, IDOK, IDOK},
-      {MB_OK | MB_ICONERROR, BoxIcon::Critical, 1, IDOK, IDOK},
-      {MB_OK | MB_ICONQUESTION, BoxIcon::Question, 1, IDOK, IDOK},
-      {MB_OK | MB_ICONINFORMATION, BoxIcon::Information, 1, IDOK, IDOK},
-      {MB_OKCANCEL | MB_ICONWARNING, BoxIcon::Warning, 2, IDCANCEL, IDCANCEL},
-      {MB_OKCANCEL, BoxIcon::None, 2, IDOK, IDOK},
+      {MB_OK, BoxIcon::None},
+      {MB_OK | MB_ICONERROR, BoxIcon::Critical},   // the file commands' failures
+      {MB_OK | MB_ICONWARNING, BoxIcon::Warning},  // the boxes at the goal
   };
   CProbeDlg dlg;
   ScopedDialog shown(dlg);
   for (const Case& c : cases) {
-    MessageBoxAnswer answer(c.press);
-    EXPECT_EQ(dlg.MessageBox("text", "caption", c.flags), c.result) << "flags " << c.flags;
+    MessageBoxAnswer answer;
+    EXPECT_EQ(dlg.MessageBox("text", "caption", c.flags), IDOK) << "flags " << c.flags;
     EXPECT_EQ(answer.Record().icon, c.icon) << "flags " << c.flags;
-    EXPECT_EQ(answer.Record().buttons.size(), c.buttons) << "flags " << c.flags;
+    EXPECT_EQ(answer.Record().buttons, std::vector<std::string>{"OK"}) << "flags " << c.flags;
   }
 }
 
 TEST(MessageBox, AButtonSetNotOfferedShowsNothingAndReturnsZero) {
   CProbeDlg dlg;
   ScopedDialog shown(dlg);
+  constexpr UINT kOkCancel = 0x1;
   constexpr UINT kYesNo = 0x4;
+  EXPECT_EQ(dlg.MessageBox("Proceed?", "Question", kOkCancel), 0);
   EXPECT_EQ(dlg.MessageBox("Proceed?", "Question", kYesNo), 0);
 }
 
@@ -338,60 +336,42 @@ TEST(Button, RadioButtonsAreExclusiveAndNotifyOnlyWhenClicked) {
   CProbeDlg dlg;
   ScopedDialog shown(dlg);
   CButton one;
-  CButton two;
-  CDataExchange exchange(&dlg, FALSE);
+  CDataExchange exchange(&dlg);
   DDX_Control(&exchange, probe::IDC_ONE, one);
-  DDX_Control(&exchange, probe::IDC_TWO, two);
   dlg.log.clear();
+  auto checked = [&dlg](int id) { return platform::seams::Control(dlg, id).checked; };
 
   one.SetCheck(BST_CHECKED);
-  EXPECT_EQ(one.GetCheck(), BST_CHECKED);
+  EXPECT_TRUE(checked(probe::IDC_ONE));
   EXPECT_TRUE(dlg.log.empty()) << "BM_SETCHECK sends no click notification";
 
-  platform::testing::ClickControl(dlg, probe::IDC_TWO);
+  platform::seams::ClickControl(dlg, probe::IDC_TWO);
   EXPECT_EQ(dlg.log, std::vector<std::string>{"click two"});
-  EXPECT_EQ(two.GetCheck(), BST_CHECKED);
-  EXPECT_EQ(one.GetCheck(), BST_UNCHECKED);
-
-  two.SetCheck(BST_UNCHECKED);
-  EXPECT_EQ(two.GetCheck(), BST_UNCHECKED) << "a message may uncheck an exclusive button";
+  EXPECT_TRUE(checked(probe::IDC_TWO));
+  EXPECT_FALSE(checked(probe::IDC_ONE));
 }
 
 TEST(Button, EnableWindowReturnsThePreviousStateAndADisabledButtonIsDead) {
   CProbeDlg dlg;
   ScopedDialog shown(dlg);
-  CWnd* alpha = dlg.GetDlgItem(probe::IDC_ALPHA);
-  ASSERT_NE(alpha, nullptr);
-  EXPECT_EQ(alpha->EnableWindow(FALSE), FALSE);
-  EXPECT_NE(alpha->EnableWindow(FALSE), FALSE);
-  EXPECT_EQ(alpha->IsWindowEnabled(), FALSE);
-  EXPECT_FALSE(platform::testing::Control(dlg, probe::IDC_ALPHA).enabled);
+  CButton alpha;
+  CDataExchange exchange(&dlg);
+  DDX_Control(&exchange, probe::IDC_ALPHA, alpha);
+  EXPECT_EQ(alpha.EnableWindow(FALSE), FALSE);
+  EXPECT_NE(alpha.EnableWindow(FALSE), FALSE);
+  EXPECT_FALSE(platform::seams::Control(dlg, probe::IDC_ALPHA).enabled);
   dlg.log.clear();
-  platform::testing::ClickControl(dlg, probe::IDC_ALPHA);
+  platform::seams::ClickControl(dlg, probe::IDC_ALPHA);
   EXPECT_TRUE(dlg.log.empty());
-  EXPECT_NE(alpha->EnableWindow(TRUE), FALSE);
-  platform::testing::ClickControl(dlg, probe::IDC_ALPHA);
+  EXPECT_NE(alpha.EnableWindow(TRUE), FALSE);
+  platform::seams::ClickControl(dlg, probe::IDC_ALPHA);
   EXPECT_EQ(dlg.log, std::vector<std::string>{"click alpha"});
-}
-
-TEST(Button, GetDlgItemGivesTheBoundObjectOrAStandIn) {
-  CProbeDlg dlg;
-  ScopedDialog shown(dlg);
-  CButton beta;
-  CDataExchange exchange(&dlg, FALSE);
-  DDX_Control(&exchange, probe::IDC_BETA, beta);
-  EXPECT_EQ(dlg.GetDlgItem(probe::IDC_BETA), &beta);
-  CWnd* gamma = dlg.GetDlgItem(probe::IDC_GAMMA);
-  ASSERT_NE(gamma, nullptr);
-  EXPECT_EQ(gamma, dlg.GetDlgItem(probe::IDC_GAMMA)) << "the same stand-in each time";
-  EXPECT_EQ(gamma->GetDlgCtrlID(), probe::IDC_GAMMA);
-  EXPECT_EQ(dlg.GetDlgItem(999), nullptr);
 }
 
 TEST(Button, BindingAMissingControlOrTwiceThrows) {
   CProbeDlg dlg;
   ScopedDialog shown(dlg);
-  CDataExchange exchange(&dlg, FALSE);
+  CDataExchange exchange(&dlg);
   CButton button;
   EXPECT_THROW(DDX_Control(&exchange, 999, button), std::logic_error);
   DDX_Control(&exchange, probe::IDC_ALPHA, button);
@@ -403,11 +383,11 @@ TEST(Button, BindingAMissingControlOrTwiceThrows) {
 TEST(Button, ABoundButtonLetsGoWhenTheWindowIsDestroyed) {
   CProbeDlg dlg;
   CButton alpha;
-  platform::testing::ShowDialog(dlg);
-  CDataExchange exchange(&dlg, FALSE);
+  platform::seams::ShowDialog(dlg);
+  CDataExchange exchange(&dlg);
   DDX_Control(&exchange, probe::IDC_ALPHA, alpha);
   ASSERT_NE(alpha.GetSafeHwnd(), nullptr);
-  platform::testing::DestroyDialog(dlg);
+  platform::seams::DestroyDialog(dlg);
   EXPECT_EQ(alpha.GetSafeHwnd(), nullptr);
   EXPECT_EQ(dlg.GetSafeHwnd(), nullptr);
   EXPECT_EQ(alpha.EnableWindow(FALSE), FALSE);
@@ -418,11 +398,11 @@ TEST(Wnd, SetIconGivesTheWindowItsIconAndReturnsThePreviousOne) {
   ScopedDialog shown(dlg);
   HICON icon = LoadIconW(AfxGetResourceHandle(), MAKEINTRESOURCEW(probe::IDI_PROBE));
   ASSERT_NE(icon, nullptr);
-  EXPECT_FALSE(platform::testing::Window(dlg).has_icon);
+  EXPECT_FALSE(platform::seams::Window(dlg).has_icon);
   EXPECT_EQ(dlg.SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon)), 0);
   EXPECT_EQ(dlg.SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon)),
             reinterpret_cast<LRESULT>(icon));
-  EXPECT_TRUE(platform::testing::Window(dlg).has_icon);
+  EXPECT_TRUE(platform::seams::Window(dlg).has_icon);
 }
 
 }  // namespace

@@ -18,11 +18,13 @@
 #include "core/board.h"
 #include "core/maze_generator.h"
 #include "core/run_controller.h"
-#include "platform/d2d_testing.h"
 #include "platform/dialog.h"
 #include "platform/resources.h"
 #include "platform/testing/paint.h"
-#include "platform/testing/testing.h"
+#include "platform/testing/dialogs.h"
+#include "platform/testing/drawing.h"
+#include "platform/testing/input.h"
+#include "platform/testing/inspect.h"
 #include "render/board_painter.h"
 
 namespace {
@@ -35,9 +37,9 @@ constexpr int kDevicePixels = 2;
 constexpr int kDevicePixels = 1;
 #endif
 
-namespace seam = platform::d2d_seam;
+namespace seam = platform::seams;
 namespace seams = platform::seams;
-namespace testing_ = platform::testing;
+namespace testing_ = platform::seams;
 using core::Cell;
 using render::BoardDamage;
 using render::BoardPicture;
@@ -112,6 +114,19 @@ TEST(BoardDamage, EachInputMarksTheCellsItIsDrawnOn) {
   later.MazeGrid[core::CellIndex({5, 5})] = 255;
   later.CursorCell = Cell{5, 5};
   EXPECT_EQ(render::DamageBetween(shown, later).cells, (std::vector<Cell>{{5, 5}}));
+
+  // A trail's segment touches the cell it leaves and the one it enters; the
+  // first leaves the start cell. Hidden, the trail counts for nothing.
+  BoardPicture walked = shown;
+  walked.RobotTrail.Push({0, 14});
+  EXPECT_EQ(Sorted(render::DamageBetween(shown, walked).cells),
+            Sorted(std::vector<Cell>{{0, 15}, {0, 14}}));
+  BoardPicture further = walked;
+  further.RobotTrail.Push({1, 14});
+  EXPECT_EQ(Sorted(render::DamageBetween(walked, further).cells),
+            Sorted(std::vector<Cell>{{0, 14}, {1, 14}}));
+  further.ShowMap = walked.ShowMap = false;
+  EXPECT_TRUE(render::DamageBetween(walked, further).Empty());
 }
 
 // ---------------------------------------------------------------------------
@@ -119,21 +134,9 @@ TEST(BoardDamage, EachInputMarksTheCellsItIsDrawnOn) {
 
 constexpr UINT IDD_DAMAGE = 310;
 constexpr platform::DialogTemplate kDialogs[] = {
-    {IDD_DAMAGE,
-     0x0409,
-     0,
-     0,
-     300,
-     160,
-     WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_SHELLFONT,
-     WS_EX_APPWINDOW,
-     "",
-     "MS Shell Dlg",
-     8,
-     400,
-     false,
-     1,
-     {}},
+    {IDD_DAMAGE, 0, 0, 300, 160,
+     WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_SHELLFONT, WS_EX_APPWINDOW,
+     "", "MS Shell Dlg", 8, 400, false, {}},
 };
 const platform::ModuleResources kResources = {kDialogs, {}, nullptr};
 const platform::ResourceRegistration kRegistration{kResources};
@@ -172,11 +175,11 @@ END_MESSAGE_MAP()
 class ScreenDuringARun : public ::testing::Test {
  protected:
   void SetUp() override {
-    seam::Reset();
+    seam::ResetDrawing();
     ResizeBoth(160 + 250, 250);  // fractional cells: 15.625 pixels
     seams::PaintPending(m_dlg);
   }
-  void TearDown() override { seam::Reset(); }
+  void TearDown() override { seam::ResetDrawing(); }
 
   void ResizeBoth(int width, int height) {
     testing_::ResizeClient(m_dlg, width, height);
@@ -261,17 +264,28 @@ TEST_F(ScreenDuringARun, EveryStepShowsWhatAFullCompositionShows) {
   // A size change, a lost device and a clear each make the whole board anew.
   ResizeBoth(160 + 320, 320);
   EXPECT_EQ(Mismatch("after a size change"), "");
-  seam::Reset();
+  seam::ResetDrawing();
   seam::SetNextDCEndDrawResult(D2DERR_RECREATE_TARGET);
   m_dlg.InvalidateRect(nullptr, FALSE);
   seams::PaintPending(m_dlg);  // the lost device's repaint too
-  EXPECT_EQ(seam::CreationCount(platform::d2d_seam::Kind::BitmapRenderTarget), 1)
+  EXPECT_EQ(seam::CreationCount(seam::DrawingKind::BitmapRenderTarget), 1)
       << "the repaint after the lost device made the targets anew";
   EXPECT_EQ(Mismatch("after a lost device"), "");
   core::ResetGrids(m_dlg.model);
   m_dlg.painter.DropComposition();
   m_dlg.InvalidateRect(nullptr, FALSE);
   EXPECT_EQ(Mismatch("after a clear"), "");
+}
+
+TEST_F(ScreenDuringARun, WithTheRobotsMapShownEveryStepShowsAFullComposition) {
+  // The map's distances, sensed obstacles and trail change with every tick.
+  m_dlg.painter.SetShowMap(true);
+  m_dlg.painter.InvalidateChanges(m_dlg, m_dlg.model);
+  EXPECT_EQ(Mismatch("after the map was shown"), "");
+  EXPECT_EQ(RunAndCompare(core::GenerateMaze(core::MazeKind::Scatter, 11)), "");
+  m_dlg.painter.SetShowMap(false);
+  m_dlg.painter.InvalidateChanges(m_dlg, m_dlg.model);
+  EXPECT_EQ(Mismatch("after the map was hidden"), "");
 }
 
 TEST_F(ScreenDuringARun, AWrongDamageRectangleIsSeenOnTheScreen) {

@@ -12,52 +12,32 @@
 #include <vector>
 
 #include "core/board.h"
-#include "platform/d2d_testing.h"
 #include "platform/dialog.h"
 #include "platform/icons.h"
 #include "platform/resources.h"
-#include "platform/testing/testing.h"
+#include "platform/testing/dialogs.h"
+#include "platform/testing/drawing.h"
+#include "platform/testing/input.h"
+#include "platform/testing/inspect.h"
 #include "render/com_exception.h"
 #include "render/factory_singleton.h"
+#include "tests/support/solid_icon.h"
 
 namespace {
 
-using platform::d2d_seam::Kind;
-namespace seam = platform::d2d_seam;
-namespace testing_ = platform::testing;
+using Kind = platform::seams::DrawingKind;
+namespace seam = platform::seams;
 
 constexpr UINT IDD_BOARD = 300;
 constexpr UINT IDI_BOARD = 400;
 
-// A 16 x 16 icon of one colour, 32 bits per pixel, in the .ico format.
-std::vector<unsigned char> SolidIcon(std::uint32_t bgra) {
-  std::vector<unsigned char> ico;
-  const auto put16 = [&ico](std::uint32_t v) {
-    ico.push_back(static_cast<unsigned char>(v & 0xFFu));
-    ico.push_back(static_cast<unsigned char>((v >> 8) & 0xFFu));
-  };
-  const auto put32 = [&put16](std::uint32_t v) {
-    put16(v & 0xFFFFu);
-    put16(v >> 16);
-  };
-  constexpr std::uint32_t kSide = 16;
-  constexpr std::uint32_t kImageBytes = 40 + kSide * kSide * 4 + kSide * 4;
-  put16(0), put16(1), put16(1);  // directory of one icon image
-  put16(kSide | (kSide << 8)), put16(0), put16(1), put16(32), put32(kImageBytes), put32(6 + 16);
-  put32(40), put32(kSide), put32(kSide * 2), put16(1), put16(32);  // colour and mask, stacked
-  for (int i = 0; i < 6; ++i) put32(0);
-  for (std::uint32_t i = 0; i < kSide * kSide; ++i) put32(bgra);
-  for (std::uint32_t i = 0; i < kSide; ++i) put32(0);  // mask: all opaque
-  return ico;
-}
-
 constexpr std::uint32_t kIconColour = 0xFF2040C0u;
-const std::vector<unsigned char> kIconBytes = SolidIcon(kIconColour);
+const std::vector<unsigned char> kIconBytes = test_support::SolidIcon(kIconColour);
 const platform::IconResource kIcons[] = {{IDI_BOARD, kIconBytes}};
 constexpr platform::DialogTemplate kDialogs[] = {
-    {IDD_BOARD, 0x0409, 0, 0, 300, 160,
+    {IDD_BOARD, 0, 0, 300, 160,
      WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_SHELLFONT, WS_EX_APPWINDOW,
-     "", "MS Shell Dlg", 8, 400, false, 1, {}},
+     "", "MS Shell Dlg", 8, 400, false, {}},
 };
 const platform::ModuleResources kResources = {kDialogs, kIcons, nullptr};
 const platform::ResourceRegistration kRegistration{kResources};
@@ -86,11 +66,10 @@ class CBoardDlg : public CDialogEx {
     return CDialogEx::WindowProc(message, wParam, lParam);
   }
 
+  // Without forwarding, a paint shows only the dialog's background.
   afx_msg void OnPaint() {
     if (forwardPaints) {
       painter.OnPaint(*this, model, icon);
-    } else {
-      CDialogEx::OnPaint();
     }
   }
   afx_msg void OnSize(UINT nType, int cx, int cy) {
@@ -133,6 +112,9 @@ struct Held {
 constexpr const char* kHolderNames[] = {"m_DCTarget",   "m_BmpTarget",   "m_BlackBrush", "m_WhiteBrush",
                                         "m_GoldBrush",  "m_GreenBrush",  "m_RedBrush"};
 
+// The board's five brushes and the three the robot's map draws with.
+constexpr int kBrushes = 8;
+
 struct Counts {
   int factories, dcTargets, bmpTargets, brushes;
   friend bool operator==(const Counts&, const Counts&) = default;
@@ -153,9 +135,9 @@ void PrintTo(const Counts& c, std::ostream* os) {
       << c.bmpTargets << ", brushes " << c.brushes << "}";
 }
 
-std::vector<testing_::Invalidation> InvalidationsOf(CWnd& wnd, testing_::InvalidationRecorder& r) {
-  std::vector<testing_::Invalidation> mine;
-  for (const testing_::Invalidation& i : r.Take()) {
+std::vector<seam::Invalidation> InvalidationsOf(CWnd& wnd, seam::InvalidationRecorder& r) {
+  std::vector<seam::Invalidation> mine;
+  for (const seam::Invalidation& i : r.Take()) {
     if (i.window == wnd.GetSafeHwnd()) {
       mine.push_back(i);
     }
@@ -165,19 +147,19 @@ std::vector<testing_::Invalidation> InvalidationsOf(CWnd& wnd, testing_::Invalid
 
 class BoardPainterTest : public ::testing::Test {
  protected:
-  void SetUp() override { seam::Reset(); }
-  void TearDown() override { seam::Reset(); }
+  void SetUp() override { seam::ResetDrawing(); }
+  void TearDown() override { seam::ResetDrawing(); }
 
   CBoardDlg m_dlg;
 };
 
 TEST_F(BoardPainterTest, APaintAfterASizeCreatesNothing) {
-  testing_::ScopedDialog shown(m_dlg);
-  testing_::ResizeClient(m_dlg, 480, 320);
+  seam::ScopedDialog shown(m_dlg);
+  seam::ResizeClient(m_dlg, 480, 320);
   const Counts afterSize = Created();
   EXPECT_GE(afterSize.dcTargets, 1);
 
-  testing_::GrabClient(m_dlg);
+  seam::GrabClient(m_dlg);
   EXPECT_EQ(Created(), afterSize);
   EXPECT_GT(seam::CreationCount(Kind::Bitmap), 0) << "the paint took the bitmap";
   EXPECT_EQ(seam::LiveCount(Kind::Bitmap), 0) << "and released it";
@@ -187,15 +169,15 @@ TEST_F(BoardPainterTest, APaintWithNoSizeBeforeItCreatesEverything) {
   render::FactorySingleton::ReleaseGraphicsFactory();
   m_dlg.forwardSizes = false;
   m_dlg.forwardPaints = false;
-  testing_::ScopedDialog shown(m_dlg);
-  testing_::ResizeClient(m_dlg, 480, 320);
-  seam::Reset();
+  seam::ScopedDialog shown(m_dlg);
+  seam::ResizeClient(m_dlg, 480, 320);
+  seam::ResetDrawing();
   ASSERT_FALSE(m_dlg.painter.DCTarget());
   m_dlg.forwardPaints = true;
 
-  const testing_::Image board = testing_::GrabClient(m_dlg);
-  EXPECT_EQ(Created(), (Counts{1, 1, 1, 5}));
-  EXPECT_EQ(Live(), (Counts{1, 1, 1, 5}));
+  const seam::Image board = seam::GrabClient(m_dlg);
+  EXPECT_EQ(Created(), (Counts{1, 1, 1, kBrushes}));
+  EXPECT_EQ(Live(), (Counts{1, 1, 1, kBrushes}));
   EXPECT_EQ(board.Pixel(170 + 40, 10 + 40), 0xFF000000u) << "the board was drawn";
 
   // The factory is made once per process, not once per painter.
@@ -205,20 +187,20 @@ TEST_F(BoardPainterTest, APaintWithNoSizeBeforeItCreatesEverything) {
 }
 
 TEST_F(BoardPainterTest, ADeviceLossDropsOnlyTheWindowTargetAndAsksForAnErasingRepaint) {
-  testing_::ScopedDialog shown(m_dlg);
-  testing_::ResizeClient(m_dlg, 480, 320);
-  testing_::InvalidationRecorder recorder;
+  seam::ScopedDialog shown(m_dlg);
+  seam::ResizeClient(m_dlg, 480, 320);
+  seam::InvalidationRecorder recorder;
 
   // Results other than a lost device are not acted upon.
   seam::SetNextDCEndDrawResult(E_FAIL);
-  testing_::GrabClient(m_dlg);
+  seam::GrabClient(m_dlg);
   EXPECT_TRUE(m_dlg.painter.DCTarget());
   EXPECT_TRUE(InvalidationsOf(m_dlg, recorder).empty());
 
   const Held before(m_dlg.painter);
-  seam::Reset();
+  seam::ResetDrawing();
   seam::SetNextDCEndDrawResult(D2DERR_RECREATE_TARGET);
-  testing_::GrabClient(m_dlg);
+  seam::GrabClient(m_dlg);
   const Held lost(m_dlg.painter);
   EXPECT_EQ(lost.objects[0], nullptr);
   for (std::size_t i = 1; i < 7; ++i) {
@@ -230,9 +212,9 @@ TEST_F(BoardPainterTest, ADeviceLossDropsOnlyTheWindowTargetAndAsksForAnErasingR
   EXPECT_TRUE(asked[0].whole_client);
   EXPECT_EQ(asked[0].erase, TRUE);
 
-  testing_::ProcessEvents(std::chrono::milliseconds(50));  // the repaint asked for
-  testing_::GrabClient(m_dlg);
-  EXPECT_EQ(Created(), (Counts{0, 1, 1, 5}));
+  seam::ProcessEvents(std::chrono::milliseconds(50));  // the repaint asked for
+  seam::GrabClient(m_dlg);
+  EXPECT_EQ(Created(), (Counts{0, 1, 1, kBrushes}));
   const Held after(m_dlg.painter);
   for (std::size_t i = 0; i < 7; ++i) {
     EXPECT_NE(after.objects[i], nullptr) << kHolderNames[i];
@@ -241,28 +223,28 @@ TEST_F(BoardPainterTest, ADeviceLossDropsOnlyTheWindowTargetAndAsksForAnErasingR
 }
 
 TEST_F(BoardPainterTest, EverySizeReplacesAllSevenAndLeaksNone) {
-  testing_::ScopedDialog shown(m_dlg);
-  testing_::InvalidationRecorder recorder;
-  seam::Reset();
+  seam::ScopedDialog shown(m_dlg);
+  seam::InvalidationRecorder recorder;
+  seam::ResetDrawing();
   const Counts liveBefore = Live();
 
   m_dlg.painter.OnSize(m_dlg);
   m_dlg.painter.OnSize(m_dlg);
-  EXPECT_EQ(Created(), (Counts{0, 2, 2, 10}));
+  EXPECT_EQ(Created(), (Counts{0, 2, 2, 2 * kBrushes}));
   EXPECT_EQ(Live(), liveBefore) << "each old object went when its holder was refilled";
   const auto asked = InvalidationsOf(m_dlg, recorder);
   ASSERT_EQ(asked.size(), 2u);
-  for (const testing_::Invalidation& i : asked) {
+  for (const seam::Invalidation& i : asked) {
     EXPECT_TRUE(i.whole_client);
     EXPECT_EQ(i.erase, FALSE);
   }
 
   // A size message for an empty client area makes a target of no area and
   // the next paint draws nothing broken.
-  testing_::ResizeClient(m_dlg, 160, 0);
+  seam::ResizeClient(m_dlg, 160, 0);
   EXPECT_EQ(Live(), liveBefore);
-  testing_::ResizeClient(m_dlg, 300, 160);
-  EXPECT_EQ(testing_::GrabClient(m_dlg).Pixel(205, 105), 0xFF000000u);
+  seam::ResizeClient(m_dlg, 300, 160);
+  EXPECT_EQ(seam::GrabClient(m_dlg).Pixel(205, 105), 0xFF000000u);
 }
 
 TEST_F(BoardPainterTest, EachFailedCreationThrowsItsTextAndResultAndStopsThere) {
@@ -287,7 +269,7 @@ TEST_F(BoardPainterTest, EachFailedCreationThrowsItsTextAndResultAndStopsThere) 
       {Kind::SolidColorBrush, 3, 4, true, brushText},  // gold
       {Kind::SolidColorBrush, 5, 6, true, brushText},  // red
   };
-  testing_::ScopedDialog shown(m_dlg);
+  seam::ScopedDialog shown(m_dlg);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     SCOPED_TRACE(c.nth);
@@ -320,9 +302,9 @@ TEST_F(BoardPainterTest, EachFailedCreationThrowsItsTextAndResultAndStopsThere) 
 }
 
 TEST_F(BoardPainterTest, APaintThatMustCreateThrowsTheFailure) {
-  testing_::ScopedDialog shown(m_dlg);
+  seam::ScopedDialog shown(m_dlg);
   seam::SetNextDCEndDrawResult(D2DERR_RECREATE_TARGET);
-  testing_::GrabClient(m_dlg);
+  seam::GrabClient(m_dlg);
   ASSERT_FALSE(m_dlg.painter.DCTarget());
 
   // Called directly: an exception must not cross the window system's paint.
@@ -336,7 +318,7 @@ TEST_F(BoardPainterTest, APaintThatMustCreateThrowsTheFailure) {
   }
   EXPECT_FALSE(m_dlg.painter.BmpTarget());
   // A later paint makes what is missing instead of using an empty holder.
-  testing_::GrabClient(m_dlg);
+  seam::GrabClient(m_dlg);
   EXPECT_TRUE(m_dlg.painter.BmpTarget());
 }
 
@@ -349,7 +331,7 @@ TEST_F(BoardPainterTest, DestroyingThePainterReleasesWhatItHolds) {
   {
     render::BoardPainter painter;
     painter.CreateDrawingResources(m_dlg, nullptr);
-    EXPECT_EQ(Live().brushes, live.brushes + 5);
+    EXPECT_EQ(Live().brushes, live.brushes + kBrushes);
   }
   EXPECT_EQ(Live().dcTargets, live.dcTargets);
   EXPECT_EQ(Live().bmpTargets, live.bmpTargets);
@@ -357,13 +339,13 @@ TEST_F(BoardPainterTest, DestroyingThePainterReleasesWhatItHolds) {
 }
 
 TEST_F(BoardPainterTest, AnIconicWindowShowsTheIconCentredAndDrawsNoBoard) {
-  testing_::ScopedDialog shown(m_dlg);
-  testing_::ResizeClient(m_dlg, 301, 200);
-  testing_::SetIconic(m_dlg, true);
-  seam::Reset();
+  seam::ScopedDialog shown(m_dlg);
+  seam::ResizeClient(m_dlg, 301, 200);
+  seam::SetIconic(m_dlg, true);
+  seam::ResetDrawing();
   m_dlg.iconErases.clear();
 
-  const testing_::Image image = testing_::GrabClient(m_dlg);
+  const seam::Image image = seam::GrabClient(m_dlg);
   ASSERT_NE(m_dlg.icon, nullptr);
   ASSERT_EQ(m_dlg.iconErases.size(), 1u);
   EXPECT_NE(m_dlg.iconErases[0], 0u);
@@ -378,7 +360,7 @@ TEST_F(BoardPainterTest, AnIconicWindowShowsTheIconCentredAndDrawsNoBoard) {
   EXPECT_NE(image.Pixel(134, 84), kIconColour);
   EXPECT_NE(image.Pixel(135 + 32, 84 + 31), kIconColour);
   EXPECT_NE(image.Pixel(135, 83), kIconColour);
-  testing_::SetIconic(m_dlg, false);
+  seam::SetIconic(m_dlg, false);
 }
 
 // ---------------------------------------------------------------------------
@@ -413,10 +395,10 @@ TEST_P(BoardPixels, TheBoardIsDrawnFromTheModelRightOfTheStrip) {
   m_dlg.model.MazeGrid[core::CellIndex({3, 7})] = core::CELL_OBSTACLE;
   m_dlg.model.MazeGrid[core::CellIndex({4, 7})] = 7;  // neither obstacle nor open
   m_dlg.model.WeightGrid[core::CellIndex({6, 7})] = core::CELL_OBSTACLE;
-  testing_::ScopedDialog shown(m_dlg);
-  testing_::ResizeClient(m_dlg, size.width, size.height);
+  seam::ScopedDialog shown(m_dlg);
+  seam::ResizeClient(m_dlg, size.width, size.height);
 
-  const testing_::Image image = testing_::GrabClient(m_dlg);
+  const seam::Image image = seam::GrabClient(m_dlg);
   ASSERT_EQ(image.width, size.width);
   const auto at = [&](float bx, float by) { return image.Pixel(ClientX(bx), ClientY(by)); };
   const auto centre = [&](int x, int y) {
@@ -475,9 +457,9 @@ TEST_F(BoardPainterTest, InsetsAndDrawingOrderAtWholeCellSizes) {
   m_dlg.model.MazeGrid[core::CellIndex(core::START_CELL)] = core::CELL_OBSTACLE;
   m_dlg.model.RunPass = 1;
   m_dlg.model.RobotCell = {8, 8};
-  testing_::ScopedDialog shown(m_dlg);
-  testing_::ResizeClient(m_dlg, 480, 320);
-  const testing_::Image image = testing_::GrabClient(m_dlg);
+  seam::ScopedDialog shown(m_dlg);
+  seam::ResizeClient(m_dlg, 480, 320);
+  const seam::Image image = seam::GrabClient(m_dlg);
   const auto px = [&](int bx, int by) { return image.Pixel(core::PANEL_WIDTH + bx, by); };
 
   struct Expect {

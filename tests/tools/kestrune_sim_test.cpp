@@ -2,18 +2,26 @@
 // and exit status.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "core/maze_generator.h"
+#include "files/maze_file.h"
 #include "kestrune/version.h"
+#include "tests/support/temp_dir.h"
 #include "tests/tools/json.h"
+#include "tools/generate.h"
 
 namespace fs = std::filesystem;
 
@@ -214,6 +222,23 @@ TEST_F(SimTest, CommandLineAnswersAsUsersExpect) {
       {{"--max-ticks"}, 1, "needs a value"},
       {{"--frobnicate", "a.maze"}, 1, "unknown option"},
       {{"--weights-dir", "/nonexistent/folder", "a.maze"}, 1, "not a folder"},
+      {{"--jobs", "0", "a.maze"}, 1, "--jobs takes a whole number from 1 to 1024"},
+      {{"--jobs", "1025", "a.maze"}, 1, "from 1 to 1024"},
+      {{"--jobs", "two", "a.maze"}, 1, "from 1 to 1024"},
+      {{"--generate", "0", "--out", "x"}, 1, "--generate takes a whole number from 1"},
+      {{"--generate", "1e3", "--out", "x"}, 1, "--generate takes a whole number"},
+      {{"--generate", "5"}, 1, "--generate needs --out DIR"},
+      {{"--generate", "5", "--out", "x", "a.maze"}, 1, "--generate runs no maze files"},
+      {{"--generate", "5", "--out", "x", "--kind", "spiral"}, 1, "corridors or scatter"},
+      {{"--generate", "5", "--out", "x", "--kind", "scatter", "--density", "0.7"}, 1,
+       "--density takes a number from 0 to 0.6"},
+      {{"--generate", "5", "--out", "x", "--kind", "scatter", "--density", "-0.1"}, 1, "0 to 0.6"},
+      {{"--generate", "5", "--out", "x", "--kind", "scatter", "--density", "nan"}, 1, "0 to 0.6"},
+      {{"--generate", "5", "--out", "x", "--density", "0.3"}, 1, "--density is for --kind scatter"},
+      {{"--generate", "5", "--out", "x", "--seed", "-1"}, 1, "--seed takes a whole number"},
+      {{"--generate", "5", "--out", "x", "--seed", "4294967296"}, 1, "--seed takes"},
+      {{"--out", "x", "a.maze"}, 1, "--out needs --generate"},
+      {{"--force", "a.maze"}, 1, "--force needs --generate"},
   };
   for (const auto& c : cases) {
     const Outcome out = Run(c.args);
@@ -222,6 +247,194 @@ TEST_F(SimTest, CommandLineAnswersAsUsersExpect) {
     EXPECT_EQ(out.status, c.status) << all;
     EXPECT_NE(all.find(c.text), std::string::npos) << all;
   }
+}
+
+TEST_F(SimTest, GenerateRefusesAFolderItCannotMake) {
+  // Run as any user, a folder cannot be made inside a regular file.
+  const std::string file = Raw("plain", "x");
+  for (const std::string& out_dir : {file, file + "/sub"}) {
+    const Outcome out = Run({"--generate", "2", "--out", out_dir, "--seed", "1"});
+    EXPECT_EQ(out.status, 1) << out_dir;
+    EXPECT_NE(out.err.find("cannot make the folder " + out_dir), std::string::npos) << out.err;
+    EXPECT_TRUE(out.lines.empty());
+  }
+}
+
+// The bytes of every file in `dir`, by name.
+std::map<std::string, std::string> Files(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    if (!entry.is_regular_file()) continue;
+    files[entry.path().filename().string()] = test_support::ReadBytes(entry.path().string());
+  }
+  return files;
+}
+
+TEST_F(SimTest, GeneratedSetsLoadCleanlyAndEveryMazeCompletes) {
+  // Each row: the options of a set, its kind and density for the check.
+  const struct {
+    std::vector<std::string> options;
+    core::MazeKind kind;
+    double density;
+  } cases[] = {
+      {{}, core::MazeKind::Corridors, 0.0},  // the default kind
+      {{"--kind", "scatter"}, core::MazeKind::Scatter, core::DEFAULT_SCATTER_DENSITY},
+      {{"--kind", "scatter", "--density", "0.5"}, core::MazeKind::Scatter, 0.5},
+  };
+  int set = 0;
+  for (const auto& c : cases) {
+    const fs::path out_dir = dir_ / ("set" + std::to_string(++set));
+    std::vector<std::string> args{"--generate", "40", "--out", out_dir.string(), "--seed", "7"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const Outcome made = Run(args);
+    ASSERT_EQ(made.status, 0) << made.err;
+    EXPECT_EQ(made.lines, std::vector<std::string>{"seed 7"});
+
+    const std::map<std::string, std::string> files = Files(out_dir);
+    ASSERT_EQ(files.size(), 40u);
+    std::vector<std::string> mazes;
+    for (std::uint32_t i = 1; i <= 40; ++i) {
+      const std::string path = (out_dir / sim::MazeFileName(i, 40)).string();
+      SCOPED_TRACE(path);
+      ASSERT_EQ(files.count(sim::MazeFileName(i, 40)), 1u);
+      EXPECT_EQ(files.at(sim::MazeFileName(i, 40)).size(), 528u);
+      core::Grid loaded{};
+      const files::LoadResult load = files::LoadMazeFile(loaded, path);
+      ASSERT_TRUE(load.opened) << load.open_error;
+      EXPECT_TRUE(load.errors.empty());
+      EXPECT_EQ(loaded, core::GenerateMaze(c.kind, sim::MazeSeed(7, i), c.density));
+      mazes.push_back(path);
+    }
+    const Outcome ran = Run(mazes);
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    ASSERT_EQ(ran.lines.size(), 40u);
+    for (const std::string& line : ran.lines) EXPECT_TRUE(Parse(line)["completed"].boolean());
+  }
+}
+
+TEST_F(SimTest, GenerateWithoutASeedPrintsOneThatMakesTheSetAgain) {
+  const Outcome first = Run({"--generate", "5", "--out", (dir_ / "a").string(), "--kind", "scatter"});
+  ASSERT_EQ(first.status, 0) << first.err;
+  ASSERT_EQ(first.lines.size(), 1u);
+  ASSERT_EQ(first.lines[0].rfind("seed ", 0), 0u) << first.lines[0];
+  const std::string seed = first.lines[0].substr(5);
+  const Outcome again = Run(
+      {"--generate", "5", "--out", (dir_ / "b").string(), "--kind", "scatter", "--seed", seed});
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(Files(dir_ / "a"), Files(dir_ / "b"));
+  const Outcome other = Run(
+      {"--generate", "5", "--out", (dir_ / "c").string(), "--kind", "scatter", "--seed",
+       std::to_string(std::stoul(seed) ^ 1u)});
+  ASSERT_EQ(other.status, 0) << other.err;
+  EXPECT_NE(Files(dir_ / "a"), Files(dir_ / "c"));
+}
+
+TEST_F(SimTest, GenerateReplacesAnEarlierSetOnlyWithForce) {
+  const std::string out_dir = (dir_ / "set").string();
+  ASSERT_EQ(Run({"--generate", "3", "--out", out_dir, "--seed", "1"}).status, 0);
+  const std::string second = (dir_ / "set" / "maze-0002.maze").string();
+  test_support::WriteBytes(second, "mine\r\n");
+
+  const Outcome refused = Run({"--generate", "5", "--out", out_dir, "--seed", "2"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("maze-0001.maze already exists"), std::string::npos) << refused.err;
+  EXPECT_TRUE(refused.lines.empty());
+  EXPECT_EQ(test_support::ReadBytes(second), "mine\r\n");
+  EXPECT_EQ(Files(dir_ / "set").size(), 3u);
+
+  const Outcome forced = Run({"--generate", "5", "--out", out_dir, "--seed", "2", "--force"});
+  EXPECT_EQ(forced.status, 0) << forced.err;
+  EXPECT_EQ(Files(dir_ / "set").size(), 5u);
+  EXPECT_EQ(test_support::ReadBytes(second).size(), 528u);
+}
+
+TEST_F(SimTest, JobsPrintWhatOneJobPrints) {
+  // Two generated sets whose files share names, so their maps share .wei
+  // names too; among them bad files, unreadable ones and walled-off goals,
+  // whose runs outgrow the paths kept in memory and are replayed, and a map
+  // that cannot be saved because a folder holds its name.
+  const fs::path corridors = dir_ / "corridors";
+  const fs::path scatter = dir_ / "scatter";
+  ASSERT_EQ(Run({"--generate", "150", "--out", corridors.string(), "--seed", "11"}).status, 0);
+  ASSERT_EQ(Run({"--generate", "150", "--out", scatter.string(), "--seed", "12", "--kind",
+                 "scatter", "--density", "0.45"})
+                .status,
+            0);
+  std::vector<std::string> rows = EmptyRows();
+  rows[2][12] = rows[4][12] = rows[3][11] = rows[3][13] = '1';
+  fs::create_directories(dir_ / "folder.maze");
+  std::vector<std::string> mazes;
+  for (std::uint32_t i = 1; i <= 150; ++i) {
+    mazes.push_back((corridors / sim::MazeFileName(i, 150)).string());
+    mazes.push_back((scatter / sim::MazeFileName(i, 150)).string());
+    if (i % 50 == 0) {
+      const std::string n = std::to_string(i);
+      mazes.push_back(Maze("shut" + n + ".maze", rows));
+      mazes.push_back(Raw("bad" + n + ".maze", "0,1\r\nx\r\n"));
+      mazes.push_back((dir_ / ("missing" + n + ".maze")).string());
+      mazes.push_back((dir_ / "folder.maze").string());
+    }
+  }
+  mazes.insert(mazes.begin() + 100, Maze("clash.maze", EmptyRows()));
+
+  // The same weights folder each time, emptied between runs, so that the
+  // messages naming it can be compared too.
+  const fs::path weights = dir_ / "weights";
+  std::vector<Outcome> outcomes;
+  std::vector<std::map<std::string, std::string>> maps;
+  for (const char* jobs : {"1", "4"}) {
+    fs::remove_all(weights);
+    fs::create_directories(weights / "clash.wei");
+    std::vector<std::string> args{"--jobs", jobs, "--max-ticks", "17000", "--weights-dir",
+                                  weights.string()};
+    args.insert(args.end(), mazes.begin(), mazes.end());
+    outcomes.push_back(Run(args));
+    maps.push_back(Files(weights));
+  }
+  const Outcome& one = outcomes[0];
+  EXPECT_EQ(one.status, 1);
+  ASSERT_EQ(one.lines.size(), 300u + 3u * 2u + 1u);
+  EXPECT_NE(one.err.find("folder.maze"), std::string::npos);
+  EXPECT_NE(one.err.find("cannot save " + (weights / "clash.wei").string()), std::string::npos)
+      << one.err;
+  EXPECT_EQ(maps[0].size(), 150u + 3u * 2u);
+  for (std::size_t k = 1; k < outcomes.size(); ++k) {
+    EXPECT_EQ(outcomes[k].status, one.status);
+    EXPECT_TRUE(outcomes[k].lines == one.lines) << "jobs run " << k;
+    EXPECT_EQ(outcomes[k].err, one.err);
+    EXPECT_TRUE(maps[k] == maps[0]) << "jobs run " << k;
+  }
+}
+
+// Runs the runner on `maze` with its standard output thrown away and returns
+// the child's peak resident set in kilobytes, or -1.
+long PeakResidentKb(const std::string& maze, const std::string& max_ticks) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, 1);
+    ::execl(KESTRUNE_SIM, KESTRUNE_SIM, "--max-ticks", max_ticks.c_str(), maze.c_str(),
+            static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  if (child < 0 || ::wait4(child, &status, 0, &usage) != child) return -1;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 2) return -1;
+  return usage.ru_maxrss;
+}
+
+TEST_F(SimTest, LongWalledOffRunKeepsItsMemoryFlat) {
+  std::vector<std::string> rows = EmptyRows();
+  rows[2][12] = rows[4][12] = rows[3][11] = rows[3][13] = '1';
+  const std::string maze = Maze("shut.maze", rows);
+  // Seven times the steps: holding them would add about 2.5 MB of paths and
+  // text; streamed, the peak stays where it was.
+  const long shorter = PeakResidentKb(maze, "20000");
+  const long longer = PeakResidentKb(maze, "140000");
+  ASSERT_GT(shorter, 0);
+  ASSERT_GT(longer, 0);
+  EXPECT_LT(longer - shorter, 1024) << shorter << " KB, then " << longer << " KB";
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// What a window handle stands for on Qt, the widget of a dialog, and the
-// hooks the test seams reach the layer through. Private to the platform layer.
+// What a window handle stands for on Qt, and the widget of a dialog. Private
+// to the platform layer.
 #pragma once
 
 #include <QDialog>
@@ -8,7 +8,6 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -16,7 +15,8 @@
 #include <exception>
 
 #include "platform/dialog.h"
-#include "platform/paint_context.h"
+#include "platform/private/dialog_units.h"
+#include "platform/private/paint_context.h"
 #include "platform/resources.h"
 
 // One window: a dialog or one of its controls, and the CWnd bound to it.
@@ -28,14 +28,12 @@ struct HWND__ {
   HDC__* paint = nullptr;               // the context of the paint in progress
   HICON icons[2] = {nullptr, nullptr};  // ICON_SMALL, ICON_BIG
   std::map<UINT_PTR, std::unique_ptr<QTimer>> timers;
-  std::unique_ptr<CWnd> temporary;  // what GetDlgItem gives for an unbound control
 
   // The window of a widget made by the layer; null for any other widget.
   static HWND__* Of(const QWidget* widget);
   void Attach(QWidget* w);
 
-  // Runs the bound object's WindowProc, or DefWindowProc of a plain CWnd
-  // when none is bound.
+  // Runs the bound object's WindowProc; 0 when none is bound.
   LRESULT Send(UINT message, WPARAM wParam, LPARAM lParam);
   // Send from a Qt event or signal. An exception cannot cross Qt's event
   // loop, so one escaping a handler ends the program here, with its message.
@@ -74,15 +72,15 @@ class DialogWindow final : public QDialog {
   DialogWindow(CDialog& owner, const DialogTemplate& dialog_template, QWidget* parent);
   ~DialogWindow() override;
 
-  HWND__& Handle() { return handle_; }
+  HWND__& Handle() { return m_handle; }
   // The control with `id`, in creation order when several share it.
   HWND__* Control(int id);
-  std::vector<std::unique_ptr<HWND__>>& Controls() { return controls_; }
-  BaseUnits Units() const { return units_; }
+  std::vector<std::unique_ptr<HWND__>>& Controls() { return m_controls; }
+  BaseUnits Units() const { return m_units; }
   // The first enabled control that the template gives a tab stop.
   QWidget* FirstTabStop() const;
 
-  bool end_requested = false;  // EndDialog was called
+  bool m_endRequested = false;  // EndDialog was called
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -99,9 +97,9 @@ class DialogWindow final : public QDialog {
   bool OverControl(const QPoint& at) const;
   void DeliverSize();
 
-  HWND__ handle_;
-  std::vector<std::unique_ptr<HWND__>> controls_;
-  BaseUnits units_;
+  HWND__ m_handle;
+  std::vector<std::unique_ptr<HWND__>> m_controls;
+  BaseUnits m_units;
 };
 
 // The layer's own access to a dialog's window, for DoModal and the seams.
@@ -113,15 +111,5 @@ struct DialogAccess {
   // WM_DESTROY, then the window and its controls go away.
   static void Destroy(CDialog& dialog);
 };
-
-// Hooks for the test seams; unused by the program.
-struct Seams {
-  int timers_to_fail = 0;  // the next SetTimer calls that return 0
-  std::function<void(HWND, const RECT*, BOOL)> on_invalidate;
-  std::function<RECT(const RECT&)> distort_invalidation;  // changes each rectangle
-  // SetTimer (set true, with its period and result) and KillTimer calls.
-  std::function<void(HWND, bool set, UINT_PTR id, UINT elapse_ms, UINT_PTR result)> on_timer_call;
-};
-Seams& TheSeams();
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 // The application event filter behind the modal-box answers and the scripts
-// run inside DoModal. Private to the test seams.
+// run inside DoModal; the GUI tests' main() installs one. Private to the test
+// seams.
 #pragma once
 
 #include <QFileDialog>
@@ -11,9 +12,9 @@
 #include <memory>
 #include <optional>
 
-#include "platform/testing/testing.h"
+#include "platform/testing/answer.h"
 
-namespace platform::testing {
+namespace platform::seams {
 
 class Watcher final : public QObject {
  public:
@@ -23,7 +24,7 @@ class Watcher final : public QObject {
   // The watcher of the running GUI test environment; throws std::logic_error
   // when there is none.
   static Watcher& Get();
-  static Watcher* Find() { return instance_; }
+  static Watcher* Find() { return m_instance; }
 
   void Arm(std::shared_ptr<MessageBoxAnswer::State> state);
   void Arm(std::shared_ptr<FileDialogAnswer::State> state);
@@ -45,10 +46,10 @@ class Watcher final : public QObject {
   void TakeMessageBox(QMessageBox& box);
   void TakeFileDialog(QFileDialog& dialog);
 
-  static Watcher* instance_;
-  std::deque<std::shared_ptr<MessageBoxAnswer::State>> boxes_;
-  std::deque<std::shared_ptr<FileDialogAnswer::State>> files_;
-  std::optional<Script> script_;
+  static Watcher* m_instance;
+  std::deque<std::shared_ptr<MessageBoxAnswer::State>> m_boxes;
+  std::deque<std::shared_ptr<FileDialogAnswer::State>> m_files;
+  std::optional<Script> m_script;
 };
 
-}  // namespace platform::testing
+}  // namespace platform::seams

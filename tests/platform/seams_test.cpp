@@ -1,23 +1,26 @@
 // The test seams' own guarantees: boxes nobody expects and boxes that never
 // come fail the test instead of hanging it, and so does a modal script that
-// leaves its dialog open.
-#include "platform/testing/testing.h"
+// leaves its dialog open; without the GUI tests' main() a failure ends the
+// program.
+#include "platform/testing/answer.h"
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
 
+#include "platform/testing/dialogs.h"
+#include "platform/testing/failure.h"
 #include "probe_dialog.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using platform::testing::MessageBoxAnswer;
+using platform::seams::MessageBoxAnswer;
 
 TEST(Seams, AMessageBoxNobodyExpectedIsClosedAndFailsTheTest) {
   probe::CProbeDlg dlg;
-  platform::testing::ScopedDialog shown(dlg);
+  platform::seams::ScopedDialog shown(dlg);
   int result = 0;
   EXPECT_NONFATAL_FAILURE(result = dlg.MessageBox("Surprise", "Caption", MB_OK), "nobody expected");
   EXPECT_EQ(result, IDOK);
@@ -35,11 +38,11 @@ TEST(Seams, AnExpectedMessageBoxThatNeverComesFailsTheTest) {
 
 TEST(Seams, AnswersAreTakenInOrder) {
   probe::CProbeDlg dlg;
-  platform::testing::ScopedDialog shown(dlg);
-  MessageBoxAnswer first(IDCANCEL);
-  MessageBoxAnswer second(IDOK);
-  EXPECT_EQ(dlg.MessageBox("one", "1", MB_OKCANCEL), IDCANCEL);
-  EXPECT_EQ(dlg.MessageBox("two", "2", MB_OKCANCEL), IDOK);
+  platform::seams::ScopedDialog shown(dlg);
+  MessageBoxAnswer first;
+  MessageBoxAnswer second;
+  EXPECT_EQ(dlg.MessageBox("one", "1", MB_OK), IDOK);
+  EXPECT_EQ(dlg.MessageBox("two", "2", MB_OK), IDOK);
   EXPECT_EQ(first.Record().text, "one");
   EXPECT_EQ(second.Record().text, "two");
 }
@@ -47,9 +50,18 @@ TEST(Seams, AnswersAreTakenInOrder) {
 TEST(Seams, AModalScriptThatLeavesTheDialogOpenFailsAndEndsIt) {
   probe::CProbeDlg dlg;
   INT_PTR result = 0;
-  EXPECT_NONFATAL_FAILURE(result = platform::testing::RunModal(dlg, [] {}),
+  EXPECT_NONFATAL_FAILURE(result = platform::seams::RunModal(dlg, [] {}),
                           "left the modal dialog open");
-  EXPECT_EQ(result, platform::testing::IDABORT);
+  EXPECT_EQ(result, platform::seams::IDABORT);
+}
+
+TEST(SeamsDeathTest, WithoutAHandlerAFailureIsWrittenOutAndAborts) {
+  EXPECT_DEATH(
+      {
+        platform::seams::SetFailureHandler(nullptr);
+        platform::seams::ReportFailure("no box came");
+      },
+      "no box came");
 }
 
 }  // namespace

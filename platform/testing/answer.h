@@ -1,0 +1,108 @@
+// Answering modal boxes, file dialogs and modal dialogs: an answer is armed
+// before the action that shows the box, and the boxes take the armed answers
+// in order; a script runs inside the modal loop of a dialog. A box that comes
+// while no answer is armed, an answer no box took and a script that leaves
+// its dialog open are reported as failures (failure.h), and the box or
+// dialog is closed so that nothing hangs. Needs the watcher that the GUI
+// tests' main() installs. Used only by tests. Holds no Qt.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/dialog.h"
+
+namespace platform::seams {
+
+// ---------------------------------------------------------------------------
+// Modal dialogs.
+
+// Runs dialog.DoModal() with `script` run inside its modal loop once the
+// window is shown. A script that leaves the dialog open is a failure, and
+// the dialog is then ended with IDABORT so that the test goes on.
+inline constexpr int IDABORT = 3;
+INT_PTR RunModal(CDialog& dialog, const std::function<void()>& script);
+
+// Runs `script` inside the modal loop of the next dialog that is shown, for
+// dialogs whose DoModal the test does not call itself. The same rules as
+// RunModal apply.
+void RunInNextDialog(std::function<void(CDialog&)> script);
+
+// ---------------------------------------------------------------------------
+// Message boxes.
+
+enum class BoxIcon { None, Information, Warning, Critical, Question };
+
+struct MessageBoxRecord {
+  std::string text;
+  std::string caption;
+  BoxIcon icon = BoxIcon::None;
+  std::vector<std::string> buttons;  // their texts, in the box's order
+  bool application_modal = false;
+  HWND owner = nullptr;  // the window that owns the box
+};
+
+class MessageBoxAnswer {
+ public:
+  // Presses the box's accepting button (press = IDOK) or its rejecting one
+  // (IDCANCEL), at once or, with `when`, once `when` is true; the box's
+  // modal loop goes on meanwhile.
+  explicit MessageBoxAnswer(int press = IDOK, std::function<bool()> when = nullptr);
+  // A failure when no box took this answer.
+  ~MessageBoxAnswer();
+  MessageBoxAnswer(const MessageBoxAnswer&) = delete;
+  MessageBoxAnswer& operator=(const MessageBoxAnswer&) = delete;
+
+  bool Answered() const;
+  // Runs the event loop until the box was answered; a failure, and false,
+  // when `deadline` passed first.
+  bool Wait(std::chrono::milliseconds deadline = std::chrono::seconds(10));
+  // What the box showed; empty before it was answered.
+  const MessageBoxRecord& Record() const;
+
+  struct State;
+
+ private:
+  std::shared_ptr<State> m_state;
+};
+
+// ---------------------------------------------------------------------------
+// File dialogs.
+
+enum class FileDialogKind { Open, Save };
+
+struct FileDialogRecord {
+  FileDialogKind kind = FileDialogKind::Open;
+  std::string default_suffix;
+  std::vector<std::string> name_filters;
+  bool existing_file_only = false;
+  bool confirm_overwrite = false;
+  bool application_modal = false;
+  HWND owner = nullptr;
+};
+
+class FileDialogAnswer {
+ public:
+  // Chooses `path` (the file system's bytes) and accepts, or cancels when
+  // there is no path. The dialog's own checks still apply (an open dialog
+  // refuses a missing file; a save dialog may ask before replacing a file).
+  explicit FileDialogAnswer(std::optional<std::string> path);
+  ~FileDialogAnswer();
+  FileDialogAnswer(const FileDialogAnswer&) = delete;
+  FileDialogAnswer& operator=(const FileDialogAnswer&) = delete;
+
+  bool Answered() const;
+  bool Wait(std::chrono::milliseconds deadline = std::chrono::seconds(10));
+  const FileDialogRecord& Record() const;
+
+  struct State;
+
+ private:
+  std::shared_ptr<State> m_state;
+};
+
+}  // namespace platform::seams

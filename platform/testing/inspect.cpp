@@ -1,0 +1,143 @@
+// Looking at the widgets behind windows and controls, and the recorders on
+// the layer's seam hooks.
+#include "platform/testing/inspect.h"
+
+#include <QGroupBox>
+#include <QImage>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <stdexcept>
+
+#include "platform/private/seam_hooks.h"
+#include "platform/private/window.h"
+#include "platform/testing/private/access.h"
+
+namespace platform::seams {
+namespace {
+
+std::string Utf8(const QString& text) { return text.toStdString(); }
+
+ControlInfo InfoOf(const HWND__& control, const QWidget& dialog) {
+  ControlInfo info;
+  info.id = control.id;
+  const QWidget& widget = *control.widget;
+  if (const auto* group = qobject_cast<const QGroupBox*>(&widget)) {
+    info.kind = ControlKind::GroupBox;
+    info.text = Utf8(group->title());
+  } else if (const auto* radio = qobject_cast<const QRadioButton*>(&widget)) {
+    info.kind = ControlKind::AutoRadioButton;
+    info.text = Utf8(radio->text());
+    info.checked = radio->isChecked();
+  } else if (const auto* button = qobject_cast<const QPushButton*>(&widget)) {
+    info.kind = ControlKind::PushButton;
+    info.text = Utf8(button->text());
+    info.is_default = button->isDefault() || button->autoDefault();
+  }
+  info.enabled = widget.isEnabled();
+  info.visible = widget.isVisibleTo(&dialog);
+  info.tab_focus = (widget.focusPolicy() & Qt::TabFocus) != 0;
+  info.has_focus = dialog.focusWidget() == &widget;
+  const QRect rect = widget.geometry();
+  info.rect = RECT{rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height()};
+  return info;
+}
+
+}  // namespace
+
+std::vector<ControlInfo> Controls(CWnd& dialog) {
+  DialogWindow& window = DialogOf(dialog);
+  std::vector<ControlInfo> controls;
+  for (const auto& control : window.Controls()) controls.push_back(InfoOf(*control, window));
+  return controls;
+}
+
+ControlInfo Control(CWnd& dialog, int id) {
+  DialogWindow& window = DialogOf(dialog);
+  HWND control = window.Control(id);
+  if (control == nullptr) throw std::out_of_range("no control " + std::to_string(id));
+  return InfoOf(*control, window);
+}
+
+std::vector<int> TabOrder(CWnd& dialog) {
+  DialogWindow& window = DialogOf(dialog);
+  std::vector<int> order;
+  for (QWidget* widget = window.nextInFocusChain(); widget != &window;
+       widget = widget->nextInFocusChain()) {
+    const HWND__* control = HWND__::Of(widget);
+    if (control != nullptr && (widget->focusPolicy() & Qt::TabFocus) != 0)
+      order.push_back(control->id);
+  }
+  return order;
+}
+
+WindowInfo Window(CWnd& window) {
+  QWidget& widget = WidgetOf(window);
+  WindowInfo info;
+  info.title = Utf8(widget.windowTitle());
+  info.accessible_name = Utf8(widget.accessibleName());
+  info.client_width = widget.width();
+  info.client_height = widget.height();
+  info.visible = widget.isVisible();
+  info.modal = widget.isModal();
+  info.resizable = widget.minimumSize() != widget.maximumSize();
+  const Qt::WindowFlags flags = widget.windowFlags();
+  info.own_window = widget.windowType() == Qt::Window;
+  info.title_bar = flags.testFlag(Qt::WindowTitleHint);
+  info.close_button = flags.testFlag(Qt::WindowCloseButtonHint);
+  info.minimize_button = flags.testFlag(Qt::WindowMinimizeButtonHint);
+  info.maximize_button = flags.testFlag(Qt::WindowMaximizeButtonHint);
+  info.has_icon = widget.testAttribute(Qt::WA_SetWindowIcon);
+  info.left = widget.frameGeometry().left();
+  info.top = widget.frameGeometry().top();
+  return info;
+}
+
+BaseUnits DialogBaseUnits(CWnd& dialog) {
+  const platform::BaseUnits units = DialogOf(dialog).Units();
+  return BaseUnits{units.x, units.y};
+}
+
+RECT MapDialogRect(CWnd& dialog, const RECT& units) {
+  const platform::BaseUnits base = DialogOf(dialog).Units();
+  return RECT{MulDiv(units.left, base.x, 4), MulDiv(units.top, base.y, 8),
+              MulDiv(units.right, base.x, 4), MulDiv(units.bottom, base.y, 8)};
+}
+
+Image GrabClient(CWnd& window) {
+  QWidget& widget = WidgetOf(window);
+  QImage image = widget.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+  Image result;
+  result.width = image.width();
+  result.height = image.height();
+  result.pixels.reserve(static_cast<std::size_t>(result.width) *
+                        static_cast<std::size_t>(result.height));
+  for (int y = 0; y < result.height; ++y) {
+    for (int x = 0; x < result.width; ++x) result.pixels.push_back(image.pixel(x, y));
+  }
+  return result;
+}
+
+void RecordInto(std::shared_ptr<std::vector<Invalidation>> records) {
+  if (!records) {
+    TheSeamHooks().on_invalidate = nullptr;
+    return;
+  }
+  TheSeamHooks().on_invalidate = [records](HWND window, const RECT* rect, BOOL erase) {
+    records->push_back(
+        Invalidation{window, rect == nullptr, rect != nullptr ? *rect : RECT{}, erase});
+  };
+}
+
+void RecordInto(std::shared_ptr<std::vector<TimerCall>> records) {
+  if (!records) {
+    TheSeamHooks().on_timer_call = nullptr;
+    return;
+  }
+  TheSeamHooks().on_timer_call = [records](HWND window, bool set, UINT_PTR id, UINT elapse_ms,
+                                           UINT_PTR result) {
+    records->push_back(TimerCall{window, set, id, elapse_ms, result});
+  };
+}
+
+}  // namespace platform::seams

@@ -1,0 +1,28 @@
+// The seams' way to the widgets behind the layer's windows. Private to the
+// test seams.
+#pragma once
+
+#include <QWidget>
+#include <QWindow>
+
+#include <functional>
+#include <string>
+
+#include "platform/private/window.h"
+#include "platform/wnd.h"
+
+namespace platform::seams {
+
+// The widget of an existing window; throws std::logic_error otherwise.
+QWidget& WidgetOf(CWnd& window);
+// The widget of a dialog made by the layer; throws std::logic_error otherwise.
+DialogWindow& DialogOf(CWnd& dialog);
+// The window-system window of a shown window's top level.
+QWindow& QWindowOf(CWnd& window);
+
+// Waits until the window is exposed; reports a failure when it never is.
+void WaitUntilExposed(QWidget& widget);
+// Runs the event loop until `done`; reports `what` as a failure on a timeout.
+void WaitFor(const std::function<bool()>& done, const std::string& what);
+
+}  // namespace platform::seams

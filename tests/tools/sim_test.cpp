@@ -1,0 +1,99 @@
+// The runner's library: runs driven from the model's own step, paths kept in
+// memory or replayed to the output, and the names and seeds of a generated set.
+#include "tools/sim.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/board.h"
+#include "tools/generate.h"
+
+namespace {
+
+core::Model ModelWith(const std::vector<core::Cell>& obstacles) {
+  core::Model model{};
+  core::InitialiseModel(model);
+  for (const core::Cell c : obstacles) model.MazeGrid[core::CellIndex(c)] = core::CELL_OBSTACLE;
+  return model;
+}
+
+sim::MazeRun Driven(const core::Model& model, std::uint64_t max_ticks, std::size_t kept) {
+  sim::MazeRun run;
+  run.opened = true;
+  run.model = model;
+  sim::DriveRun(run, max_ticks, kept);
+  return run;
+}
+
+const std::vector<core::Cell> WALLED_OFF_GOAL{{11, 3}, {13, 3}, {12, 2}, {12, 4}};
+
+std::vector<core::Cell> WallInColumn6() {
+  std::vector<core::Cell> wall;
+  for (std::int32_t y = 0; y <= 12; ++y) wall.push_back({6, y});
+  return wall;
+}
+
+TEST(SimLibraryTest, ReplayedPathsPrintTheSameLineAsKeptOnes) {
+  // Each row: a maze, the tick bound, and the bounds on kept steps to try;
+  // 0 replays everything, the others cut within either pass or at its end.
+  const struct {
+    const char* name;
+    std::vector<core::Cell> obstacles;
+    std::uint64_t max_ticks;
+  } cases[] = {
+      {"empty board, 24 + 24 steps", {}, 10000},
+      {"wall in column 6, 44 + 24 steps", WallInColumn6(), 10000},
+      {"walled-off goal, stopped by the bound", WALLED_OFF_GOAL, 3000},
+      {"stopped within the first pass", {}, 10},
+      {"stopped within the second pass", WallInColumn6(), 50},
+      {"no tick at all", {}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const core::Model model = ModelWith(c.obstacles);
+    const sim::MazeRun kept = Driven(model, c.max_ticks, sim::KEPT_PATH_STEPS);
+    ASSERT_TRUE(kept.paths_kept);
+    const std::string line = sim::MazeRunJson("a.maze", kept);
+    for (const std::size_t bound : {0u, 1u, 23u, 24u, 25u, 44u, 45u, 67u}) {
+      const sim::MazeRun cut = Driven(model, c.max_ticks, bound);
+      EXPECT_EQ(cut.paths_kept, kept.ticks <= bound) << bound;
+      EXPECT_EQ(sim::MazeRunJson("a.maze", cut), line) << bound;
+    }
+  }
+}
+
+TEST(SimLibraryTest, PathsAreTheStepsOfTheRobotsTrail) {
+  sim::MazeRun run = Driven(ModelWith(WALLED_OFF_GOAL), 5000, sim::KEPT_PATH_STEPS);
+  ASSERT_EQ(run.pass1_path.size(), 5000u);
+  const core::Trail& trail = run.model.RobotTrail;
+  ASSERT_EQ(trail.Size(), core::Trail::CAPACITY);
+  std::size_t i = run.pass1_path.size() - core::Trail::CAPACITY;
+  for (const core::Cell c : trail) EXPECT_EQ(c, run.pass1_path[i++]);
+
+  run = Driven(ModelWith(WallInColumn6()), 10000, sim::KEPT_PATH_STEPS);
+  ASSERT_TRUE(run.completed);
+  EXPECT_EQ(run.pass1_ticks, 44u);
+  EXPECT_EQ(run.pass2_ticks, 24u);
+  std::vector<core::Cell> second(run.model.RobotTrail.begin(), run.model.RobotTrail.end());
+  EXPECT_EQ(second, run.pass2_path);
+}
+
+TEST(SimLibraryTest, SetNamesAndSeedsAreFixed) {
+  EXPECT_EQ(sim::MazeFileName(1, 1), "maze-0001.maze");
+  EXPECT_EQ(sim::MazeFileName(9999, 9999), "maze-9999.maze");
+  // A set of five-digit size pads every name to five, so they sort.
+  EXPECT_EQ(sim::MazeFileName(1, 10000), "maze-00001.maze");
+  EXPECT_EQ(sim::MazeFileName(10000, 10000), "maze-10000.maze");
+  EXPECT_EQ(sim::MazeFileName(1000000, 1000000), "maze-1000000.maze");
+  // Fixed values: a set made with a seed must stay the same set.
+  EXPECT_NE(sim::MazeSeed(0, 1), sim::MazeSeed(0, 2));
+  EXPECT_NE(sim::MazeSeed(0, 1), sim::MazeSeed(1, 1));
+  EXPECT_EQ(sim::MazeSeed(42, 1), 1771516672u);
+  EXPECT_EQ(sim::MazeSeed(4294967295u, 1000000), 2387477976u);
+}
+
+}  // namespace

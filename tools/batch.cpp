@@ -1,0 +1,193 @@
+// The runner's batch: mazes run on worker threads, results printed by the
+// calling thread strictly in the order of the arguments.
+#include "tools/batch.h"
+
+#include <sched.h>  // sched_getaffinity
+
+#include <algorithm>
+#include <condition_variable>
+#include <exception>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <utility>
+
+#include "files/weights_file.h"
+
+namespace sim {
+namespace {
+
+std::string WeightsTarget(const std::string& dir, const std::string& maze) {
+  return (std::filesystem::path(dir) /
+          std::filesystem::path(maze).filename().replace_extension(".wei"))
+      .string();
+}
+
+struct Result {
+  MazeRun run;
+  std::string json;             // the line, when the run kept its paths
+  bool weights_saved = false;   // the worker saved the map already
+  files::SaveResult saved;
+  std::exception_ptr failure;   // what the worker threw, for the caller
+};
+
+// The part of a maze's work that does not depend on the others. A map whose
+// file no other maze writes is saved here; `weights_target` is empty when
+// the map must wait for its turn.
+Result Process(const BatchOptions& options, const std::string& maze,
+               const std::string& weights_target) {
+  Result result;
+  result.run = RunMaze(maze, options.max_ticks);
+  if (!result.run.opened) return result;
+  if (result.run.paths_kept) {
+    result.json = MazeRunJson(maze, result.run);
+    std::vector<core::Cell>().swap(result.run.pass1_path);
+    std::vector<core::Cell>().swap(result.run.pass2_path);
+  }
+  if (!weights_target.empty()) {
+    result.saved = files::SaveWeightsFile(result.run.model.WeightGrid, weights_target);
+    result.weights_saved = true;
+  }
+  return result;
+}
+
+struct Tally {
+  bool unreadable = false;
+  bool bounded = false;
+};
+
+void Report(const BatchOptions& options, const std::string& maze, Result& result,
+            std::ostream& out, std::ostream& err, Tally& tally) {
+  if (!result.run.opened) {
+    err << "kestrune-sim: cannot read " << maze << ": " << result.run.open_error << "\n";
+    tally.unreadable = true;
+    return;
+  }
+  if (result.run.paths_kept) {
+    out << result.json;
+  } else {
+    WriteMazeRunJson(out, maze, result.run);
+  }
+  out << "\n" << std::flush;
+  if (!result.run.completed) tally.bounded = true;
+  if (options.weights_dir.empty()) return;
+  const std::string target = WeightsTarget(options.weights_dir, maze);
+  if (!result.weights_saved) {
+    result.saved = files::SaveWeightsFile(result.run.model.WeightGrid, target);
+  }
+  if (!result.saved.ok) {
+    err << "kestrune-sim: cannot save " << target << ": " << result.saved.error << "\n";
+    tally.unreadable = true;
+  }
+}
+
+}  // namespace
+
+unsigned AvailableCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) == 0) {
+    const int count = CPU_COUNT(&set);
+    if (count > 0) return static_cast<unsigned>(count);
+  }
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
+int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) {
+  const std::size_t count = options.mazes.size();
+
+  // Maps that no other maze writes can be saved by the workers; a shared
+  // file is written in argument order so that the last maze's map stays.
+  std::vector<std::string> worker_targets(count);
+  if (!options.weights_dir.empty()) {
+    std::map<std::string, std::size_t> writers;
+    for (const std::string& maze : options.mazes) ++writers[WeightsTarget(options.weights_dir, maze)];
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::string target = WeightsTarget(options.weights_dir, options.mazes[i]);
+      if (writers[target] == 1) worker_targets[i] = target;
+    }
+  }
+
+  Tally tally;
+  const std::size_t threads =
+      std::min<std::size_t>({std::max(options.jobs, 1u), MAX_JOBS, count});
+  if (threads <= 1) {
+    for (std::size_t i = 0; i < count; ++i) {
+      Result result = Process(options, options.mazes[i], worker_targets[i]);
+      Report(options, options.mazes[i], result, out, err, tally);
+    }
+  } else {
+    // Workers may run ahead of the printing by at most `window` mazes, so
+    // the results waiting to be printed stay few whatever the count.
+    const std::size_t window = 4 * threads;
+    std::vector<std::optional<Result>> slots(window);
+    std::mutex mutex;
+    std::condition_variable result_ready;  // the printing thread waits here
+    std::condition_variable slot_free;     // the workers wait here
+    std::size_t next = 0;
+    std::size_t printed = 0;
+    bool stop = false;
+
+    const auto work = [&] {
+      for (;;) {
+        std::size_t i = 0;
+        {
+          std::unique_lock lock(mutex);
+          slot_free.wait(lock, [&] { return stop || next >= count || next < printed + window; });
+          if (stop || next >= count) return;
+          i = next++;
+        }
+        Result result;
+        try {
+          result = Process(options, options.mazes[i], worker_targets[i]);
+        } catch (...) {
+          result.failure = std::current_exception();
+        }
+        {
+          const std::lock_guard lock(mutex);
+          slots[i % window] = std::move(result);
+        }
+        result_ready.notify_one();
+      }
+    };
+
+    std::vector<std::thread> pool;
+    pool.reserve(threads);
+    for (std::size_t t = 0; t < threads; ++t) pool.emplace_back(work);
+    const auto finish = [&] {
+      {
+        const std::lock_guard lock(mutex);
+        stop = true;
+      }
+      slot_free.notify_all();
+      for (std::thread& thread : pool) thread.join();
+    };
+
+    try {
+      for (std::size_t i = 0; i < count; ++i) {
+        Result result;
+        {
+          std::unique_lock lock(mutex);
+          result_ready.wait(lock, [&] { return slots[i % window].has_value(); });
+          result = std::move(*slots[i % window]);
+          slots[i % window].reset();
+          printed = i + 1;
+        }
+        slot_free.notify_one();
+        if (result.failure) std::rethrow_exception(result.failure);
+        Report(options, options.mazes[i], result, out, err, tally);
+      }
+    } catch (...) {
+      finish();
+      throw;
+    }
+    finish();
+  }
+
+  if (tally.unreadable) return EXIT_FAILURE_TO_READ;
+  return tally.bounded ? EXIT_BOUND_REACHED : EXIT_ALL_COMPLETED;
+}
+
+}  // namespace sim

@@ -1,0 +1,41 @@
+// Runs a list of maze files as kestrune-sim does, on several threads, and
+// prints their results in the order of the list.
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tools/sim.h"
+
+namespace sim {
+
+inline constexpr int EXIT_ALL_COMPLETED = 0;
+inline constexpr int EXIT_FAILURE_TO_READ = 1;
+inline constexpr int EXIT_BOUND_REACHED = 2;
+
+inline constexpr unsigned MAX_JOBS = 1024;
+
+struct BatchOptions {
+  std::uint64_t max_ticks = DEFAULT_MAX_TICKS;
+  std::string weights_dir;  // empty: no .wei files
+  unsigned jobs = 1;        // threads running mazes at once
+  std::vector<std::string> mazes;
+};
+
+// The number of processors this process may run on (its affinity mask), at
+// least 1.
+unsigned AvailableCores();
+
+// Runs every maze of `options` and writes one JSON line per readable maze to
+// `out`, and one message per unreadable maze or failed .wei save to `err`,
+// all in the order of options.mazes whatever the number of jobs. With a
+// weights folder each run's final map goes to DIR/NAME.wei; when several
+// mazes share a NAME the last one's map is the one left, as one by one.
+// Returns the exit status: EXIT_FAILURE_TO_READ when a file could not be
+// read or a map not saved, else EXIT_BOUND_REACHED when a run hit the tick
+// bound, else EXIT_ALL_COMPLETED.
+int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err);
+
+}  // namespace sim

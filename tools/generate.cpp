@@ -1,0 +1,66 @@
+// Making a set of random mazes on disk.
+#include "tools/generate.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <system_error>
+
+#include "files/maze_file.h"
+
+namespace sim {
+
+std::uint32_t MazeSeed(std::uint32_t set_seed, std::uint32_t number) {
+  // One splitmix64 step over the pair, so that neighbouring numbers and sets
+  // give unrelated seeds.
+  std::uint64_t z = (std::uint64_t{set_seed} << 32 | number) + 0x9E3779B97F4A7C15ull;
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  z ^= z >> 31;
+  return static_cast<std::uint32_t>(z >> 32);
+}
+
+std::string MazeFileName(std::uint32_t number, std::uint32_t count) {
+  const int width = std::max(4, static_cast<int>(std::to_string(count).size()));
+  char name[32];
+  std::snprintf(name, sizeof name, "maze-%0*u.maze", width, static_cast<unsigned>(number));
+  return name;
+}
+
+int GenerateMazes(const GenerateOptions& options, std::ostream& out, std::ostream& err) {
+  namespace fs = std::filesystem;
+  const fs::path dir(options.out_dir);
+  std::error_code error;
+  fs::create_directories(dir, error);
+  if (error || !fs::is_directory(dir)) {
+    err << "kestrune-sim: cannot make the folder " << options.out_dir << ": "
+        << (error ? error.message() : "a file of that name is in the way") << "\n";
+    return 1;
+  }
+  if (!options.force) {
+    for (std::uint32_t number = 1; number <= options.count; ++number) {
+      const fs::path target = dir / MazeFileName(number, options.count);
+      if (fs::exists(fs::symlink_status(target))) {
+        err << "kestrune-sim: " << target.string()
+            << " already exists; give --force to replace the set\n";
+        return 1;
+      }
+    }
+  }
+  const std::uint32_t set_seed = options.seed ? *options.seed : std::random_device{}();
+  for (std::uint32_t number = 1; number <= options.count; ++number) {
+    const std::string target = (dir / MazeFileName(number, options.count)).string();
+    const core::Grid maze =
+        core::GenerateMaze(options.kind, MazeSeed(set_seed, number), options.density);
+    const files::SaveResult saved = files::SaveMazeFile(maze, target);
+    if (!saved.ok) {
+      err << "kestrune-sim: cannot save " << target << ": " << saved.error << "\n";
+      return 1;
+    }
+  }
+  out << "seed " << set_seed << "\n";
+  return 0;
+}
+
+}  // namespace sim

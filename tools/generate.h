@@ -1,0 +1,40 @@
+// kestrune-sim --generate: a numbered set of random .maze files, made again
+// byte for byte from the same seed.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "core/maze_generator.h"
+
+namespace sim {
+
+inline constexpr std::uint32_t MAX_GENERATED_MAZES = 1000000;
+
+struct GenerateOptions {
+  std::uint32_t count = 0;  // 1 to MAX_GENERATED_MAZES
+  std::string out_dir;
+  core::MazeKind kind = core::MazeKind::Corridors;
+  double density = core::DEFAULT_SCATTER_DENSITY;  // Scatter only
+  std::optional<std::uint32_t> seed;                // a random one when empty
+  bool force = false;                               // replace existing files
+};
+
+// The seed of maze `number` (from 1) of the set made with `set_seed`.
+std::uint32_t MazeSeed(std::uint32_t set_seed, std::uint32_t number);
+
+// "maze-0001.maze": the name of maze `number` of a set of `count`, its number
+// padded to four digits, or to the digits of `count` when it has more, so
+// that the names sort in the order of the numbers.
+std::string MazeFileName(std::uint32_t number, std::uint32_t count);
+
+// Writes options.count mazes as DIR/maze-0001.maze and on, each through the
+// safe save, and prints "seed S" on `out`, S being the seed to give again
+// for the same set. The folder is made when missing. Refuses (nothing
+// written) when a file of the set exists and `force` is false. Failures go
+// to `err` in words; returns 0 on success and 1 on any failure.
+int GenerateMazes(const GenerateOptions& options, std::ostream& out, std::ostream& err);
+
+}  // namespace sim
