@@ -200,16 +200,16 @@ bool BoardPainter::Recompose(CWnd& wnd, const core::Model& model, const BoardPic
     for (const core::Cell& cell : damage.cells) {
       const RECT area = CellArea(cell, c, client);
       if (area.right <= area.left || area.bottom <= area.top) continue;
-      m_BmpTarget->PushAxisAlignedClip(
-          D2D1::RectF(static_cast<float>(area.left), static_cast<float>(area.top),
-                      static_cast<float>(area.right), static_cast<float>(area.bottom)),
-          D2D1_ANTIALIAS_MODE_ALIASED);
+      m_RedrawnArea = D2D1::RectF(static_cast<float>(area.left), static_cast<float>(area.top),
+                                  static_cast<float>(area.right), static_cast<float>(area.bottom));
+      m_BmpTarget->PushAxisAlignedClip(*m_RedrawnArea, D2D1_ANTIALIAS_MODE_ALIASED);
       DrawBoard(wnd, model);
       DrawObstacles(wnd, model);
       if (picture.ShowMap) {
         DrawMap(wnd, model);
       }
       m_BmpTarget->PopAxisAlignedClip();
+      m_RedrawnArea.reset();
       redrawn.push_back(RECT{area.left + core::PANEL_WIDTH, area.top,
                              area.right + core::PANEL_WIDTH, area.bottom});
     }
@@ -361,8 +361,16 @@ void BoardPainter::DrawMap(CWnd& wnd, const core::Model& model) {
       const bool bright =
           (cell == core::GOAL_CELL || cell == core::START_CELL || cell == model.RobotCell) &&
           !isObstacle(model.MazeGrid, cell);
-      const std::wstring text = std::to_wstring(value);
       const D2D1_RECT_F rect = CellRect(cell, c, 0.0f);
+      // Under the clip of a redrawn cell only the texts near it can show;
+      // the others are left out, unseen, for they cost the most to draw.
+      if (m_RedrawnArea && (rect.right + c < m_RedrawnArea->left ||
+                            rect.left - c > m_RedrawnArea->right ||
+                            rect.bottom + c < m_RedrawnArea->top ||
+                            rect.top - c > m_RedrawnArea->bottom)) {
+        continue;
+      }
+      const std::wstring text = std::to_wstring(value);
       m_BmpTarget->DrawText(text.c_str(), static_cast<UINT32>(text.size()), m_TextFormat.Get(),
                             &rect, bright ? m_BlackBrush.Get() : m_GreyBrush.Get());
     }

@@ -121,6 +121,9 @@ class BoardPainter {
   // for; empty when it shows nothing to be kept (made or lost since).
   std::optional<BoardPicture> m_Composed;
   CRect m_ComposedClient;
+  // The clip of the cell being drawn again, in board coordinates; empty
+  // while the whole board is drawn.
+  std::optional<D2D1_RECT_F> m_RedrawnArea;
 };
 
 }  // namespace render
