@@ -2,10 +2,10 @@
 // is asked for, and drawn with the painter of a device context.
 #include "platform/icons.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QByteArray>
 #include <QCoreApplication>
-#include <QApplication>
 #include <QIconEngine>
 #include <QImageReader>
 #include <QPainter>
@@ -65,9 +65,9 @@ class IcoEngine final : public QIconEngine {
       const int height = bytes[at + 1] == 0 ? 256 : bytes[at + 1];
       entries.push_back(Entry{QSize(width, height), QPixmap(), false});
     }
-    return std::make_unique<IcoEngine>(
-        QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())),
-        std::move(entries));
+    return std::make_unique<IcoEngine>(QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                                                  static_cast<qsizetype>(bytes.size())),
+                                       std::move(entries));
   }
 
   QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override {
@@ -86,7 +86,8 @@ class IcoEngine final : public QIconEngine {
   }
 
   void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
-    const qreal density = painter->device() != nullptr ? painter->device()->devicePixelRatioF() : 1.0;
+    const qreal density =
+        painter->device() != nullptr ? painter->device()->devicePixelRatioF() : 1.0;
     painter->drawPixmap(rect, pixmap(rect.size() * density, mode, state));
   }
 

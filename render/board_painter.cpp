@@ -61,7 +61,8 @@ RECT CellArea(core::Cell cell, float c, const CRect& client) {
   const double x = cell.x;
   const double y = cell.y;
   return RECT{edge(x * size - 1.0, width, false), edge(y * size - 1.0, height, false),
-              edge((x + 1.0) * size + 1.0, width, true), edge((y + 1.0) * size + 1.0, height, true)};
+              edge((x + 1.0) * size + 1.0, width, true),
+              edge((y + 1.0) * size + 1.0, height, true)};
 }
 
 }  // namespace
@@ -364,10 +365,9 @@ void BoardPainter::DrawMap(CWnd& wnd, const core::Model& model) {
       const D2D1_RECT_F rect = CellRect(cell, c, 0.0f);
       // Under the clip of a redrawn cell only the texts near it can show;
       // the others are left out, unseen, for they cost the most to draw.
-      if (m_RedrawnArea && (rect.right + c < m_RedrawnArea->left ||
-                            rect.left - c > m_RedrawnArea->right ||
-                            rect.bottom + c < m_RedrawnArea->top ||
-                            rect.top - c > m_RedrawnArea->bottom)) {
+      if (m_RedrawnArea &&
+          (rect.right + c < m_RedrawnArea->left || rect.left - c > m_RedrawnArea->right ||
+           rect.bottom + c < m_RedrawnArea->top || rect.top - c > m_RedrawnArea->bottom)) {
         continue;
       }
       const std::wstring text = std::to_wstring(value);

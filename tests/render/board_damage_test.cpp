@@ -20,11 +20,11 @@
 #include "core/run_controller.h"
 #include "platform/dialog.h"
 #include "platform/resources.h"
-#include "platform/testing/paint.h"
 #include "platform/testing/dialogs.h"
 #include "platform/testing/drawing.h"
 #include "platform/testing/input.h"
 #include "platform/testing/inspect.h"
+#include "platform/testing/paint.h"
 #include "render/board_painter.h"
 
 namespace {
@@ -134,9 +134,19 @@ TEST(BoardDamage, EachInputMarksTheCellsItIsDrawnOn) {
 
 constexpr UINT IDD_DAMAGE = 310;
 constexpr platform::DialogTemplate kDialogs[] = {
-    {IDD_DAMAGE, 0, 0, 300, 160,
-     WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_SHELLFONT, WS_EX_APPWINDOW,
-     "", "MS Shell Dlg", 8, 400, false, {}},
+    {IDD_DAMAGE,
+     0,
+     0,
+     300,
+     160,
+     WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_SHELLFONT,
+     WS_EX_APPWINDOW,
+     "",
+     "MS Shell Dlg",
+     8,
+     400,
+     false,
+     {}},
 };
 const platform::ModuleResources kResources = {kDialogs, {}, nullptr};
 const platform::ResourceRegistration kRegistration{kResources};
