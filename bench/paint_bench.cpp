@@ -1,5 +1,6 @@
 // Speed of the main dialog's paints beside the least a paint of its size can
-// cost (a bare window that blits one prepared image): a whole paint (an
+// cost (a bare window that blits one prepared image, painted after each
+// measured paint): a whole paint (an
 // expose: the kept board presented again, with the strip and its controls)
 // and the paint of one tick (two cells drawn again and presented), at three
 // client heights with the board filling the area right of the button strip.
@@ -35,7 +36,6 @@ namespace ui = platform::seams;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kRunTicks = 30;  // far from the goal, so that no box comes
-constexpr int kFloorPaints = 200;
 
 // Puts the serpentine maze's obstacles with the mouse, then runs the robot
 // a few steps into it and stops. Empty when all went as meant, else why not.
@@ -102,24 +102,32 @@ bool SizeBoard(CKestruneDlg& dlg, int height, const char*& why) {
   return true;
 }
 
-// The floor: milliseconds of one paint of a bare window of the dialog's
-// client size that blits one prepared image. Median of a run of paints.
-double FloorMs(int width, int height, const char*& why) {
-  seams::BareBlitWindow bare(width, height);
-  std::vector<double> ms;
-  ms.reserve(kFloorPaints);
-  bare.PaintNow();  // makes its image
-  for (int i = 0; i < kFloorPaints; ++i) {
+// The floor: a bare window of the dialog's client size that blits one
+// prepared image, painted once after each measured paint, so that both
+// meet the same load of the machine. Medians of each.
+class Floor {
+ public:
+  Floor(int width, int height) : m_bare(width, height) { m_bare.PaintNow(); }
+
+  // One paint of the bare window, timed; false when it was not painted.
+  bool Paint() {
     const Clock::time_point start = Clock::now();
-    if (!bare.PaintNow()) {
-      why = "the bare window was not painted";
-      return 0;
-    }
-    ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    if (!m_bare.PaintNow()) return false;
+    m_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    return true;
   }
-  std::nth_element(ms.begin(), ms.begin() + kFloorPaints / 2, ms.end());
-  return ms[kFloorPaints / 2];
-}
+  double MedianMs() { return Median(m_ms); }
+
+  static double Median(std::vector<double>& ms) {
+    if (ms.empty()) return 0;
+    std::nth_element(ms.begin(), ms.begin() + static_cast<std::ptrdiff_t>(ms.size() / 2), ms.end());
+    return ms[ms.size() / 2];
+  }
+
+ private:
+  seams::BareBlitWindow m_bare;
+  std::vector<double> m_ms;
+};
 
 void SetFloorCounters(benchmark::State& state, double paint_ms, double floor_ms) {
   state.counters["paint_ms"] = paint_ms;
@@ -139,13 +147,20 @@ void BM_PaintBoard(benchmark::State& state) {
     state.SkipWithError(why);
     return;
   }
+  Floor floor(core::PANEL_WIDTH + height, height);
   seam::ResetDrawing();
   std::vector<double> ms;
   for (auto _ : state) {
     const Clock::time_point start = Clock::now();
     ui::PaintNow(dlg);
     seams::WaitForScreen(dlg);
-    ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    const std::chrono::duration<double> took = Clock::now() - start;
+    state.SetIterationTime(took.count());
+    ms.push_back(took.count() * 1000.0);
+    if (!floor.Paint()) {
+      state.SkipWithError("the bare window was not painted");
+      return;
+    }
   }
   // Each paint takes the bitmap once, in OnPaint, and gives it back.
   const auto paints = static_cast<int>(state.iterations());
@@ -158,15 +173,14 @@ void BM_PaintBoard(benchmark::State& state) {
     state.SkipWithError("the paints did not each go through OnPaint once");
     return;
   }
-  std::nth_element(ms.begin(), ms.begin() + static_cast<std::ptrdiff_t>(ms.size() / 2), ms.end());
-  const double floor_ms = FloorMs(core::PANEL_WIDTH + height, height, why);
-  if (*why != '\0') {
-    state.SkipWithError(why);
-    return;
-  }
-  SetFloorCounters(state, ms[ms.size() / 2], floor_ms);
+  SetFloorCounters(state, Floor::Median(ms), floor.MedianMs());
 }
-BENCHMARK(BM_PaintBoard)->Arg(325)->Arg(1080)->Arg(2160)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintBoard)
+    ->Arg(325)
+    ->Arg(1080)
+    ->Arg(2160)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // One tick of a run and the paint it asks for: the robot's old and new
 // cells drawn again and presented. The run starts again from the start cell
@@ -184,23 +198,28 @@ void BM_PaintTick(benchmark::State& state) {
     const core::Cell at = dlg.GetModel().RobotCell;
     return std::abs(at.x - core::GOAL_CELL.x) + std::abs(at.y - core::GOAL_CELL.y) <= 2;
   };
+  Floor floor(core::PANEL_WIDTH + height, height);
   ui::ClickControl(dlg, IDC_START);
   seams::PaintPending(dlg);
   seam::ResetDrawing();
   std::vector<double> ms;
   for (auto _ : state) {
     if (near_goal()) {
-      state.PauseTiming();
       ui::ClickControl(dlg, IDC_STOP);
       ui::ClickControl(dlg, IDC_START);
       seams::PaintPending(dlg);
-      state.ResumeTiming();
     }
     const Clock::time_point start = Clock::now();
     ui::DeliverTimer(dlg, dlg.GetModel().TimerId);
     seams::PaintPending(dlg);
     seams::WaitForScreen(dlg);
-    ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    const std::chrono::duration<double> took = Clock::now() - start;
+    state.SetIterationTime(took.count());
+    ms.push_back(took.count() * 1000.0);
+    if (!floor.Paint()) {
+      state.SkipWithError("the bare window was not painted");
+      return;
+    }
   }
   ui::ClickControl(dlg, IDC_STOP);
   if (ResourcesCreated() != 0) {
@@ -211,14 +230,13 @@ void BM_PaintTick(benchmark::State& state) {
     state.SkipWithError("a tick was not painted");
     return;
   }
-  std::nth_element(ms.begin(), ms.begin() + static_cast<std::ptrdiff_t>(ms.size() / 2), ms.end());
-  const double floor_ms = FloorMs(core::PANEL_WIDTH + height, height, why);
-  if (*why != '\0') {
-    state.SkipWithError(why);
-    return;
-  }
-  SetFloorCounters(state, ms[ms.size() / 2], floor_ms);
+  SetFloorCounters(state, Floor::Median(ms), floor.MedianMs());
 }
-BENCHMARK(BM_PaintTick)->Arg(325)->Arg(1080)->Arg(2160)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintTick)
+    ->Arg(325)
+    ->Arg(1080)
+    ->Arg(2160)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
