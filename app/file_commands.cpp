@@ -25,11 +25,13 @@ std::string AskSavePath(CWnd& owner, const char* default_extension, const char* 
 
 }  // namespace
 
-void OnClickedLoadMaze(CWnd& owner, core::Grid& maze) {
+bool OnClickedLoadMaze(CWnd& owner, core::Grid& maze) {
   CFileDialog dialog(TRUE, nullptr, nullptr, OPEN_FLAGS, MAZE_FILTER, &owner);
-  if (dialog.DoModal() != IDOK) return;
-  const std::string path = dialog.GetPathName();
+  if (dialog.DoModal() != IDOK) return false;
+  return LoadMazeFromPath(owner, maze, dialog.GetPathName());
+}
 
+bool LoadMazeFromPath(CWnd& owner, core::Grid& maze, const std::string& path) {
   // The box for a bad line is shown while the load is under way, as the
   // line is met; the rows read so far are already in the maze.
   const files::LoadResult result = files::LoadMazeFile(maze, path, [&owner](const files::LoadError&) {
@@ -39,12 +41,17 @@ void OnClickedLoadMaze(CWnd& owner, core::Grid& maze) {
     owner.MessageBox("Load Maze error!", ERROR_CAPTION, ERROR_BOX);
   }
   owner.InvalidateRect(nullptr, TRUE);
+  return result.opened;
 }
 
-void OnClickedSaveMaze(CWnd& owner, const core::Grid& maze) {
+bool OnClickedSaveMaze(CWnd& owner, const core::Grid& maze) {
   const std::string path = AskSavePath(owner, ".maze", MAZE_FILTER);
-  if (path.empty()) return;
-  if (!files::SaveMazeFile(maze, path).ok) owner.MessageBox("Save Maze error!", ERROR_CAPTION, ERROR_BOX);
+  if (path.empty()) return false;
+  if (!files::SaveMazeFile(maze, path).ok) {
+    owner.MessageBox("Save Maze error!", ERROR_CAPTION, ERROR_BOX);
+    return false;
+  }
+  return true;
 }
 
 void OnClickedSaveWeights(CWnd& owner, const core::Grid& weights) {

@@ -2,6 +2,8 @@
 // the format, and a message box for every failure.
 #pragma once
 
+#include <string>
+
 #include "core/model.h"
 
 class CWnd;
@@ -15,11 +17,19 @@ inline constexpr const char* WEIGHTS_FILTER = "Weight files (*.wei)|*.wei|All fi
 // convert shows "Load Maze error!" at once, while loading goes on; a file
 // that cannot be read shows it too. Then the whole window is repainted with
 // erasing. A cancelled dialog changes nothing and repaints nothing.
-void OnClickedLoadMaze(CWnd& owner, core::Grid& maze);
+// Returns whether a file was loaded, as LoadMazeFromPath.
+bool OnClickedLoadMaze(CWnd& owner, core::Grid& maze);
+
+// Loads the file at `path` into `maze` as Load Maze does once its file
+// dialog has given a path: the same boxes, then the erasing repaint. Returns
+// true when the file was read (bad lines and all), false when it could not
+// be, and the maze is as it was.
+bool LoadMazeFromPath(CWnd& owner, core::Grid& maze, const std::string& path);
 
 // Asks for a file to save `maze` in; a failed save shows "Save Maze error!"
-// and leaves any file it was to replace as it was.
-void OnClickedSaveMaze(CWnd& owner, const core::Grid& maze);
+// and leaves any file it was to replace as it was. Returns true only when
+// the maze was saved, false when the dialog was cancelled or the save failed.
+bool OnClickedSaveMaze(CWnd& owner, const core::Grid& maze);
 
 // Asks for a file to save `weights` in; a failed save shows "Save Weights
 // error!" and leaves any file it was to replace as it was.

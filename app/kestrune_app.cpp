@@ -6,9 +6,47 @@
 #include <cstdio>
 #include <memory>
 #include <new>
+#include <string>
 
 #include "app/kestrune_dlg.h"
 #include "render/com_exception.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: kestrune [FILE.maze]\n"
+    "Shows the maze robot, with the maze FILE.maze loaded when one is given.\n";
+
+// The program's command line: at most one file and no option but --help;
+// "--" makes the arguments after it file names.
+class CKestruneCommandLineInfo final : public CCommandLineInfo {
+ public:
+  void ParseParam(const char* pszParam, BOOL bFlag, BOOL bLast) override {
+    std::string param = pszParam;
+    if (bFlag != FALSE && !m_FilesOnly) {
+      if (param == "-") {
+        m_FilesOnly = true;
+      } else if (param == "-help" || param == "h") {
+        m_Help = true;
+      } else {
+        m_Wrong = true;
+      }
+      return;
+    }
+    if (bFlag != FALSE) param.insert(0, "-");
+    if (m_nShellCommand == FileOpen) {
+      m_Wrong = true;  // a second file
+      return;
+    }
+    CCommandLineInfo::ParseParam(param.c_str(), FALSE, bLast);
+  }
+
+  bool m_FilesOnly = false;
+  bool m_Help = false;
+  bool m_Wrong = false;
+};
+
+}  // namespace
 
 BEGIN_MESSAGE_MAP(CKestruneApp, CWinApp)
   ON_COMMAND(ID_HELP, &CWinApp::OnHelp)
@@ -21,6 +59,18 @@ CKestruneApp::CKestruneApp() {
 CKestruneApp::~CKestruneApp() = default;
 
 BOOL CKestruneApp::InitInstance() {
+  CKestruneCommandLineInfo cmdInfo;
+  ParseCommandLine(cmdInfo);
+  if (cmdInfo.m_Wrong) {
+    std::fputs(kUsage, stderr);
+    PostQuitMessage(2);
+    return FALSE;
+  }
+  if (cmdInfo.m_Help) {
+    std::fputs(kUsage, stdout);
+    return FALSE;
+  }
+
   INITCOMMONCONTROLSEX InitCtrls{};
   InitCtrls.dwSize = sizeof(InitCtrls);
   InitCtrls.dwICC = ICC_WIN95_CLASSES;
@@ -38,6 +88,8 @@ BOOL CKestruneApp::InitInstance() {
 
   {
     CKestruneDlg dlg;
+    if (cmdInfo.m_nShellCommand == CCommandLineInfo::FileOpen)
+      dlg.SetStartFile(cmdInfo.m_strFileName);
     m_pMainWnd = &dlg;
     // Whether the dialog could be shown or was closed, the steps are the same.
     dlg.DoModal();

@@ -3,12 +3,56 @@
 // painter and the file buttons to the file commands.
 #include "app/kestrune_dlg.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <optional>
+#include <random>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "core/board.h"
+#include "core/maze_generator.h"
 #include "core/run_controller.h"
 #include "app/file_commands.h"
+#include "platform/winapp.h"
+
+namespace {
+
+// The paces of the Speed list, slowest first, and the one chosen at first.
+struct SpeedStep {
+  std::uint32_t interval_ms;
+  const char* text;
+};
+constexpr SpeedStep kSpeedSteps[] = {
+    {1000, "Quarter (¼x)"}, {500, "Half (½x)"},    {core::STEP_INTERVAL_MS, "Normal (1x)"},
+    {125, "Double (2x)"},   {62, "Fourfold (4x)"},
+};
+constexpr int kNormalSpeed = 2;
+
+// Where the settings keep the two choices.
+constexpr const char* kSettingsSection = "Settings";
+constexpr const char* kShowMapEntry = "ShowMap";
+constexpr const char* kStepIntervalEntry = "StepIntervalMs";
+
+int SpeedStepOf(std::uint32_t interval_ms) {
+  for (int i = 0; i < static_cast<int>(std::size(kSpeedSteps)); ++i) {
+    if (kSpeedSteps[i].interval_ms == interval_ms) return i;
+  }
+  return -1;
+}
+
+}  // namespace
+
+namespace {
+
+// Posted by OnInitDialog when a file is to be loaded once the window is up.
+constexpr UINT WM_LOAD_START_FILE = WM_APP + 1;
+// A new random maze is drawn again, with the next seed, while it has the
+// obstacles of the maze it replaces.
+constexpr int kMazeDraws = 8;
+
+}  // namespace
 
 // The window operations the run controller asks for, done on this dialog.
 class CKestruneDlg::DialogRunHost final : public core::RunHost {
@@ -17,6 +61,10 @@ class CKestruneDlg::DialogRunHost final : public core::RunHost {
 
   void EnableButton(core::RunButton button, bool enabled) override {
     ButtonOf(button).EnableWindow(enabled ? TRUE : FALSE);
+    // Random Maze, like Clear All Obs, replaces the maze: not during a run.
+    if (button == core::RunButton::ClearAll) {
+      m_Dlg.m_RandomMazeButton.EnableWindow(enabled ? TRUE : FALSE);
+    }
   }
   std::uintptr_t SetTimer(std::uintptr_t id, std::uint32_t interval_ms) override {
     return m_Dlg.SetTimer(id, interval_ms, nullptr);
@@ -61,7 +109,33 @@ BEGIN_MESSAGE_MAP(CKestruneDlg, CDialogEx)
   ON_WM_DESTROY()
   ON_BN_CLICKED(IDC_SAVE_WEIGHTS, &CKestruneDlg::OnClickedSaveWeights)
   ON_BN_CLICKED(IDC_CLEAR_ALL, &CKestruneDlg::OnClickedClearAll)
+  ON_BN_CLICKED(IDC_RANDOM_MAZE, &CKestruneDlg::OnClickedRandomMaze)
+  ON_WM_DROPFILES()
+  ON_MESSAGE(WM_LOAD_START_FILE, &CKestruneDlg::OnLoadStartFile)
+  ON_BN_CLICKED(IDC_SHOW_MAP, &CKestruneDlg::OnClickedShowMap)
+  ON_CBN_SELCHANGE(IDC_SPEED, &CKestruneDlg::OnSelChangeSpeed)
 END_MESSAGE_MAP()
+
+BEGIN_MESSAGE_MAP(CKestruneDlg::BoardControl, CWnd)
+  ON_WM_KEYDOWN()
+  ON_WM_SETFOCUS()
+  ON_WM_KILLFOCUS()
+END_MESSAGE_MAP()
+
+void CKestruneDlg::BoardControl::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
+  m_Dlg.OnBoardKey(nChar);
+  CWnd::OnKeyDown(nChar, nRepCnt, nFlags);
+}
+
+void CKestruneDlg::BoardControl::OnSetFocus(CWnd* pOldWnd) {
+  CWnd::OnSetFocus(pOldWnd);
+  m_Dlg.OnBoardFocus(true);
+}
+
+void CKestruneDlg::BoardControl::OnKillFocus(CWnd* pNewWnd) {
+  CWnd::OnKillFocus(pNewWnd);
+  m_Dlg.OnBoardFocus(false);
+}
 
 CKestruneDlg::CKestruneDlg(CWnd* pParent)
     : CDialogEx(IDD, pParent),
@@ -77,6 +151,10 @@ void CKestruneDlg::DoDataExchange(CDataExchange* pDX) {
   DDX_Control(pDX, IDC_START, m_StartButton);
   DDX_Control(pDX, IDC_STOP, m_StopButton);
   DDX_Control(pDX, IDC_CLEAR_ALL, m_ClearAllButton);
+  DDX_Control(pDX, IDC_RANDOM_MAZE, m_RandomMazeButton);
+  DDX_Control(pDX, IDC_BOARD, m_Board);
+  DDX_Control(pDX, IDC_SHOW_MAP, m_ShowMapButton);
+  DDX_Control(pDX, IDC_SPEED, m_SpeedCombo);
 }
 
 BOOL CKestruneDlg::OnInitDialog() {
@@ -91,7 +169,53 @@ BOOL CKestruneDlg::OnInitDialog() {
   // Heading, robot, mode and pass, then both grids; no click notification.
   core::InitialiseModel(m_Model);
   m_PutObstacleButton.SetCheck(BST_CHECKED);
+  LoadViewSettings();
+  m_KeptMaze = m_Model.MazeGrid;
+  m_NextMazeSeed = std::random_device{}();
+  PlaceBoardControl();
+  DescribeCursorCell();
+  DragAcceptFiles(TRUE, "*.maze");
+  if (!m_StartFile.empty()) PostMessage(WM_LOAD_START_FILE);
   return TRUE;
+}
+
+void CKestruneDlg::OnOK() {
+  if (MayClose()) CDialogEx::OnOK();
+}
+
+void CKestruneDlg::OnCancel() {
+  if (MayClose()) CDialogEx::OnCancel();
+}
+
+bool CKestruneDlg::MayClose() {
+  if (core::SameObstacles(m_Model.MazeGrid, m_KeptMaze)) return true;
+  switch (MessageBox("Save the maze before closing?", nullptr, MB_YESNOCANCEL | MB_ICONQUESTION)) {
+    case IDYES:
+      if (!app::OnClickedSaveMaze(*this, m_Model.MazeGrid)) return false;
+      m_KeptMaze = m_Model.MazeGrid;
+      return true;
+    case IDNO:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void CKestruneDlg::LoadViewSettings() {
+  bool show_map = false;
+  int speed = kNormalSpeed;
+  // A value the program never writes counts as missing: the default holds.
+  if (const CWinApp* app = AfxGetApp()) {
+    show_map = app->GetProfileInt(kSettingsSection, kShowMapEntry, 0) == 1u;
+    const int step = SpeedStepOf(app->GetProfileInt(kSettingsSection, kStepIntervalEntry,
+                                                    static_cast<int>(core::STEP_INTERVAL_MS)));
+    if (step >= 0) speed = step;
+  }
+  m_ShowMapButton.SetCheck(show_map ? BST_CHECKED : BST_UNCHECKED);
+  m_Painter.SetShowMap(show_map);
+  for (const SpeedStep& step : kSpeedSteps) m_SpeedCombo.AddString(step.text);
+  m_SpeedCombo.SetCurSel(speed);
+  m_Model.StepIntervalMs = kSpeedSteps[speed].interval_ms;
 }
 
 void CKestruneDlg::OnPaint() { m_Painter.OnPaint(*this, m_Model, m_AppIcon); }
@@ -101,6 +225,14 @@ HCURSOR CKestruneDlg::OnQueryDragIcon() { return m_AppIcon; }
 void CKestruneDlg::OnSize(UINT nType, int cx, int cy) {
   CDialogEx::OnSize(nType, cx, cy);
   m_Painter.OnSize(*this);
+  PlaceBoardControl();
+}
+
+void CKestruneDlg::PlaceBoardControl() {
+  CRect client;
+  GetClientRect(&client);
+  const LONG side = std::min(client.Height(), std::max(client.Width() - core::PANEL_WIDTH, 0));
+  m_Board.MoveWindow(core::PANEL_WIDTH, 0, side, side, FALSE);
 }
 
 void CKestruneDlg::OnClickedRemoveObstacle() {
@@ -130,11 +262,37 @@ void CKestruneDlg::OnLButtonDown(UINT nFlags, CPoint point) {
 void CKestruneDlg::OnLButtonUp(UINT nFlags, CPoint point) { CDialogEx::OnLButtonUp(nFlags, point); }
 
 void CKestruneDlg::OnClickedLoadMaze() {
-  app::OnClickedLoadMaze(*this, m_Model.MazeGrid);
+  if (app::OnClickedLoadMaze(*this, m_Model.MazeGrid)) m_KeptMaze = m_Model.MazeGrid;
   m_Painter.DropComposition();
+  DescribeCursorCell();
 }
 
-void CKestruneDlg::OnClickedSaveMaze() { app::OnClickedSaveMaze(*this, m_Model.MazeGrid); }
+void CKestruneDlg::OnClickedSaveMaze() {
+  if (app::OnClickedSaveMaze(*this, m_Model.MazeGrid)) m_KeptMaze = m_Model.MazeGrid;
+}
+
+void CKestruneDlg::LoadMaze(const std::string& path) {
+  if (app::LoadMazeFromPath(*this, m_Model.MazeGrid, path)) m_KeptMaze = m_Model.MazeGrid;
+  m_Painter.DropComposition();
+  DescribeCursorCell();
+}
+
+LRESULT CKestruneDlg::OnLoadStartFile(WPARAM, LPARAM) {
+  LoadMaze(m_StartFile);
+  return 0;
+}
+
+// A drop takes the first file; the window takes only drags of .maze files.
+void CKestruneDlg::OnDropFiles(HDROP hDropInfo) {
+  std::string path;
+  if (DragQueryFile(hDropInfo, 0xFFFFFFFFu, nullptr, 0) > 0) {
+    std::vector<char> name(DragQueryFile(hDropInfo, 0, nullptr, 0) + std::size_t{1});
+    const UINT length = DragQueryFile(hDropInfo, 0, name.data(), static_cast<UINT>(name.size()));
+    path.assign(name.data(), length);
+  }
+  DragFinish(hDropInfo);
+  if (!path.empty()) LoadMaze(path);
+}
 
 void CKestruneDlg::OnClickedStart() {
   DialogRunHost host(*this);
@@ -149,6 +307,7 @@ void CKestruneDlg::OnClickedStop() {
 void CKestruneDlg::OnTimer(UINT_PTR nIDEvent) {
   DialogRunHost host(*this);
   core::OnTimer(m_Model, host, nIDEvent);
+  DescribeCursorCell();  // the robot may have come or gone
   CDialogEx::OnTimer(nIDEvent);
 }
 
@@ -165,4 +324,87 @@ void CKestruneDlg::OnClickedClearAll() {
   core::ResetGrids(m_Model);
   m_Painter.DropComposition();
   InvalidateRect(nullptr, FALSE);
+  DescribeCursorCell();
+}
+
+void CKestruneDlg::OnClickedRandomMaze() {
+  if (m_Model.BoardMode == core::Mode::Running) return;
+  core::Grid maze{};
+  for (int draw = 0; draw < kMazeDraws; ++draw) {
+    maze = core::GenerateMaze(core::MazeKind::Corridors, m_NextMazeSeed++);
+    if (!core::SameObstacles(maze, m_Model.MazeGrid)) break;
+  }
+  m_Model.MazeGrid = maze;
+  m_Painter.DropComposition();
+  InvalidateRect(nullptr, TRUE);
+  DescribeCursorCell();
+}
+
+void CKestruneDlg::OnBoardKey(UINT nChar) {
+  core::Cell cursor = m_Cursor;
+  constexpr std::int32_t kLast = core::GRID_SIZE - 1;
+  switch (nChar) {
+    case VK_LEFT:
+      cursor.x = std::max(cursor.x - 1, 0);
+      break;
+    case VK_RIGHT:
+      cursor.x = std::min(cursor.x + 1, kLast);
+      break;
+    case VK_UP:
+      cursor.y = std::max(cursor.y - 1, 0);
+      break;
+    case VK_DOWN:
+      cursor.y = std::min(cursor.y + 1, kLast);
+      break;
+    case VK_HOME:
+      cursor.x = 0;
+      break;
+    case VK_END:
+      cursor.x = kLast;
+      break;
+    case VK_SPACE:
+      // What a click on the cell does in the current mode.
+      if (core::EditCell(m_Model, m_Cursor)) {
+        m_Painter.InvalidateChanges(*this, m_Model);
+        DescribeCursorCell();
+      }
+      return;
+    default:
+      return;
+  }
+  if (cursor == m_Cursor) return;
+  m_Cursor = cursor;
+  m_Painter.SetCursorCell(m_Cursor);
+  m_Painter.InvalidateChanges(*this, m_Model);
+  DescribeCursorCell();
+}
+
+void CKestruneDlg::OnBoardFocus(bool focused) {
+  m_Painter.SetCursorCell(focused ? std::optional<core::Cell>(m_Cursor) : std::nullopt);
+  m_Painter.InvalidateChanges(*this, m_Model);
+}
+
+void CKestruneDlg::DescribeCursorCell() {
+  std::string text = core::DescribeCell(m_Model, m_Cursor);
+  if (text == m_CursorText) return;
+  m_CursorText = std::move(text);
+  m_Board.SetAccessibleDescription(m_CursorText.c_str());
+}
+
+void CKestruneDlg::OnClickedShowMap() {
+  const bool show = m_ShowMapButton.GetCheck() == BST_CHECKED;
+  m_Painter.SetShowMap(show);
+  m_Painter.InvalidateChanges(*this, m_Model);
+  if (CWinApp* app = AfxGetApp())
+    app->WriteProfileInt(kSettingsSection, kShowMapEntry, show ? 1 : 0);
+}
+
+void CKestruneDlg::OnSelChangeSpeed() {
+  const int step = m_SpeedCombo.GetCurSel();
+  if (step < 0 || step >= static_cast<int>(std::size(kSpeedSteps))) return;
+  const std::uint32_t interval_ms = kSpeedSteps[step].interval_ms;
+  DialogRunHost host(*this);
+  core::ChangeStepInterval(m_Model, host, interval_ms);
+  if (CWinApp* app = AfxGetApp())
+    app->WriteProfileInt(kSettingsSection, kStepIntervalEntry, static_cast<int>(interval_ms));
 }

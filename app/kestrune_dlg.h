@@ -2,6 +2,9 @@
 // program icon and the bound buttons for its whole life.
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 #include "app/resource.h"
 #include "core/model.h"
 #include "platform/dialog.h"
@@ -17,9 +20,17 @@ class CKestruneDlg : public CDialogEx {
   const core::Model& GetModel() const { return m_Model; }
   const render::BoardPainter& GetPainter() const { return m_Painter; }
 
+  // A .maze file to load, as Load Maze loads a chosen one, once the dialog
+  // is shown; set before the dialog starts.
+  void SetStartFile(const std::string& path) { m_StartFile = path; }
+
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
   BOOL OnInitDialog() override;
+  // Enter and Escape, and the close box: first the question whether to save
+  // a changed maze.
+  void OnOK() override;
+  void OnCancel() override;
 
   afx_msg void OnPaint();
   afx_msg HCURSOR OnQueryDragIcon();
@@ -37,14 +48,50 @@ class CKestruneDlg : public CDialogEx {
   afx_msg void OnDestroy();
   afx_msg void OnClickedSaveWeights();
   afx_msg void OnClickedClearAll();
+  afx_msg void OnClickedRandomMaze();
+  afx_msg void OnDropFiles(HDROP hDropInfo);
+  afx_msg LRESULT OnLoadStartFile(WPARAM wParam, LPARAM lParam);
+  afx_msg void OnClickedShowMap();
+  afx_msg void OnSelChangeSpeed();
 
   DECLARE_MESSAGE_MAP()
 
  private:
   class DialogRunHost;
 
+  // The board's keyboard control: hands its keys and focus to the dialog.
+  class BoardControl final : public CWnd {
+   public:
+    explicit BoardControl(CKestruneDlg& dlg) : m_Dlg(dlg) {}
+
+   protected:
+    afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+    afx_msg void OnSetFocus(CWnd* pOldWnd);
+    afx_msg void OnKillFocus(CWnd* pNewWnd);
+
+    DECLARE_MESSAGE_MAP()
+
+   private:
+    CKestruneDlg& m_Dlg;
+  };
+
+  void OnBoardKey(UINT nChar);
+  void OnBoardFocus(bool focused);
+  // Keeps the board's control over the board, whose side is the client height.
+  void PlaceBoardControl();
+  // Tells assistive technology the cursor's cell and what it holds, when that changed.
+  void DescribeCursorCell();
+  // The load of Load Maze, the start file and a drop; a maze read becomes
+  // the one kept.
+  void LoadMaze(const std::string& path);
+  // Whether the window may close: at once when the maze is the one kept,
+  // else as the user answers the question whether to save it.
+  bool MayClose();
+
   // Editing at a client point, shared by a press and a drag.
   void EditAt(CPoint point);
+  // The map option and the speed as the settings keep them.
+  void LoadViewSettings();
 
   // Declared first, so destroyed last: the seven drawing objects go after the
   // buttons, the icon and the model.
@@ -56,4 +103,16 @@ class CKestruneDlg : public CDialogEx {
   CButton m_StartButton;
   CButton m_StopButton;
   CButton m_ClearAllButton;
+
+  CButton m_RandomMazeButton;
+  BoardControl m_Board{*this};
+  // The maze as last loaded, saved or shown at start, to know whether
+  // closing would lose it.
+  core::Grid m_KeptMaze{};
+  std::string m_StartFile;
+  core::Cell m_Cursor{};  // the keyboard's cell on the board
+  std::string m_CursorText;
+  std::uint32_t m_NextMazeSeed = 0;
+  CButton m_ShowMapButton;
+  CComboBox m_SpeedCombo;
 };

@@ -30,6 +30,16 @@ constexpr DialogItemTemplate kMainDialogItems[] = {
      kChild | BS_PUSHBUTTON | WS_TABSTOP},
     {ControlKind::PushButton, IDC_SAVE_WEIGHTS, "Save Weights", 7, 158, 50, 14,
      kChild | BS_PUSHBUTTON | WS_TABSTOP},
+    // Below the push buttons: the robot's map over the board, and its pace.
+    {ControlKind::AutoCheckBox, IDC_SHOW_MAP, "Show Map", 7, 175, 60, 10,
+     kChild | BS_AUTOCHECKBOX | WS_TABSTOP},
+    {ControlKind::Static, IDC_SPEED_LABEL, "Speed", 7, 188, 22, 8, kChild | SS_LEFT},
+    {ControlKind::ComboBox, IDC_SPEED, "", 30, 186, 65, 70,
+     kChild | CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP},
+    {ControlKind::PushButton, IDC_RANDOM_MAZE, "Random Maze", 60, 71, 38, 22,
+     kChild | BS_PUSHBUTTON | BS_MULTILINE | WS_TABSTOP},
+    // The board's keyboard control: the dialog places it over the board.
+    {ControlKind::Custom, IDC_BOARD, "Board", 0, 0, 0, 0, kChild | WS_TABSTOP},
 };
 
 constexpr platform::DialogTemplate kDialogs[] = {{

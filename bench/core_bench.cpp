@@ -4,11 +4,16 @@
 
 #include <array>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "bench/mazes.h"
 #include "core/board.h"
 #include "core/flood.h"
+#include "core/run_controller.h"
 #include "core/step.h"
 #include "tools/sim.h"
 
@@ -21,60 +26,15 @@ core::Model ModelWith(const core::Grid& maze) {
   return model;
 }
 
-// A tick as the controller makes it, on a map that already knows every
-// obstacle of the maze (the second pass of a run), robot at the start.
-void Tick(benchmark::State& state, const core::Grid& maze) {
-  core::Model model = ModelWith(maze);
-  for (std::size_t i = 0; i < maze.size(); ++i) model.WeightGrid[i] = maze[i];
-  model.WeightGrid[core::CellIndex(core::GOAL_CELL)] = 0;
-  for (auto _ : state) {
-    model.RobotCell = core::START_CELL;
-    model.Heading = core::Direction::Up;
-    core::SenseNeighbours(model);
-    core::ClearDistances(model.WeightGrid);
-    core::RelaxWeights(model.WeightGrid);
-    benchmark::DoNotOptimize(core::SelectStep(model.WeightGrid, model.Heading, model.RobotCell));
-    benchmark::ClobberMemory();
-  }
-}
-
-void BM_TickEmpty(benchmark::State& state) {
+core::Grid EmptyMaze() {
   core::Grid empty;
   empty.fill(core::CELL_OPEN);
-  Tick(state, empty);
-}
-BENCHMARK(BM_TickEmpty);
-
-void BM_TickSerpentine(benchmark::State& state) { Tick(state, bench::SerpentineMaze()); }
-BENCHMARK(BM_TickSerpentine);
-
-// A whole two-pass run as the headless runner drives it.
-void WholeRun(benchmark::State& state, const core::Grid& maze) {
-  std::int64_t ticks = 0;
-  for (auto _ : state) {
-    sim::MazeRun run;
-    run.model = ModelWith(maze);
-    sim::DriveRun(run, sim::DEFAULT_MAX_TICKS);
-    if (!run.completed) state.SkipWithError("the run did not reach the goal twice");
-    ticks += static_cast<std::int64_t>(run.ticks);
-    benchmark::DoNotOptimize(run);
-  }
-  state.counters["ticks_per_run"] =
-      benchmark::Counter(static_cast<double>(ticks), benchmark::Counter::kAvgIterations);
+  return empty;
 }
 
-void BM_RunEmpty(benchmark::State& state) {
-  core::Grid empty;
-  empty.fill(core::CELL_OPEN);
-  WholeRun(state, empty);
-}
-BENCHMARK(BM_RunEmpty);
-
-void BM_RunSerpentine(benchmark::State& state) { WholeRun(state, bench::SerpentineMaze()); }
-BENCHMARK(BM_RunSerpentine);
-
-// The floor: a breadth-first search from the goal over the same grid gives
-// the same distances in one pass over each cell.
+// The floor: a breadth-first search from the goal over a map as
+// ClearDistances leaves it, written the plain way, with a bounds test on
+// every neighbour.
 void BreadthFirst(core::Grid& weights) {
   std::array<std::int32_t, 256> queue{};
   std::size_t head = 0;
@@ -100,33 +60,170 @@ void BreadthFirst(core::Grid& weights) {
   }
 }
 
-void BM_RelaxAgainstBreadthFirst(benchmark::State& state) {
-  core::Grid cleared = bench::SerpentineMaze();
-  core::ClearDistances(cleared);
-  using Clock = std::chrono::steady_clock;
-  Clock::duration relax{};
-  Clock::duration bfs{};
-  for (auto _ : state) {
-    core::Grid a = cleared;
-    const auto t0 = Clock::now();
-    core::RelaxWeights(a);
-    benchmark::DoNotOptimize(a);
-    const auto t1 = Clock::now();
-    core::Grid b = cleared;
-    BreadthFirst(b);
-    benchmark::DoNotOptimize(b);
-    const auto t2 = Clock::now();
-    relax += t1 - t0;
-    bfs += t2 - t1;
-    if (a != b) state.SkipWithError("relaxation and breadth-first search disagree");
-  }
-  const auto ns = [](Clock::duration d) {
-    return static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(d).count());
-  };
-  state.counters["relax_ns"] = benchmark::Counter(ns(relax), benchmark::Counter::kAvgIterations);
-  state.counters["bfs_ns"] = benchmark::Counter(ns(bfs), benchmark::Counter::kAvgIterations);
-  state.counters["ratio"] = bfs.count() > 0 ? ns(relax) / ns(bfs) : 0.0;
+using Clock = std::chrono::steady_clock;
+
+double Nanoseconds(Clock::duration d) {
+  return static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(d).count());
 }
-BENCHMARK(BM_RelaxAgainstBreadthFirst);
+
+// Times `measured(i)` and then `searched(i)` in iteration i. The benchmark's
+// time is that of `measured`; `bfs_ns` is the mean time of `searched` and
+// `ratio` the one over the other.
+template <typename Measured, typename Searched>
+void AgainstBreadthFirst(benchmark::State& state, Measured measured, Searched searched) {
+  Clock::duration measured_total{};
+  Clock::duration searched_total{};
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    measured(i);
+    const auto t1 = Clock::now();
+    searched(i);
+    const auto t2 = Clock::now();
+    ++i;
+    measured_total += t1 - t0;
+    searched_total += t2 - t1;
+    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+  }
+  state.counters["bfs_ns"] =
+      benchmark::Counter(Nanoseconds(searched_total), benchmark::Counter::kAvgIterations);
+  state.counters["ratio"] = searched_total.count() > 0
+                                ? Nanoseconds(measured_total) / Nanoseconds(searched_total)
+                                : 0.0;
+}
+
+// The search as it is timed: on a copy, as the relaxation too works on a
+// map it is handed.
+void SearchCopyOf(const core::Grid& map) {
+  core::Grid copy = map;
+  BreadthFirst(copy);
+  benchmark::DoNotOptimize(copy);
+}
+
+// A tick as the controller makes it, on a map that already knows every
+// obstacle of the maze (the second pass of a run), robot at the start,
+// beside a breadth-first search of the map the tick relaxes.
+void Tick(benchmark::State& state, const core::Grid& maze) {
+  core::Model model = ModelWith(maze);
+  for (std::size_t i = 0; i < maze.size(); ++i) model.WeightGrid[i] = maze[i];
+  core::ClearDistances(model.WeightGrid);
+  const core::Grid relaxed_map = model.WeightGrid;
+  AgainstBreadthFirst(
+      state,
+      [&model](std::size_t) {
+        model.RobotCell = core::START_CELL;
+        model.Heading = core::Direction::Up;
+        core::SenseNeighbours(model);
+        core::ClearDistances(model.WeightGrid);
+        core::RelaxWeights(model.WeightGrid);
+        benchmark::DoNotOptimize(
+            core::SelectStep(model.WeightGrid, model.Heading, model.RobotCell));
+        benchmark::ClobberMemory();
+      },
+      [&relaxed_map](std::size_t) { SearchCopyOf(relaxed_map); });
+}
+
+void BM_TickEmpty(benchmark::State& state) { Tick(state, EmptyMaze()); }
+BENCHMARK(BM_TickEmpty)->UseManualTime();
+
+void BM_TickSerpentine(benchmark::State& state) { Tick(state, bench::SerpentineMaze()); }
+BENCHMARK(BM_TickSerpentine)->UseManualTime();
+
+// Answers a run's platform calls at once and keeps the timer going.
+class QuietHost : public core::RunHost {
+ public:
+  void EnableButton(core::RunButton, bool) override {}
+  std::uintptr_t SetTimer(std::uintptr_t id, std::uint32_t) override { return live = id; }
+  void KillTimer(std::uintptr_t) override { live = 0; }
+  void MessageBox(const std::string&, const std::string&, std::uint32_t) override {}
+  void InvalidateClient() override {}
+  std::uintptr_t live = 0;
+};
+
+// The maps the relaxation is handed in every tick of a whole run: each tick
+// leaves its sensed obstacles in WeightGrid, and clearing that gives back the
+// tick's relaxation input.
+std::vector<core::Grid> MapsOfARun(const core::Grid& maze) {
+  core::Model model = ModelWith(maze);
+  QuietHost host;
+  core::OnClickedStart(model, host);
+  std::vector<core::Grid> maps;
+  while (host.live != 0 && maps.size() < sim::DEFAULT_MAX_TICKS) {
+    core::OnTimer(model, host, host.live);
+    maps.push_back(model.WeightGrid);
+    core::ClearDistances(maps.back());
+  }
+  return maps;
+}
+
+// A whole two-pass run as the headless runner drives it, beside a
+// breadth-first search of every map its ticks relax.
+void WholeRun(benchmark::State& state, const core::Grid& maze) {
+  const std::vector<core::Grid> maps = MapsOfARun(maze);
+  std::uint64_t ticks = 0;
+  bool completed = true;
+  AgainstBreadthFirst(
+      state,
+      [&](std::size_t) {
+        sim::MazeRun run;
+        run.model = ModelWith(maze);
+        sim::DriveRun(run, sim::DEFAULT_MAX_TICKS);
+        completed = completed && run.completed;
+        ticks = run.ticks;
+        benchmark::DoNotOptimize(run);
+      },
+      [&maps](std::size_t) {
+        for (const core::Grid& map : maps) SearchCopyOf(map);
+      });
+  if (!completed) state.SkipWithError("the run did not reach the goal twice");
+  if (ticks != maps.size()) state.SkipWithError("the run and its maps differ in length");
+  state.counters["ticks_per_run"] = static_cast<double>(ticks);
+}
+
+void BM_RunEmpty(benchmark::State& state) { WholeRun(state, EmptyMaze()); }
+BENCHMARK(BM_RunEmpty)->UseManualTime();
+
+void BM_RunSerpentine(benchmark::State& state) { WholeRun(state, bench::SerpentineMaze()); }
+BENCHMARK(BM_RunSerpentine)->UseManualTime();
+
+// The relaxation alone beside the search, each on a copy of the same cleared
+// map: the serpentine maze, or one of 200 random solvable mazes with a
+// quarter of the cells obstacles, all known, a different one each iteration.
+// Checks first that both give the same maps.
+void RelaxAgainstBreadthFirst(benchmark::State& state, std::vector<core::Grid> maps) {
+  for (core::Grid& map : maps) {
+    core::ClearDistances(map);
+    core::Grid relaxed = map;
+    core::Grid searched = map;
+    core::RelaxWeights(relaxed);
+    BreadthFirst(searched);
+    if (relaxed != searched) {
+      state.SkipWithError("relaxation and breadth-first search disagree");
+      return;
+    }
+  }
+  AgainstBreadthFirst(
+      state,
+      [&maps](std::size_t i) {
+        core::Grid copy = maps[i % maps.size()];
+        core::RelaxWeights(copy);
+        benchmark::DoNotOptimize(copy);
+      },
+      [&maps](std::size_t i) { SearchCopyOf(maps[i % maps.size()]); });
+}
+
+std::vector<core::Grid> RandomMazes() {
+  std::mt19937 random(7);
+  std::vector<core::Grid> mazes;
+  for (int i = 0; i < 200; ++i) mazes.push_back(bench::RandomSolvableMaze(random, 0.25));
+  return mazes;
+}
+
+BENCHMARK_CAPTURE(RelaxAgainstBreadthFirst, serpentine, {bench::SerpentineMaze()})
+    ->Name("BM_RelaxAgainstBreadthFirst/serpentine")
+    ->UseManualTime();
+BENCHMARK_CAPTURE(RelaxAgainstBreadthFirst, random, RandomMazes())
+    ->Name("BM_RelaxAgainstBreadthFirst/random")
+    ->UseManualTime();
 
 }  // namespace

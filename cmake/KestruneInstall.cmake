@@ -2,15 +2,36 @@
 # (cpack -G DEB in the build folder).
 include(GNUInstallDirs)
 
+# The web address that the software-centre entry gives for the program and
+# its screenshot (docs/kestrune.png under it). The default is a placeholder.
+set(KESTRUNE_WEB_URL "https://kestrune.example" CACHE STRING
+    "Web address of the project, for the AppStream entry")
+
+# The manual pages carry the version.
+set(VERSION ${PROJECT_VERSION})
+foreach(page kestrune.1 kestrune-sim.1)
+  configure_file(${PROJECT_SOURCE_DIR}/docs/man/${page} ${PROJECT_BINARY_DIR}/man/${page} @ONLY)
+endforeach()
+
 install(TARGETS kestrune-sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${PROJECT_BINARY_DIR}/man/kestrune-sim.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 if(TARGET kestrune)
   install(TARGETS kestrune RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES ${PROJECT_BINARY_DIR}/man/kestrune.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES ${PROJECT_SOURCE_DIR}/app/res/kestrune.desktop
           DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/app/res/icons/hicolor
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
+  # .maze files open in Kestrune from a file manager.
+  install(FILES ${PROJECT_SOURCE_DIR}/app/res/kestrune-mime.xml
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages RENAME kestrune.xml)
+  configure_file(${PROJECT_SOURCE_DIR}/app/res/kestrune.metainfo.xml.in
+                 ${PROJECT_BINARY_DIR}/example.kestrune.Kestrune.metainfo.xml @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/example.kestrune.Kestrune.metainfo.xml
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 endif()
-install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kestrune)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/kestrune.png
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kestrune)
 
 set(CPACK_PACKAGE_NAME kestrune)
 set(CPACK_PACKAGE_VENDOR "Kestrune developers")

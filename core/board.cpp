@@ -40,8 +40,11 @@ bool EditCellAt(Model& model, std::int32_t x, std::int32_t y, std::int32_t clien
   if (column < 0 || column >= GRID_SIZE || row < 0 || row >= GRID_SIZE) {
     return false;
   }
-  const Cell cell{static_cast<std::int32_t>(column), static_cast<std::int32_t>(row)};
-  if (cell == GOAL_CELL || cell == START_CELL) {
+  return EditCell(model, Cell{static_cast<std::int32_t>(column), static_cast<std::int32_t>(row)});
+}
+
+bool EditCell(Model& model, Cell cell) {
+  if (!IsOnBoard(cell) || cell == GOAL_CELL || cell == START_CELL) {
     return false;
   }
   std::int32_t& value = model.MazeGrid[CellIndex(cell)];
@@ -62,6 +65,33 @@ bool EditCellAt(Model& model, std::int32_t x, std::int32_t y, std::int32_t clien
       return false;
   }
   return false;  // a mode value outside the enumeration edits nothing
+}
+
+bool SameObstacles(const Grid& a, const Grid& b) {
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if ((a[i] == CELL_OBSTACLE) != (b[i] == CELL_OBSTACLE)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string DescribeCell(const Model& model, Cell cell) {
+  std::string text = "row " + std::to_string(cell.y) + ", column " + std::to_string(cell.x) + ":";
+  if (!IsOnBoard(cell)) {
+    return text + " off the board";
+  }
+  std::string contents;
+  const auto add = [&contents](const char* what) {
+    contents += contents.empty() ? " " : ", ";
+    contents += what;
+  };
+  if (cell == START_CELL) add("start");
+  if (cell == GOAL_CELL) add("goal");
+  if (model.MazeGrid[CellIndex(cell)] == CELL_OBSTACLE) add("obstacle");
+  if (contents.empty()) add("empty");
+  if (model.RobotCell == cell) add("robot");
+  return text + contents;
 }
 
 }  // namespace core

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "core/model.h"
 
@@ -28,5 +29,19 @@ void ChooseMode(Model& model, Mode mode);
 // outside the enumeration, edits nothing.
 // Returns true exactly when a cell of MazeGrid changed.
 bool EditCellAt(Model& model, std::int32_t x, std::int32_t y, std::int32_t client_height);
+
+// The rule of EditCellAt for one cell, as the keyboard applies it: nothing
+// off the board, on the fixed cells or outside the two editing modes.
+// Returns true exactly when the cell of MazeGrid changed.
+bool EditCell(Model& model, Cell cell);
+
+// Whether the two grids have obstacles (CELL_OBSTACLE) in the same cells;
+// the other values do not count, as no reader tells them apart.
+bool SameObstacles(const Grid& a, const Grid& b);
+
+// The cell and what it holds, in words for assistive technology, for example
+// "row 3, column 12: goal" or "row 5, column 0: obstacle"; a free cell is
+// "empty", and the robot is named where it stands ("start, robot").
+std::string DescribeCell(const Model& model, Cell cell);
 
 }  // namespace core

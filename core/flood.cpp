@@ -10,61 +10,51 @@ namespace core {
 
 namespace {
 
-// The map copied row by row into a frame one cell wide that holds 255, so
-// the sweep reads every neighbour, on the board or off it, without a bounds
-// test, and the cells of a board row lie side by side in memory.
+// The map copied column by column into a frame one cell wide, so the flood
+// reads every neighbour, on the board or off it, without a bounds test.
+// Neighbours up and down are one element apart, left and right a column.
 constexpr std::size_t FRAMED_SIZE = GRID_SIZE + 2;
+constexpr std::size_t UP_DOWN = 1;
+constexpr std::size_t LEFT_RIGHT = FRAMED_SIZE;
 using FramedGrid = std::array<std::int32_t, FRAMED_SIZE * FRAMED_SIZE>;
 
-constexpr std::size_t FramedIndex(std::int32_t x, std::int32_t y) {
-  return static_cast<std::size_t>(y + 1) * FRAMED_SIZE + static_cast<std::size_t>(x + 1);
+constexpr std::size_t FramedIndex(Cell c) {
+  return static_cast<std::size_t>(c.x + 1) * FRAMED_SIZE + static_cast<std::size_t>(c.y + 1);
 }
 
-// What a cell adds to the smallest of its neighbours when it is lowered. The
-// goal and the obstacles add more than any cell holds, so they are never
-// lowered; a free cell next to nothing but 255 gets 256 and is not lowered
-// either. Obstacles are fixed while the map is relaxed, so the steps are too.
-constexpr std::int32_t FREE_STEP = 1;
-constexpr std::int32_t FIXED_STEP = 1 << 16;
-using Steps = std::array<std::int32_t, FRAMED_SIZE * FRAMED_SIZE>;
+// What the frame, the obstacles and the goal hold in the framed copy: below
+// any distance, so the test that lowers a cell never lowers them.
+constexpr std::int32_t FIXED = -1;
 
-// Visits one row in place, columns left to right, each cell lowered at once
-// so that the cell after it sees the new value. Returns whether any changed.
-bool SweepRow(FramedGrid& framed, const Steps& steps, std::int32_t y) {
-  bool changed = false;
-  for (std::size_t i = FramedIndex(0, y), end = i + GRID_SIZE; i != end; ++i) {
-    const std::int32_t value = framed[i];
-    const std::int32_t m = std::min(std::min(framed[i - 1], framed[i + 1]),
-                                    std::min(framed[i + FRAMED_SIZE], framed[i - FRAMED_SIZE]));
-    const std::int32_t lowered = std::min(value, m + steps[i]);
-    framed[i] = lowered;
-    changed |= lowered != value;
-  }
-  return changed;
-}
+// A cell holding less than this spreads its value; 253 would give its
+// neighbours 254, which lowers nothing.
+constexpr std::int32_t SPREADS_BELOW = CELL_OPEN - 1;
 
-// Sweeps rows top to bottom until a sweep changes nothing. A row's visit
-// reads only the row itself, the row above as this sweep left it and the row
-// below as the last sweep left it. When the row and the row below did not
-// change in the last sweep and the row above has not changed in this one,
-// the visit would read what the last one read and change nothing, so it is
-// passed over: every sweep ends as a visit of every cell would leave it.
-void SweepUntilStable(FramedGrid& framed, const Steps& steps) {
-  std::array<bool, GRID_SIZE + 1> changed_last;  // one spare for the frame below row 15
-  changed_last.fill(true);
-  changed_last[GRID_SIZE] = false;
-  bool any_changed = true;
-  while (any_changed) {
-    any_changed = false;
-    bool above_changed = false;
-    for (std::int32_t y = 0; y < GRID_SIZE; ++y) {
-      const auto row = static_cast<std::size_t>(y);
-      const bool visit = above_changed || changed_last[row] || changed_last[row + 1];
-      above_changed = visit && SweepRow(framed, steps, y);
-      changed_last[row] = above_changed;
-      any_changed = any_changed || above_changed;
-    }
+// Framed cells in the order the flood takes them up, with the values of the
+// sources. A board cell enters the queue only when it is lowered, which
+// happens at most once (see RelaxWeights), so 256 places are enough.
+using CellList = std::array<std::size_t, GRID_SIZE * GRID_SIZE>;
+using ValueList = std::array<std::int32_t, GRID_SIZE * GRID_SIZE>;
+
+// Orders the first `count` sources by value, smallest first: a counting sort,
+// as the values are below SPREADS_BELOW.
+void SortByValue(CellList& cells, ValueList& values, std::size_t count) {
+  std::array<std::size_t, SPREADS_BELOW + 1> first{};
+  for (std::size_t i = 0; i < count; ++i) {
+    ++first[static_cast<std::size_t>(values[i]) + 1];
   }
+  for (std::size_t v = 1; v < first.size(); ++v) {
+    first[v] += first[v - 1];
+  }
+  CellList sorted_cells;
+  ValueList sorted_values;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t at = first[static_cast<std::size_t>(values[i])]++;
+    sorted_cells[at] = cells[i];
+    sorted_values[at] = values[i];
+  }
+  std::copy_n(sorted_cells.begin(), count, cells.begin());
+  std::copy_n(sorted_values.begin(), count, values.begin());
 }
 
 }  // namespace
@@ -83,34 +73,102 @@ void SenseNeighbours(Model& model) {
 }
 
 void ClearDistances(Grid& weights) {
+  // Every cell written, so the loop runs on whole vectors of cells.
   for (std::int32_t& value : weights) {
-    if (value != CELL_OBSTACLE) {
-      value = CELL_OPEN;
-    }
+    value = value == CELL_OBSTACLE ? CELL_OBSTACLE : CELL_OPEN;
   }
   weights[CellIndex(GOAL_CELL)] = 0;
 }
 
+// Sweeping the rows, lowering each free cell to one more than its smallest
+// neighbour until nothing changes, leaves every free cell at the smallest of
+// its own value and v + s over the cells holding v (the goal among them) that
+// it reaches in s steps through free cells. A flood reaches the same in one
+// pass: the cells that spread (the sources) are taken up smallest value
+// first, merged with a queue of the cells they lowered, which stays in order
+// of value by itself. A cell taken up with value d lowers each neighbour
+// above d + 1 to d + 1; the values taken up never decrease, so a cell is
+// lowered at most once. A value outside 0 to 255 breaks the contract but is
+// never used as an index: a negative one is kept and stops the flood.
 void RelaxWeights(Grid& weights) {
+  // Board columns are copied whole, each between two frame cells.
   FramedGrid framed;
-  Steps steps;
-  framed.fill(CELL_OBSTACLE);
-  steps.fill(FIXED_STEP);
+  std::fill_n(framed.begin(), FRAMED_SIZE, FIXED);
+  std::fill_n(framed.end() - FRAMED_SIZE, FRAMED_SIZE, FIXED);
+  std::size_t spreading = 0;
   for (std::int32_t x = 0; x < GRID_SIZE; ++x) {
-    for (std::int32_t y = 0; y < GRID_SIZE; ++y) {
-      const std::int32_t value = weights[CellIndex({x, y})];
-      const bool fixed = value == CELL_OBSTACLE || Cell{x, y} == GOAL_CELL;
-      framed[FramedIndex(x, y)] = value;
-      steps[FramedIndex(x, y)] = fixed ? FIXED_STEP : FREE_STEP;
+    const std::size_t from = CellIndex({x, 0});
+    const std::size_t to = FramedIndex({x, 0});
+    framed[to - 1] = FIXED;
+    framed[to + GRID_SIZE] = FIXED;
+    for (std::size_t y = 0; y < GRID_SIZE; ++y) {
+      const std::int32_t value = weights[from + y];
+      framed[to + y] = value == CELL_OBSTACLE ? FIXED : value;
+      spreading += value >= 0 && value < SPREADS_BELOW ? 1 : 0;
     }
   }
-  // A distance travels against the sweep's direction by only one cell per
-  // sweep, so a winding maze needs many sweeps; only a sweep that changes
-  // nothing shows that the map is stable.
-  SweepUntilStable(framed, steps);
+  const std::size_t goal = FramedIndex(GOAL_CELL);
+  framed[goal] = FIXED;
+
+  CellList sources;
+  ValueList source_values;
+  std::size_t source_count = 0;
+  const std::int32_t goal_value = weights[CellIndex(GOAL_CELL)];
+  if (spreading == 1 && goal_value >= 0 && goal_value < SPREADS_BELOW) {
+    // As ClearDistances leaves the map: the goal alone spreads.
+    sources[0] = goal;
+    source_values[0] = goal_value;
+    source_count = 1;
+  } else if (spreading != 0) {
+    for (std::int32_t x = 0; x < GRID_SIZE; ++x) {
+      for (std::int32_t y = 0; y < GRID_SIZE; ++y) {
+        const std::int32_t value = weights[CellIndex({x, y})];
+        if (value >= 0 && value < SPREADS_BELOW) {
+          sources[source_count] = FramedIndex({x, y});
+          source_values[source_count] = value;
+          ++source_count;
+        }
+      }
+    }
+    SortByValue(sources, source_values, source_count);
+  }
+
+  CellList queue;
+  std::size_t head = 0;
+  std::size_t tail = 0;
+  std::size_t next_source = 0;
+  for (;;) {
+    std::size_t cell;
+    std::int32_t value;
+    if (head != tail &&
+        (next_source == source_count || framed[queue[head]] <= source_values[next_source])) {
+      cell = queue[head++];
+      value = framed[cell];
+    } else if (next_source != source_count) {
+      cell = sources[next_source];
+      value = source_values[next_source++];
+    } else {
+      break;
+    }
+    if (value >= SPREADS_BELOW) {
+      break;  // so are all the cells after it
+    }
+    const std::int32_t lowered = value + 1;
+    for (const std::size_t n : {cell - LEFT_RIGHT, cell + LEFT_RIGHT, cell + UP_DOWN,
+                                cell - UP_DOWN}) {
+      if (framed[n] > lowered) {
+        framed[n] = lowered;
+        queue[tail++] = n;
+      }
+    }
+  }
+
   for (std::int32_t x = 0; x < GRID_SIZE; ++x) {
-    for (std::int32_t y = 0; y < GRID_SIZE; ++y) {
-      weights[CellIndex({x, y})] = framed[FramedIndex(x, y)];
+    const std::size_t to = CellIndex({x, 0});
+    const std::size_t from = FramedIndex({x, 0});
+    for (std::size_t y = 0; y < GRID_SIZE; ++y) {
+      const std::int32_t value = framed[from + y];
+      weights[to + y] = value == FIXED ? weights[to + y] : value;
     }
   }
 }

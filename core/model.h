@@ -102,7 +102,8 @@ class Trail {
 };
 
 // Everything the dialog owns of the maze world, in the order it holds it.
-// A value-initialised Model is all zero, as the dialog is when constructed.
+// A value-initialised Model is all zero, as the dialog is when constructed,
+// apart from the step interval, which starts at the usual 250 ms.
 struct Model {
   Grid WeightGrid{};  // the robot's map: sensed obstacles and distances
   Grid MazeGrid{};    // the user's obstacles
@@ -113,6 +114,9 @@ struct Model {
   Cell RobotCell{};
   std::int32_t RunPass = 0;  // 0 exploration, 1 optimized path
   Trail RobotTrail;          // the robot's steps in the current pass
+  // The period of the step timer that Start and the second pass arm.
+  std::uint32_t StepIntervalMs = 250;
+  friend bool operator==(const Model&, const Model&) = default;
 };
 
 }  // namespace core

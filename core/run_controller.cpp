@@ -15,7 +15,13 @@ void ShowRunButtons(RunHost& host, bool running) {
 }
 
 void StartTimer(Model& model, RunHost& host) {
-  model.TimerId = host.SetTimer(SOLVER_TIMER_ID, STEP_INTERVAL_MS);
+  model.TimerId = host.SetTimer(SOLVER_TIMER_ID, model.StepIntervalMs);
+}
+
+// The step timer runs during a run, except while the first pass's goal box
+// is open: the timer was killed on the goal and the robot still stands there.
+bool StepTimerLive(const Model& model) {
+  return model.BoardMode == Mode::Running && model.TimerId != 0 && model.RobotCell != GOAL_CELL;
 }
 
 }  // namespace
@@ -75,6 +81,14 @@ void OnTimer(Model& model, RunHost& host, std::uintptr_t id) {
     model.BoardMode = model.SavedMode;
     host.MessageBox(SECOND_PASS_MESSAGE, GOAL_BOX_CAPTION, GOAL_BOX_FLAGS);
   }
+}
+
+void ChangeStepInterval(Model& model, RunHost& host, std::uint32_t interval_ms) {
+  model.StepIntervalMs = interval_ms;
+  if (!StepTimerLive(model)) return;
+  // The same id replaces the running timer. A timer that cannot be re-armed
+  // keeps running at its old pace, so TimerId stays.
+  if (host.SetTimer(SOLVER_TIMER_ID, interval_ms) != 0) model.TimerId = SOLVER_TIMER_ID;
 }
 
 }  // namespace core

@@ -11,6 +11,7 @@
 namespace core {
 
 inline constexpr std::uintptr_t SOLVER_TIMER_ID = 10000;
+// The default of Model::StepIntervalMs.
 inline constexpr std::uint32_t STEP_INTERVAL_MS = 250;
 
 // The flags of the two goal messages: an OK button and the exclamation icon
@@ -57,5 +58,11 @@ void OnClickedStop(Model& model, RunHost& host);
 // pass with an empty trail and restarts the timer, unless the run was
 // stopped (or restarted) while the box was open.
 void OnTimer(Model& model, RunHost& host, std::uintptr_t id);
+
+// A new pace for the robot: StepIntervalMs becomes `interval_ms`, and while
+// the step timer runs it is re-armed at once with the same id and the new
+// period, so the next step comes at the new pace. Outside a run, and while
+// the first pass's goal box is open, only the model changes.
+void ChangeStepInterval(Model& model, RunHost& host, std::uint32_t interval_ms);
 
 }  // namespace core

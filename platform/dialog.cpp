@@ -3,18 +3,29 @@
 #include "platform/dialog.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QFocusEvent>
+#include <QComboBox>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScreen>
+#include <QStyle>
+#include <QUrl>
 
 #include <algorithm>
 #include <cstdint>
@@ -40,6 +51,80 @@ LPARAM PackPoint(int x, int y) {
 WPARAM CommandOf(int id, UINT code) {
   return static_cast<WPARAM>((static_cast<std::uint32_t>(code) << 16) |
                              (static_cast<std::uint32_t>(id) & 0xFFFFu));
+}
+
+// The virtual-key code of a key a custom control takes; 0 for every other
+// key, which goes on to the dialog (Tab, Escape, Return, F1 among them).
+UINT VirtualKeyOf(const QKeyEvent& event) {
+  switch (event.key()) {
+    case Qt::Key_Space:
+      return VK_SPACE;
+    case Qt::Key_End:
+      return VK_END;
+    case Qt::Key_Home:
+      return VK_HOME;
+    case Qt::Key_Left:
+      return VK_LEFT;
+    case Qt::Key_Up:
+      return VK_UP;
+    case Qt::Key_Right:
+      return VK_RIGHT;
+    case Qt::Key_Down:
+      return VK_DOWN;
+    default:
+      return 0;
+  }
+}
+
+// A control of ControlKind::Custom.
+class CustomControl final : public QWidget {
+ public:
+  explicit CustomControl(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::TabFocus);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {}
+
+  void keyPressEvent(QKeyEvent* event) override {
+    const UINT key = VirtualKeyOf(*event);
+    HWND__* handle = HWND__::Of(this);
+    if (key == 0 || handle == nullptr) {
+      event->ignore();  // on to the dialog
+      return;
+    }
+    // The repeat count in the low word; bit 30 of the flags: the key was down already.
+    const LPARAM key_data = event->isAutoRepeat() ? LPARAM{1} | (LPARAM{1} << 30) : LPARAM{1};
+    handle->Deliver(WM_KEYDOWN, key, key_data);
+  }
+
+  void focusInEvent(QFocusEvent* event) override {
+    QWidget::focusInEvent(event);
+    if (HWND__* handle = HWND__::Of(this)) handle->Deliver(WM_SETFOCUS, 0, 0);
+  }
+
+  void focusOutEvent(QFocusEvent* event) override {
+    QWidget::focusOutEvent(event);
+    if (HWND__* handle = HWND__::Of(this)) handle->Deliver(WM_KILLFOCUS, 0, 0);
+  }
+};
+
+// `text` broken at spaces into lines no wider than `width`, as a button
+// with BS_MULTILINE shows it; a word wider than that keeps a line of its own.
+QString WrappedText(const QString& text, const QFontMetrics& metrics, int width) {
+  QString wrapped;
+  QString line;
+  for (const QString& word : text.split(u' ', Qt::SkipEmptyParts)) {
+    const QString longer = line.isEmpty() ? word : line + u' ' + word;
+    if (!line.isEmpty() && metrics.horizontalAdvance(longer) > width) {
+      wrapped += line + u'\n';
+      line = word;
+    } else {
+      line = longer;
+    }
+  }
+  return wrapped + line;
 }
 
 Qt::WindowFlags FlagsOf(const DialogTemplate& dialog_template) {
@@ -164,10 +249,20 @@ DialogWindow::DialogWindow(CDialog& owner, const DialogTemplate& dialog_template
   for (const DialogItemTemplate& item : dialog_template.items) AddControl(item);
   for (std::size_t i = 1; i < m_controls.size(); ++i) {
     QWidget::setTabOrder(m_controls[i - 1]->widget, m_controls[i]->widget);
+    // A static text names the control after it, as screen readers take the
+    // label before a control on the window system.
+    if (auto* label = qobject_cast<QLabel*>(m_controls[i - 1]->widget.data());
+        label != nullptr && qobject_cast<QLabel*>(m_controls[i]->widget.data()) == nullptr) {
+      label->setBuddy(m_controls[i]->widget);
+    }
   }
 }
 
-DialogWindow::~DialogWindow() = default;
+DialogWindow::~DialogWindow() {
+  // Hidden while the controls' handles still exist: hiding moves the focus,
+  // and a control that loses it sends a message.
+  hide();
+}
 
 void DialogWindow::AddControl(const DialogItemTemplate& item) {
   auto control = std::make_unique<HWND__>();
@@ -196,25 +291,87 @@ void DialogWindow::AddControl(const DialogItemTemplate& item) {
       widget = button;
       break;
     }
+    case ControlKind::Custom:
+      widget = new CustomControl(this);
+      widget->setAccessibleName(text);
+      break;
+    case ControlKind::AutoCheckBox: {
+      auto* check = new QCheckBox(text, this);
+      check->setFocusPolicy((item.style & WS_TABSTOP) != 0 ? Qt::StrongFocus : Qt::ClickFocus);
+      widget = check;
+      break;
+    }
+    case ControlKind::Static: {
+      auto* label = new QLabel(text, this);
+      label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+      label->setTextFormat(Qt::PlainText);
+      widget = label;
+      break;
+    }
+    case ControlKind::ComboBox: {
+      auto* combo = new QComboBox(this);
+      combo->setFocusPolicy((item.style & WS_TABSTOP) != 0 ? Qt::StrongFocus : Qt::ClickFocus);
+      widget = combo;
+      break;
+    }
   }
   if (widget == nullptr) throw std::logic_error("a control kind without a widget");
   widget->setGeometry(MulDiv(item.x, m_units.x, 4), MulDiv(item.y, m_units.y, 8),
                       MulDiv(item.cx, m_units.x, 4), MulDiv(item.cy, m_units.y, 8));
   // The stand-in font and Qt's larger check marks can need more room than
-  // the template gives a radio button; it grows to the right, never shrinks.
-  if (item.kind == ControlKind::AutoRadioButton && widget->sizeHint().width() > widget->width()) {
+  // the template gives a radio button or a check box; it grows to the right,
+  // never shrinks.
+  if ((item.kind == ControlKind::AutoRadioButton || item.kind == ControlKind::AutoCheckBox) &&
+      widget->sizeHint().width() > widget->width()) {
     widget->resize(widget->sizeHint().width(), widget->height());
   }
+  if (item.kind == ControlKind::PushButton && (item.style & BS_MULTILINE) != 0) {
+    auto* button = static_cast<QPushButton*>(widget);
+    const int margin = button->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
+    button->setText(WrappedText(text, button->fontMetrics(), button->width() - 2 * margin));
+    button->setAccessibleName(text);  // read as one line
+  }
+  // The template's height of a combo box is its dropped list's; the closed
+  // box is as high as its font and frame need.
+  if (item.kind == ControlKind::ComboBox)
+    widget->resize(widget->width(), widget->sizeHint().height());
   widget->setVisible((item.style & WS_VISIBLE) != 0);
   control->Attach(widget);
-  if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+  if (auto* button = qobject_cast<QAbstractButton*>(widget)) NotifyClicks(*button, *control);
+  if (auto* combo = qobject_cast<QComboBox*>(widget)) {
     HWND hwnd = control.get();
     HWND dialog = &m_handle;
-    connect(button, &QAbstractButton::clicked, this, [dialog, hwnd] {
-      dialog->Deliver(WM_COMMAND, CommandOf(hwnd->id, BN_CLICKED), reinterpret_cast<LPARAM>(hwnd));
+    // Only the user's choices: CB_SETCURSEL and CB_ADDSTRING block the signal.
+    connect(combo, &QComboBox::currentIndexChanged, this, [dialog, hwnd] {
+      dialog->Deliver(WM_COMMAND, CommandOf(hwnd->id, CBN_SELCHANGE),
+                      reinterpret_cast<LPARAM>(hwnd));
     });
   }
   m_controls.push_back(std::move(control));
+}
+
+void DialogWindow::NotifyClicks(QAbstractButton& button, HWND__& control) {
+  HWND hwnd = &control;
+  HWND dialog = &m_handle;
+  auto notify = [dialog, hwnd] {
+    dialog->Deliver(WM_COMMAND, CommandOf(hwnd->id, BN_CLICKED), reinterpret_cast<LPARAM>(hwnd));
+  };
+  // A click (mouse, Space, the arrow keys between radio buttons, the
+  // accessible Press action) notifies once, when it ends, whether or not the
+  // check changed. A check changed outside a click (the accessible Toggle
+  // action) notifies too, for a radio button only when it becomes checked,
+  // as a click would have done. BM_SETCHECK blocks the signals: a check set
+  // by the program notifies nobody.
+  auto clicking = std::make_shared<bool>(false);
+  connect(&button, &QAbstractButton::pressed, this, [clicking] { *clicking = true; });
+  connect(&button, &QAbstractButton::released, this, [clicking] { *clicking = false; });
+  connect(&button, &QAbstractButton::clicked, this, notify);
+  if (!button.isCheckable()) return;
+  const bool radio = qobject_cast<QRadioButton*>(&button) != nullptr;
+  connect(&button, &QAbstractButton::toggled, this, [clicking, radio, notify](bool checked) {
+    if (*clicking || (radio && !checked)) return;
+    notify();
+  });
 }
 
 HWND__* DialogWindow::Control(int id) {
@@ -310,6 +467,56 @@ void DialogWindow::keyPressEvent(QKeyEvent* event) {
     default:
       QWidget::keyPressEvent(event);
   }
+}
+
+std::optional<std::vector<std::string>> DialogWindow::AcceptableDrop(const QMimeData* mime) const {
+  if (!acceptDrops() || mime == nullptr || !mime->hasUrls()) return std::nullopt;
+  const QStringList patterns =
+      property(kDropPatternsProperty).toString().split(u';', Qt::SkipEmptyParts);
+  std::vector<std::string> files;
+  for (const QUrl& url : mime->urls()) {
+    if (!url.isLocalFile()) return std::nullopt;
+    const QString path = url.toLocalFile();
+    const QString name = QFileInfo(path).fileName();
+    const bool matches =
+        patterns.isEmpty() || std::any_of(patterns.begin(), patterns.end(), [&](const QString& p) {
+          return QRegularExpression::fromWildcard(p.trimmed(), Qt::CaseInsensitive)
+              .match(name)
+              .hasMatch();
+        });
+    if (!matches) return std::nullopt;
+    files.push_back(QFile::encodeName(path).toStdString());
+  }
+  if (files.empty()) return std::nullopt;
+  return files;
+}
+
+void DialogWindow::dragEnterEvent(QDragEnterEvent* event) {
+  if (AcceptableDrop(event->mimeData())) {
+    event->acceptProposedAction();
+  } else {
+    event->ignore();
+  }
+}
+
+void DialogWindow::dragMoveEvent(QDragMoveEvent* event) {
+  if (AcceptableDrop(event->mimeData())) {
+    event->acceptProposedAction();
+  } else {
+    event->ignore();
+  }
+}
+
+void DialogWindow::dropEvent(QDropEvent* event) {
+  std::optional<std::vector<std::string>> files = AcceptableDrop(event->mimeData());
+  if (!files) {
+    event->ignore();
+    return;
+  }
+  event->acceptProposedAction();
+  // Released by the handler with DragFinish, or by the default handling.
+  auto* drop = new HDROP__{std::move(*files)};
+  m_handle.Deliver(WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0);
 }
 
 void DialogWindow::closeEvent(QCloseEvent* event) {

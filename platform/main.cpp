@@ -10,6 +10,8 @@
 
 int main(int argc, char** argv) {
   QApplication qt_app(argc, argv);
+  // Qt has removed the options it took from argv.
+  for (int i = 1; i < argc; ++i) platform::ProcessArguments().emplace_back(argv[i]);
   if (const platform::VersionResource* version = platform::FindVersion()) {
     QApplication::setApplicationName(QString::fromUtf8(version->file_description));
     QApplication::setApplicationVersion(QString::fromUtf8(version->product_version));

@@ -10,10 +10,27 @@
 
 namespace platform {
 
-enum class ControlKind { GroupBox, AutoRadioButton, PushButton };
+// Custom: a control of the program's own, which takes the keyboard focus
+// and the keys with a VK_ code in wintypes.h (WM_KEYDOWN, WM_SETFOCUS and
+// WM_KILLFOCUS go to the object bound to it; other keys go on to the
+// dialog), draws nothing, so that the dialog's paint shows through, and lets
+// the mouse through to the dialog, like a window that answers WM_NCHITTEST
+// with HTTRANSPARENT. Its text is its accessible name.
+enum class ControlKind {
+  GroupBox,
+  AutoRadioButton,
+  PushButton,
+  AutoCheckBox,
+  Static,
+  ComboBox,
+  Custom,
+};
 
 // One control of a dialog template. Position and size are in dialog units;
-// the style holds the WS_ and BS_ bits, WS_CHILD | WS_VISIBLE included.
+// the style holds the WS_, BS_, SS_ and CBS_ bits, WS_CHILD | WS_VISIBLE
+// included. A combo box's height is that of its dropped list: the closed box
+// is as high as its font needs. A static text names the control that follows
+// it, for assistive technology.
 struct DialogItemTemplate {
   ControlKind kind;
   int id;

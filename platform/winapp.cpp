@@ -2,20 +2,31 @@
 #include "platform/winapp.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QMessageBox>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QString>
+#include <QThread>
 
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 
 #include "platform/private/window.h"
+#include "platform/resources.h"
 
 namespace {
 
 CWinApp*& TheApp() {
   static CWinApp* app = nullptr;
   return app;
+}
+
+int& QuitCode() {
+  static int code = 0;
+  return code;
 }
 
 }  // namespace
@@ -39,7 +50,34 @@ int CWinApp::Run() {
   return ExitInstance();
 }
 
-int CWinApp::ExitInstance() { return 0; }
+int CWinApp::ExitInstance() { return QuitCode(); }
+
+std::vector<std::string>& platform::ProcessArguments() {
+  static std::vector<std::string> arguments;
+  return arguments;
+}
+
+void CCommandLineInfo::ParseParam(const char* pszParam, BOOL bFlag, BOOL) {
+  if (bFlag != FALSE || pszParam == nullptr || m_nShellCommand == FileOpen) return;
+  m_strFileName = pszParam;
+  m_nShellCommand = FileOpen;
+}
+
+void CWinApp::ParseCommandLine(CCommandLineInfo& rCmdInfo) {
+  const std::vector<std::string> arguments = platform::ProcessArguments();
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    const bool flag = argument.size() > 1 && argument[0] == '-';
+    rCmdInfo.ParseParam(flag ? argument.c_str() + 1 : argument.c_str(), flag ? TRUE : FALSE,
+                        i + 1 == arguments.size() ? TRUE : FALSE);
+  }
+}
+
+void PostQuitMessage(int nExitCode) {
+  QuitCode() = nExitCode;
+  // Qt's exit() with no loop running would end the next loop at its start.
+  if (QThread::currentThread()->loopLevel() > 0) QApplication::exit(nExitCode);
+}
 
 void CWinApp::OnHelp() {}
 
@@ -91,6 +129,59 @@ void platform::EndOnHandlerException(std::exception_ptr error, UINT message) {
 void CWinApp::SetRegistryKey(const char* lpszRegistryKey) {
   m_registryKey = lpszRegistryKey != nullptr ? lpszRegistryKey : "";
   m_pszRegistryKey = m_registryKey.c_str();
+  const platform::VersionResource* version = platform::FindVersion();
+  m_profileName = version != nullptr && version->file_description != nullptr
+                      ? version->file_description
+                      : QCoreApplication::applicationName().toStdString();
+  m_pszProfileName = m_profileName.c_str();
+}
+
+std::string platform::ProfileFileOf(const CWinApp& app) {
+  // Looked up at each call, so that the environment of the moment counts.
+  QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+  if (folder.isEmpty()) return {};
+  if (app.m_pszRegistryKey != nullptr && *app.m_pszRegistryKey != '\0')
+    folder += u'/' + QString::fromUtf8(app.m_pszRegistryKey);
+  const QString name = app.m_pszProfileName != nullptr && *app.m_pszProfileName != '\0'
+                           ? QString::fromUtf8(app.m_pszProfileName)
+                           : QCoreApplication::applicationName();
+  return QFile::encodeName(QDir::cleanPath(folder + u'/' + name + QStringLiteral(".conf")))
+      .toStdString();
+}
+
+namespace {
+
+QString PathOf(const std::string& file) {
+  return QFile::decodeName(QByteArray::fromStdString(file));
+}
+
+QString ProfileKey(const char* section, const char* entry) {
+  return QString::fromUtf8(section != nullptr ? section : "") + u'/' +
+         QString::fromUtf8(entry != nullptr ? entry : "");
+}
+
+}  // namespace
+
+UINT CWinApp::GetProfileInt(const char* lpszSection, const char* lpszEntry, int nDefault) const {
+  const auto fallback = static_cast<UINT>(nDefault);
+  const std::string path = platform::ProfileFileOf(*this);
+  if (path.empty()) return fallback;
+  const QSettings settings(PathOf(path), QSettings::IniFormat);
+  if (settings.status() != QSettings::NoError) return fallback;
+  const QVariant value = settings.value(ProfileKey(lpszSection, lpszEntry));
+  if (!value.isValid()) return fallback;
+  bool whole = false;
+  const int number = value.toString().trimmed().toInt(&whole);
+  return whole ? static_cast<UINT>(number) : fallback;
+}
+
+BOOL CWinApp::WriteProfileInt(const char* lpszSection, const char* lpszEntry, int nValue) {
+  const std::string path = platform::ProfileFileOf(*this);
+  if (path.empty()) return FALSE;
+  QSettings settings(PathOf(path), QSettings::IniFormat);
+  settings.setValue(ProfileKey(lpszSection, lpszEntry), nValue);
+  settings.sync();
+  return settings.status() == QSettings::NoError ? TRUE : FALSE;
 }
 
 CWinApp* AfxGetApp() { return TheApp(); }

@@ -4,10 +4,36 @@
 
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "platform/wnd.h"
 
 inline constexpr DWORD AFX_RESTART_MANAGER_SUPPORT_RESTART = 0x01;
+
+namespace platform {
+// The program's arguments after its name, as the layer's main() leaves them
+// once Qt has taken its own options (-platform, -style and the like). Read
+// by CWinApp::ParseCommandLine.
+std::vector<std::string>& ProcessArguments();
+}  // namespace platform
+
+// What the command line asks of the application, filled by
+// CWinApp::ParseCommandLine.
+class CCommandLineInfo {
+ public:
+  enum { FileNew = 0, FileOpen = 1 };
+
+  CCommandLineInfo() = default;
+  virtual ~CCommandLineInfo() = default;
+
+  // Called for each argument in order. A flag began with '-', which is
+  // stripped; `bLast` marks the last argument. The base takes the first
+  // argument that is not a flag as the file to open and ignores the rest.
+  virtual void ParseParam(const char* pszParam, BOOL bFlag, BOOL bLast);
+
+  int m_nShellCommand = FileNew;
+  CString m_strFileName;
+};
 
 // The one application of the process. The layer's main() creates the Qt
 // application, calls InitInstance of the application object constructed
@@ -22,7 +48,12 @@ class CWinApp : public CCmdTarget {
   virtual BOOL InitInstance();
   // Runs the event loop until the last window closes; returns ExitInstance.
   virtual int Run();
+  // Returns the exit status, the code given to PostQuitMessage (0 without).
   virtual int ExitInstance();
+
+  // Hands each of platform::ProcessArguments() to rCmdInfo.ParseParam. A
+  // lone "-" is a file name, not a flag.
+  void ParseCommandLine(CCommandLineInfo& rCmdInfo);
 
   // The framework's help command handler, for a derived application's map.
   // Does nothing here: the program has no help file.
@@ -34,27 +65,45 @@ class CWinApp : public CCmdTarget {
   // them to standard error and ends the process with exit status 1.
   [[noreturn]] virtual void ProcessWndProcException(std::exception_ptr error, UINT message);
 
+  // The application's settings, kept between runs of the program: an INI
+  // file, NAME.conf in the folder of the registry key under the user's
+  // configuration folder ($XDG_CONFIG_HOME, else ~/.config), NAME being
+  // m_pszProfileName; without a registry key, NAME.conf in that folder.
+  // GetProfileInt returns `nDefault` when the entry is missing or is no
+  // whole number, and when the file is missing, unreadable or garbled.
+  UINT GetProfileInt(const char* lpszSection, const char* lpszEntry, int nDefault) const;
+  // FALSE when the file could not be written.
+  BOOL WriteProfileInt(const char* lpszSection, const char* lpszEntry, int nValue);
+
   CWnd* m_pMainWnd = nullptr;
   DWORD m_dwRestartManagerSupportFlags = 0;
   const char* m_pszRegistryKey = nullptr;  // as given to SetRegistryKey
+  // The name the settings are kept under: the application's name, the
+  // version block's file description (else the program's name), once
+  // SetRegistryKey has run; null before.
+  const char* m_pszProfileName = nullptr;
 
  protected:
   // The words for `error` in the error box: what() of a std::exception,
   // a general sentence for anything else.
   virtual std::string DescribeException(std::exception_ptr error) const;
 
-  // Records the key in m_pszRegistryKey. Does nothing else here: the
-  // program stores and reads no settings.
+  // The settings are kept under this key from now on (see GetProfileInt).
   void SetRegistryKey(const char* lpszRegistryKey);
 
   DECLARE_MESSAGE_MAP()
 
  private:
   std::string m_registryKey;
+  std::string m_profileName;
 };
 
 // The application object, null before it is constructed.
 CWinApp* AfxGetApp();
+
+// Ends the application's event loop, if one runs, with `nExitCode` as the
+// program's exit status.
+void PostQuitMessage(int nExitCode);
 
 // Start-up and clean-up calls of the user-interface libraries, which Qt does
 // not need.

@@ -35,6 +35,9 @@ using HICON = HICON__*;
 using HCURSOR = HICON;  // a cursor is an icon with a hot spot
 struct HINSTANCE__;
 using HINSTANCE = HINSTANCE__*;
+// The files of one drop on a window, from WM_DROPFILES until DragFinish.
+struct HDROP__;
+using HDROP = HDROP__*;
 
 struct POINT {
   LONG x = 0;
@@ -73,16 +76,31 @@ inline constexpr bool FAILED(HRESULT hr) { return hr < 0; }
 // Window messages.
 inline constexpr UINT WM_DESTROY = 0x0002;
 inline constexpr UINT WM_SIZE = 0x0005;
+inline constexpr UINT WM_SETFOCUS = 0x0007;
+inline constexpr UINT WM_KILLFOCUS = 0x0008;
 inline constexpr UINT WM_PAINT = 0x000F;
 inline constexpr UINT WM_CLOSE = 0x0010;
 inline constexpr UINT WM_ICONERASEBKGND = 0x0027;
 inline constexpr UINT WM_QUERYDRAGICON = 0x0037;
 inline constexpr UINT WM_SETICON = 0x0080;
+inline constexpr UINT WM_KEYDOWN = 0x0100;
 inline constexpr UINT WM_COMMAND = 0x0111;
 inline constexpr UINT WM_TIMER = 0x0113;
 inline constexpr UINT WM_MOUSEMOVE = 0x0200;
 inline constexpr UINT WM_LBUTTONDOWN = 0x0201;
 inline constexpr UINT WM_LBUTTONUP = 0x0202;
+inline constexpr UINT WM_DROPFILES = 0x0233;
+// The first message number a program may give its own messages.
+inline constexpr UINT WM_APP = 0x8000;
+
+// Virtual-key codes of WM_KEYDOWN.
+inline constexpr UINT VK_SPACE = 0x20;
+inline constexpr UINT VK_END = 0x23;
+inline constexpr UINT VK_HOME = 0x24;
+inline constexpr UINT VK_LEFT = 0x25;
+inline constexpr UINT VK_UP = 0x26;
+inline constexpr UINT VK_RIGHT = 0x27;
+inline constexpr UINT VK_DOWN = 0x28;
 
 // WM_SIZE kinds.
 inline constexpr UINT SIZE_RESTORED = 0;
@@ -94,8 +112,17 @@ inline constexpr UINT MK_LBUTTON = 0x0001;
 
 // Button notifications, messages and states.
 inline constexpr UINT BN_CLICKED = 0;
+inline constexpr UINT BM_GETCHECK = 0x00F0;
 inline constexpr UINT BM_SETCHECK = 0x00F1;
+inline constexpr WPARAM BST_UNCHECKED = 0;
 inline constexpr WPARAM BST_CHECKED = 1;
+
+// Combo box notifications and messages.
+inline constexpr UINT CBN_SELCHANGE = 1;
+inline constexpr UINT CB_ADDSTRING = 0x0143;
+inline constexpr UINT CB_GETCURSEL = 0x0147;
+inline constexpr UINT CB_SETCURSEL = 0x014E;
+inline constexpr int CB_ERR = -1;
 
 // WM_SETICON kinds.
 inline constexpr WPARAM ICON_SMALL = 0;
@@ -104,11 +131,15 @@ inline constexpr WPARAM ICON_BIG = 1;
 // Command ids.
 inline constexpr int IDOK = 1;
 inline constexpr int IDCANCEL = 2;
+inline constexpr int IDYES = 6;
+inline constexpr int IDNO = 7;
 inline constexpr UINT ID_HELP = 0xE146;  // 57670
 
 // Message box flags.
 inline constexpr UINT MB_OK = 0x00000000;
+inline constexpr UINT MB_YESNOCANCEL = 0x00000003;
 inline constexpr UINT MB_ICONERROR = 0x00000010;
+inline constexpr UINT MB_ICONQUESTION = 0x00000020;
 inline constexpr UINT MB_ICONWARNING = 0x00000030;
 
 // System metrics.
@@ -123,13 +154,18 @@ inline constexpr DWORD WS_CAPTION = 0x00C00000u;
 inline constexpr DWORD WS_SYSMENU = 0x00080000u;
 inline constexpr DWORD WS_THICKFRAME = 0x00040000u;
 inline constexpr DWORD WS_TABSTOP = 0x00010000u;
+inline constexpr DWORD WS_VSCROLL = 0x00200000u;
 inline constexpr DWORD WS_EX_APPWINDOW = 0x00040000u;
 inline constexpr DWORD DS_SETFONT = 0x0040u;
 inline constexpr DWORD DS_FIXEDSYS = 0x0008u;
 inline constexpr DWORD DS_SHELLFONT = DS_SETFONT | DS_FIXEDSYS;
 inline constexpr DWORD BS_PUSHBUTTON = 0x0000u;
+inline constexpr DWORD BS_AUTOCHECKBOX = 0x0003u;
 inline constexpr DWORD BS_GROUPBOX = 0x0007u;
 inline constexpr DWORD BS_AUTORADIOBUTTON = 0x0009u;
+inline constexpr DWORD BS_MULTILINE = 0x2000u;
+inline constexpr DWORD SS_LEFT = 0x0000u;
+inline constexpr DWORD CBS_DROPDOWNLIST = 0x0003u;
 
 // File dialog flags.
 inline constexpr DWORD OFN_OVERWRITEPROMPT = 0x00000002u;

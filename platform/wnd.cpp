@@ -3,9 +3,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QIcon>
 #include <QMessageBox>
 #include <QPainter>
+#include <QSignalBlocker>
 #include <QVariant>
 
 #include <algorithm>
@@ -22,6 +24,7 @@
 namespace {
 
 constexpr const char* kHandleProperty = "kestrune_hwnd";
+constexpr UINT kAllFiles = 0xFFFFFFFFu;
 constexpr UINT kTimerMinimumMs =
     10;  // shorter periods are raised to this, as the window system does
 
@@ -193,11 +196,26 @@ BOOL CWnd::KillTimer(UINT_PTR id) {
 }
 
 int CWnd::MessageBox(const char* text, const char* caption, UINT type) {
-  if ((type & 0x0Fu) != MB_OK) return 0;  // a button set this layer does not offer
+  QMessageBox::StandardButtons buttons;
+  switch (type & 0x0Fu) {
+    case MB_OK:
+      buttons = QMessageBox::Ok;
+      break;
+    case MB_YESNOCANCEL:
+      // The program asks it only whether to save: the desktop's own words
+      // for that question stand for Yes, No and Cancel.
+      buttons = QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel;
+      break;
+    default:
+      return 0;  // a button set this layer does not offer
+  }
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   switch (type & 0xF0u) {
     case MB_ICONERROR:
       icon = QMessageBox::Critical;
+      break;
+    case MB_ICONQUESTION:
+      icon = QMessageBox::Question;
       break;
     case MB_ICONWARNING:
       icon = QMessageBox::Warning;
@@ -207,11 +225,50 @@ int CWnd::MessageBox(const char* text, const char* caption, UINT type) {
   }
   QWidget* owner = WidgetOf(m_hWnd);
   const QString title = caption != nullptr ? FromUtf8(caption) : QApplication::applicationName();
-  QMessageBox box(icon, title, FromUtf8(text), QMessageBox::Ok, owner);
+  QMessageBox box(icon, title, FromUtf8(text), buttons, owner);
   box.setTextFormat(Qt::PlainText);
   box.setWindowModality(Qt::ApplicationModal);
-  box.exec();
-  return IDOK;
+  switch (box.exec()) {
+    case QMessageBox::Cancel:
+      return IDCANCEL;
+    case QMessageBox::Save:
+      return IDYES;
+    case QMessageBox::Discard:
+      return IDNO;
+    default:
+      // Ok, or a box closed without a button of its own.
+      return (buttons & QMessageBox::Cancel) != 0 ? IDCANCEL : IDOK;
+  }
+}
+
+BOOL CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  QWidget* widget = WidgetOf(m_hWnd);
+  if (widget == nullptr) return FALSE;
+  HWND hwnd = m_hWnd;
+  // The window's handle lives as long as its widget, the call's context.
+  QMetaObject::invokeMethod(
+      widget, [hwnd, message, wParam, lParam] { hwnd->Deliver(message, wParam, lParam); },
+      Qt::QueuedConnection);
+  return TRUE;
+}
+
+void CWnd::MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint) {
+  QWidget* widget = WidgetOf(m_hWnd);
+  if (widget == nullptr) return;
+  widget->setGeometry(x, y, std::max(nWidth, 0), std::max(nHeight, 0));
+  if (bRepaint != FALSE) widget->update();
+}
+
+void CWnd::DragAcceptFiles(BOOL bAccept, const char* patterns) {
+  QWidget* widget = WidgetOf(m_hWnd);
+  if (widget == nullptr) return;
+  widget->setAcceptDrops(bAccept != FALSE);
+  widget->setProperty(platform::kDropPatternsProperty, FromUtf8(patterns));
+}
+
+void CWnd::SetAccessibleDescription(const char* text) {
+  // Qt tells assistive technology of the change itself.
+  if (QWidget* widget = WidgetOf(m_hWnd)) widget->setAccessibleDescription(FromUtf8(text));
 }
 
 BOOL CWnd::IsIconic() const {
@@ -278,11 +335,49 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       auto* button = qobject_cast<QAbstractButton*>(&widget);
       if (button == nullptr || !button->isCheckable()) return 0;
       // An exclusive button refuses to be unchecked; the message may do it.
+      // A check set by the program is no click: no notification.
+      const QSignalBlocker quiet(button);
       const bool exclusive = button->autoExclusive();
       button->setAutoExclusive(false);
       button->setChecked(wParam == BST_CHECKED);
       button->setAutoExclusive(exclusive);
       return 0;
+    }
+    case WM_DROPFILES:
+      // A drop nobody handled is released all the same.
+      DragFinish(reinterpret_cast<HDROP>(wParam));
+      return 0;
+    case BM_GETCHECK: {
+      auto* button = qobject_cast<QAbstractButton*>(&widget);
+      return button != nullptr && button->isChecked() ? static_cast<LRESULT>(BST_CHECKED)
+                                                      : static_cast<LRESULT>(BST_UNCHECKED);
+    }
+    case CB_ADDSTRING: {
+      auto* combo = qobject_cast<QComboBox*>(&widget);
+      if (combo == nullptr || lParam == 0) return CB_ERR;
+      // The program's own changes notify nobody; and as on the window
+      // system, adding the first item selects nothing.
+      const QSignalBlocker quiet(combo);
+      const bool first = combo->count() == 0;
+      combo->addItem(FromUtf8(reinterpret_cast<const char*>(lParam)));
+      if (first) combo->setCurrentIndex(-1);
+      return combo->count() - 1;
+    }
+    case CB_SETCURSEL: {
+      auto* combo = qobject_cast<QComboBox*>(&widget);
+      if (combo == nullptr) return CB_ERR;
+      const QSignalBlocker quiet(combo);
+      const auto index = static_cast<std::intptr_t>(wParam);
+      if (index < 0 || index >= combo->count()) {
+        combo->setCurrentIndex(-1);  // -1 or out of range: no selection
+        return CB_ERR;
+      }
+      combo->setCurrentIndex(static_cast<int>(index));
+      return index;
+    }
+    case CB_GETCURSEL: {
+      auto* combo = qobject_cast<QComboBox*>(&widget);
+      return combo != nullptr ? combo->currentIndex() : CB_ERR;
     }
     default:
       return 0;
@@ -299,6 +394,33 @@ void CWnd::OnLButtonDown(UINT, CPoint) { Default(); }
 void CWnd::OnLButtonUp(UINT, CPoint) { Default(); }
 void CWnd::OnTimer(UINT_PTR) { Default(); }
 void CWnd::OnDestroy() { Default(); }
+void CWnd::OnKeyDown(UINT, UINT, UINT) { Default(); }
+void CWnd::OnSetFocus(CWnd*) { Default(); }
+void CWnd::OnKillFocus(CWnd*) { Default(); }
+void CWnd::OnDropFiles(HDROP) { Default(); }
+
+CWnd* platform::msgmap::WndOfHandle(WPARAM wParam) {
+  HWND hwnd = reinterpret_cast<HWND>(wParam);
+  return hwnd != nullptr ? hwnd->wnd : nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Dropped files.
+
+UINT DragQueryFile(HDROP hDrop, UINT iFile, char* lpszFile, UINT cch) {
+  if (hDrop == nullptr) return 0;
+  if (iFile == kAllFiles) return static_cast<UINT>(hDrop->files.size());
+  if (iFile >= hDrop->files.size()) return 0;
+  const std::string& path = hDrop->files[iFile];
+  if (lpszFile == nullptr) return static_cast<UINT>(path.size());
+  if (cch == 0) return 0;
+  const std::size_t copied = std::min<std::size_t>(path.size(), cch - 1);
+  path.copy(lpszFile, copied);
+  lpszFile[copied] = '\0';
+  return static_cast<UINT>(copied);
+}
+
+void DragFinish(HDROP hDrop) { delete hDrop; }
 
 // ---------------------------------------------------------------------------
 // Buttons and binding.
@@ -307,6 +429,27 @@ CButton::CButton() = default;
 CButton::~CButton() = default;
 
 void CButton::SetCheck(int nCheck) { SendMessage(BM_SETCHECK, static_cast<WPARAM>(nCheck), 0); }
+
+int CButton::GetCheck() const {
+  return m_hWnd != nullptr ? static_cast<int>(m_hWnd->Send(BM_GETCHECK, 0, 0)) : 0;
+}
+
+CComboBox::CComboBox() = default;
+CComboBox::~CComboBox() = default;
+
+int CComboBox::AddString(const char* lpszString) {
+  if (m_hWnd == nullptr) return CB_ERR;
+  return static_cast<int>(SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(lpszString)));
+}
+
+int CComboBox::SetCurSel(int nSelect) {
+  if (m_hWnd == nullptr) return CB_ERR;
+  return static_cast<int>(SendMessage(CB_SETCURSEL, static_cast<WPARAM>(nSelect), 0));
+}
+
+int CComboBox::GetCurSel() const {
+  return m_hWnd != nullptr ? static_cast<int>(m_hWnd->Send(CB_GETCURSEL, 0, 0)) : CB_ERR;
+}
 
 CDataExchange::CDataExchange(CWnd* dlgWnd) : m_pDlgWnd(dlgWnd) {}
 

@@ -98,6 +98,39 @@ LRESULT Timer(CCmdTarget& target, WPARAM wParam, LPARAM) {
 }
 
 template <class T, auto Handler>
+LRESULT KeyDown(CCmdTarget& target, WPARAM wParam, LPARAM lParam) {
+  static_assert(HandlerOf<T, Handler, void(UINT, UINT, UINT)>,
+                "OnKeyDown must be void (UINT, UINT, UINT)");
+  const auto packed = static_cast<std::uintptr_t>(lParam);
+  (static_cast<T&>(target).*Handler)(static_cast<UINT>(wParam), LowWord(packed), HighWord(packed));
+  return 0;
+}
+
+// The object bound to the window a focus message names; null for none.
+CWnd* WndOfHandle(WPARAM wParam);
+
+template <class T, auto Handler>
+LRESULT Focus(CCmdTarget& target, WPARAM wParam, LPARAM) {
+  static_assert(HandlerOf<T, Handler, void(CWnd*)>, "a focus handler must be void (CWnd*)");
+  (static_cast<T&>(target).*Handler)(WndOfHandle(wParam));
+  return 0;
+}
+
+template <class T, auto Handler>
+LRESULT DropFiles(CCmdTarget& target, WPARAM wParam, LPARAM) {
+  static_assert(HandlerOf<T, Handler, void(HDROP)>, "OnDropFiles must be void (HDROP)");
+  (static_cast<T&>(target).*Handler)(reinterpret_cast<HDROP>(wParam));
+  return 0;
+}
+
+template <class T, auto Handler>
+LRESULT Message(CCmdTarget& target, WPARAM wParam, LPARAM lParam) {
+  static_assert(HandlerOf<T, Handler, LRESULT(WPARAM, LPARAM)>,
+                "an ON_MESSAGE handler must be LRESULT (WPARAM, LPARAM)");
+  return (static_cast<T&>(target).*Handler)(wParam, lParam);
+}
+
+template <class T, auto Handler>
 LRESULT QueryDragIcon(CCmdTarget& target, WPARAM, LPARAM) {
   static_assert(HandlerOf<T, Handler, HCURSOR()>, "OnQueryDragIcon must be HCURSOR ()");
   return reinterpret_cast<LRESULT>((static_cast<T&>(target).*Handler)());
@@ -138,8 +171,21 @@ LRESULT QueryDragIcon(CCmdTarget& target, WPARAM, LPARAM) {
 #define ON_WM_TIMER() {WM_TIMER, 0, 0, &::platform::msgmap::Timer<ThisClass, &ThisClass::OnTimer>},
 #define ON_WM_DESTROY() \
   {WM_DESTROY, 0, 0, &::platform::msgmap::Void<ThisClass, &ThisClass::OnDestroy>},
+#define ON_WM_KEYDOWN() \
+  {WM_KEYDOWN, 0, 0, &::platform::msgmap::KeyDown<ThisClass, &ThisClass::OnKeyDown>},
+#define ON_WM_SETFOCUS() \
+  {WM_SETFOCUS, 0, 0, &::platform::msgmap::Focus<ThisClass, &ThisClass::OnSetFocus>},
+#define ON_WM_KILLFOCUS() \
+  {WM_KILLFOCUS, 0, 0, &::platform::msgmap::Focus<ThisClass, &ThisClass::OnKillFocus>},
+#define ON_WM_DROPFILES() \
+  {WM_DROPFILES, 0, 0, &::platform::msgmap::DropFiles<ThisClass, &ThisClass::OnDropFiles>},
+#define ON_MESSAGE(message, memberFxn) \
+  {static_cast<UINT>(message), 0, 0, &::platform::msgmap::Message<ThisClass, memberFxn>},
 #define ON_BN_CLICKED(id, memberFxn) \
   {WM_COMMAND, BN_CLICKED, static_cast<UINT>(id), &::platform::msgmap::Void<ThisClass, memberFxn>},
+#define ON_CBN_SELCHANGE(id, memberFxn)              \
+  {WM_COMMAND, CBN_SELCHANGE, static_cast<UINT>(id), \
+   &::platform::msgmap::Void<ThisClass, memberFxn>},
 #define ON_COMMAND(id, memberFxn) \
   {WM_COMMAND, 0, static_cast<UINT>(id), &::platform::msgmap::Void<ThisClass, memberFxn>},
 
@@ -219,14 +265,35 @@ class CWnd : public CCmdTarget {
   BOOL KillTimer(UINT_PTR id);
 
   // A modal message box owned by this window; the window's messages (paints,
-  // timers) go on being dispatched while it is open. Only the OK button
-  // (MB_OK) is offered, with no icon, MB_ICONERROR or MB_ICONWARNING.
-  // Returns IDOK once it was closed, 0 for another button set.
+  // timers) go on being dispatched while it is open. Offered: the OK button
+  // (MB_OK), with no icon, MB_ICONERROR or MB_ICONWARNING, which returns IDOK
+  // once the box was closed; and MB_YESNOCANCEL with MB_ICONQUESTION, the
+  // question whether to save, whose buttons read Save, Discard and Cancel and
+  // answer IDYES, IDNO and IDCANCEL. 0 for another button set.
   int MessageBox(const char* text, const char* caption = nullptr, UINT type = MB_OK);
 
   BOOL IsIconic() const;
   // Dispatches the message to this window at once and returns its result.
   LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+  // Queues the message for this window: it is dispatched once the event
+  // loop runs again, and dropped if the window is destroyed first.
+  BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+
+  // Moves a child window to (x, y) in its parent's client pixels, with that
+  // size.
+  void MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint = TRUE);
+
+  // Makes the window a target for files dragged onto it from the desktop:
+  // a drop sends WM_DROPFILES. With `patterns` (file-name patterns such as
+  // "*.maze", separated by semicolons, matched without regard to case) a
+  // drag that carries any other file, or no file, is refused while it is
+  // over the window, and the pointer shows it.
+  void DragAcceptFiles(BOOL bAccept = TRUE, const char* patterns = nullptr);
+
+  // What assistive technology reads for the window after its name: the
+  // description of a control that shows what it cannot say in its name.
+  // Assistive technology is told when it changes.
+  void SetAccessibleDescription(const char* text);
 
   // Returns whether the window was disabled before the call.
   BOOL EnableWindow(BOOL enable = TRUE);
@@ -247,6 +314,10 @@ class CWnd : public CCmdTarget {
   afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
   afx_msg void OnTimer(UINT_PTR nIDEvent);
   afx_msg void OnDestroy();
+  afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+  afx_msg void OnSetFocus(CWnd* pOldWnd);
+  afx_msg void OnKillFocus(CWnd* pNewWnd);
+  afx_msg void OnDropFiles(HDROP hDropInfo);
 
   DECLARE_MESSAGE_MAP()
 
@@ -263,15 +334,45 @@ class CWnd : public CCmdTarget {
   Message m_current;  // the message WindowProc is handling, for Default()
 };
 
-// A push button, radio button or group box bound to a dialog control.
+// A push button, radio button, check box or group box bound to a dialog
+// control. A click notification (BN_CLICKED) comes once for each click by
+// the user, by any means, and for a check the user changes without a click.
 class CButton : public CWnd {
  public:
   CButton();
   ~CButton() override;
 
-  // BST_CHECKED checks the button; sends no click notification.
+  // BST_CHECKED or BST_UNCHECKED; sends no click notification.
   void SetCheck(int nCheck);
+  int GetCheck() const;
 };
+
+// A drop-down list bound to a dialog control. It notifies CBN_SELCHANGE when
+// the user chooses another item, never for the program's own calls.
+class CComboBox : public CWnd {
+ public:
+  CComboBox();
+  ~CComboBox() override;
+
+  // Appends an item; its index, or CB_ERR. The first item is not selected.
+  int AddString(const char* lpszString);
+  // Selects an item; -1 or an index out of range clears the selection and
+  // returns CB_ERR.
+  int SetCurSel(int nSelect);
+  // The selected item's index, CB_ERR when none is.
+  int GetCurSel() const;
+};
+
+// ---------------------------------------------------------------------------
+// Dropped files.
+
+// With iFile 0xFFFFFFFF: the number of files in the drop. Otherwise file
+// iFile's path (the file system's bytes) copied into lpszFile, cut to cch - 1
+// characters and zero-terminated; returns the characters copied, or the
+// path's length when lpszFile is null; 0 for an index out of range.
+UINT DragQueryFile(HDROP hDrop, UINT iFile, char* lpszFile, UINT cch);
+// Releases the drop; the handle is invalid afterwards.
+void DragFinish(HDROP hDrop);
 
 // ---------------------------------------------------------------------------
 // Control binding.

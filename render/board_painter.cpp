@@ -194,6 +194,7 @@ bool BoardPainter::Recompose(CWnd& wnd, const core::Model& model, const BoardPic
     if (picture.ShowMap) {
       DrawMap(wnd, model);
     }
+    DrawCursor(wnd);
   } else {
     // Each cell is drawn again as the whole board would be, with the same
     // calls in the same order, but only inside the cell's area.
@@ -209,6 +210,7 @@ bool BoardPainter::Recompose(CWnd& wnd, const core::Model& model, const BoardPic
       if (picture.ShowMap) {
         DrawMap(wnd, model);
       }
+      DrawCursor(wnd);
       m_BmpTarget->PopAxisAlignedClip();
       m_RedrawnArea.reset();
       redrawn.push_back(RECT{area.left + core::PANEL_WIDTH, area.top,
@@ -375,6 +377,27 @@ void BoardPainter::DrawMap(CWnd& wnd, const core::Model& model) {
                             &rect, bright ? m_BlackBrush.Get() : m_GreyBrush.Get());
     }
   }
+}
+
+void BoardPainter::DrawCursor(CWnd& wnd) {
+  if (!m_BmpTarget || !m_CursorCell || !core::IsOnBoard(*m_CursorCell)) {
+    return;
+  }
+  CRect client;
+  wnd.GetClientRect(&client);
+  const float c = CellSize(client);
+  // Obstacles keep 2 pixels from the cell's edge, the start and goal 1.
+  constexpr float kWidth = 2.0f;
+  const D2D1_RECT_F cell = CellRect(*m_CursorCell, c, 0.0f);
+  ID2D1Brush* brush = m_RedBrush.Get();
+  m_BmpTarget->FillRectangle(D2D1::RectF(cell.left, cell.top, cell.right, cell.top + kWidth),
+                             brush);
+  m_BmpTarget->FillRectangle(D2D1::RectF(cell.left, cell.bottom - kWidth, cell.right, cell.bottom),
+                             brush);
+  m_BmpTarget->FillRectangle(
+      D2D1::RectF(cell.left, cell.top + kWidth, cell.left + kWidth, cell.bottom - kWidth), brush);
+  m_BmpTarget->FillRectangle(
+      D2D1::RectF(cell.right - kWidth, cell.top + kWidth, cell.right, cell.bottom - kWidth), brush);
 }
 
 }  // namespace render

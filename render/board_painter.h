@@ -69,6 +69,11 @@ class BoardPainter {
   // path from (none on cells under 14 device pixels). Between BeginDraw and
   // EndDraw of the off-screen target; nothing without one.
   void DrawMap(CWnd& wnd, const core::Model& model);
+  // The keyboard's cell cursor, when there is one: a red frame along the
+  // cell's edges, inside the margin that the start, goal, obstacle and robot
+  // leave, so it hides none of them. Between BeginDraw and EndDraw of the
+  // off-screen target; nothing without one.
+  void DrawCursor(CWnd& wnd);
 
   // What the board shows besides the model: the robot's map drawn over it,
   // and the keyboard's cell cursor (none while the board has no focus). The

@@ -2,14 +2,18 @@
 // to the platform layer.
 #pragma once
 
+#include <QAbstractButton>
 #include <QDialog>
 #include <QFont>
+#include <QMimeData>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
 #include <map>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include <exception>
@@ -18,6 +22,13 @@
 #include "platform/private/dialog_units.h"
 #include "platform/private/paint_context.h"
 #include "platform/resources.h"
+#include "platform/winapp.h"
+
+// The files of one drop, made by the window that took it and released by
+// DragFinish.
+struct HDROP__ {
+  std::vector<std::string> files;  // the file system's bytes
+};
 
 // One window: a dialog or one of its controls, and the CWnd bound to it.
 struct HWND__ {
@@ -41,6 +52,9 @@ struct HWND__ {
 };
 
 namespace platform {
+
+// The widget property that holds the file patterns DragAcceptFiles was given.
+inline constexpr const char* kDropPatternsProperty = "kestrune_drop_patterns";
 
 // Hands an exception that escaped a message handler to the application
 // object, which ends the program; without one, the program ends here too.
@@ -91,10 +105,17 @@ class DialogWindow final : public QDialog {
   void mouseMoveEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void AddControl(const DialogItemTemplate& item);
+  // The click notifications of a button, the same by every means.
+  void NotifyClicks(QAbstractButton& button, HWND__& control);
   bool OverControl(const QPoint& at) const;
+  // The dragged files, when this window takes every one of them.
+  std::optional<std::vector<std::string>> AcceptableDrop(const QMimeData* mime) const;
   void DeliverSize();
 
   HWND__ m_handle;
@@ -111,5 +132,10 @@ struct DialogAccess {
   // WM_DESTROY, then the window and its controls go away.
   static void Destroy(CDialog& dialog);
 };
+
+// The settings file of the application's profile calls, as the environment
+// names it now, in the file system's bytes; empty when there is no
+// configuration folder.
+std::string ProfileFileOf(const CWinApp& app);
 
 }  // namespace platform

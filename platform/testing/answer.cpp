@@ -64,7 +64,11 @@ QAbstractButton* ButtonFor(QMessageBox& box, int press) {
     const QMessageBox::ButtonRole role = box.buttonRole(button);
     const bool accepting = role == QMessageBox::AcceptRole || role == QMessageBox::YesRole;
     const bool rejecting = role == QMessageBox::RejectRole || role == QMessageBox::NoRole;
-    if ((press == IDOK && accepting) || (press == IDCANCEL && rejecting)) return button;
+    const bool declining = role == QMessageBox::NoRole || role == QMessageBox::DestructiveRole;
+    if ((press == IDOK && accepting) || (press == IDCANCEL && rejecting) ||
+        (press == IDNO && declining)) {
+      return button;
+    }
   }
   return nullptr;
 }

@@ -48,9 +48,9 @@ struct MessageBoxRecord {
 
 class MessageBoxAnswer {
  public:
-  // Presses the box's accepting button (press = IDOK) or its rejecting one
-  // (IDCANCEL), at once or, with `when`, once `when` is true; the box's
-  // modal loop goes on meanwhile.
+  // Presses the box's accepting button (press = IDOK), its rejecting one
+  // (IDCANCEL) or its declining one (IDNO: No, Discard), at once or, with
+  // `when`, once `when` is true; the box's modal loop goes on meanwhile.
   explicit MessageBoxAnswer(int press = IDOK, std::function<bool()> when = nullptr);
   // A failure when no box took this answer.
   ~MessageBoxAnswer();

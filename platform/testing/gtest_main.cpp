@@ -3,6 +3,8 @@
 // answers boxes; and the seams' failures reported as test failures.
 #include <QApplication>
 #include <QByteArray>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +23,9 @@ class GuiEnvironment final : public ::testing::Environment {
   void SetUp() override {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
       qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
+    // Settings the tests write stay in a folder of this run's own, and the
+    // user's settings never reach a test.
+    if (m_config.isValid()) qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
     platform::seams::SetFailureHandler(
         [](const std::string& message) { ADD_FAILURE() << message; });
     m_app = std::make_unique<QApplication>(m_argc, m_argv);
@@ -38,6 +43,7 @@ class GuiEnvironment final : public ::testing::Environment {
   }
 
  private:
+  QTemporaryDir m_config;
   int m_argc;  // QApplication keeps a reference to it
   char** m_argv;
   std::unique_ptr<QApplication> m_app;

@@ -57,6 +57,15 @@ void PressKey(CWnd& window, Key key) {
     case Key::Tab:
       code = Qt::Key_Tab;
       break;
+    case Key::Space:
+      code = Qt::Key_Space;
+      break;
+    case Key::Up:
+      code = Qt::Key_Up;
+      break;
+    case Key::Down:
+      code = Qt::Key_Down;
+      break;
     case Key::F1:
       code = Qt::Key_F1;
       break;

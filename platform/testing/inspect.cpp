@@ -2,8 +2,11 @@
 // the layer's seam hooks.
 #include "platform/testing/inspect.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QImage>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -31,8 +34,21 @@ ControlInfo InfoOf(const HWND__& control, const QWidget& dialog) {
     info.checked = radio->isChecked();
   } else if (const auto* button = qobject_cast<const QPushButton*>(&widget)) {
     info.kind = ControlKind::PushButton;
-    info.text = Utf8(button->text());
+    info.text = Utf8(button->text().replace(u'\n', u' '));  // a wrapped text as one line
     info.is_default = button->isDefault() || button->autoDefault();
+  } else if (const auto* check = qobject_cast<const QCheckBox*>(&widget)) {
+    info.kind = ControlKind::AutoCheckBox;
+    info.text = Utf8(check->text());
+    info.checked = check->isChecked();
+  } else if (const auto* label = qobject_cast<const QLabel*>(&widget)) {
+    info.kind = ControlKind::Static;
+    info.text = Utf8(label->text());
+  } else if (const auto* combo = qobject_cast<const QComboBox*>(&widget)) {
+    info.kind = ControlKind::ComboBox;
+    info.text = Utf8(combo->currentText());
+  } else {
+    info.kind = ControlKind::Custom;
+    info.text = Utf8(widget.accessibleName());
   }
   info.enabled = widget.isEnabled();
   info.visible = widget.isVisibleTo(&dialog);

@@ -21,7 +21,7 @@ namespace platform::seams {
 struct ControlInfo {
   int id = 0;
   ControlKind kind = ControlKind::PushButton;
-  std::string text;
+  std::string text;  // a combo box's: the selected item's
   bool enabled = false;
   bool checked = false;
   bool visible = false;

@@ -1,4 +1,5 @@
-// Tests of grid reset, the mode radio buttons and mouse editing.
+// Tests of grid reset, the mode radio buttons, mouse and keyboard editing,
+// comparing mazes and the words for a cell.
 #include "core/board.h"
 
 #include <gtest/gtest.h>
@@ -181,6 +182,74 @@ TEST(ChooseMode, SwitchesBetweenTheEditModesOnlyWhileIdle) {
   EXPECT_EQ(Mode::Running, model.BoardMode);
   ChooseMode(model, Mode::PutObstacle);
   EXPECT_EQ(Mode::Running, model.BoardMode);
+}
+
+TEST(EditCell, FollowsTheMouseRuleForOneCell) {
+  struct Case {
+    const char* what;
+    Mode mode;
+    Cell cell;
+    std::int32_t before;
+    bool changed;
+    std::int32_t after;
+  };
+  const Case cases[] = {
+      {"put on a free cell", Mode::PutObstacle, {1, 0}, CELL_OPEN, true, CELL_OBSTACLE},
+      {"put on an obstacle", Mode::PutObstacle, {1, 0}, CELL_OBSTACLE, false, CELL_OBSTACLE},
+      {"remove an obstacle", Mode::RemoveObstacle, {15, 15}, CELL_OBSTACLE, true, CELL_OPEN},
+      {"remove any other value", Mode::RemoveObstacle, {3, 3}, 7, true, CELL_OPEN},
+      {"remove on a free cell", Mode::RemoveObstacle, {3, 3}, CELL_OPEN, false, CELL_OPEN},
+      {"the goal", Mode::PutObstacle, GOAL_CELL, CELL_OPEN, false, CELL_OPEN},
+      {"the start", Mode::RemoveObstacle, START_CELL, CELL_OBSTACLE, false, CELL_OBSTACLE},
+      {"during a run", Mode::Running, {2, 2}, CELL_OPEN, false, CELL_OPEN},
+  };
+  for (const Case& c : cases) {
+    Model model = FreshModel();
+    model.BoardMode = c.mode;
+    model.MazeGrid[CellIndex(c.cell)] = c.before;
+    const Grid weights = model.WeightGrid;
+    EXPECT_EQ(EditCell(model, c.cell), c.changed) << c.what;
+    EXPECT_EQ(model.MazeGrid[CellIndex(c.cell)], c.after) << c.what;
+    EXPECT_EQ(model.WeightGrid, weights) << c.what;
+  }
+  Model model = FreshModel();
+  const Grid before = model.MazeGrid;
+  EXPECT_FALSE(EditCell(model, {-1, 0}));
+  EXPECT_FALSE(EditCell(model, {0, 16}));
+  EXPECT_EQ(model.MazeGrid, before) << "cells off the board are never addressed";
+}
+
+TEST(SameObstacles, ComparesOnlyWhereTheObstaclesAre) {
+  Model a = FreshModel();
+  Grid b = a.MazeGrid;
+  b[CellIndex(GOAL_CELL)] = CELL_OPEN;  // a load leaves 254 where a reset leaves 0
+  b[CellIndex({4, 4})] = 2;
+  EXPECT_TRUE(SameObstacles(a.MazeGrid, b));
+  b[CellIndex({15, 15})] = CELL_OBSTACLE;
+  EXPECT_FALSE(SameObstacles(a.MazeGrid, b));
+  EXPECT_FALSE(SameObstacles(b, a.MazeGrid));
+}
+
+TEST(DescribeCell, NamesTheRowTheColumnAndWhatTheCellHolds) {
+  Model model = FreshModel();
+  model.MazeGrid[CellIndex({5, 2})] = CELL_OBSTACLE;
+  model.MazeGrid[CellIndex(GOAL_CELL)] = CELL_OBSTACLE;  // as a file may leave it
+  model.RobotCell = {7, 7};
+  struct Case {
+    Cell cell;
+    const char* text;
+  };
+  const Case cases[] = {
+      {{0, 0}, "row 0, column 0: empty"},
+      {{5, 2}, "row 2, column 5: obstacle"},
+      {GOAL_CELL, "row 3, column 12: goal, obstacle"},
+      {START_CELL, "row 15, column 0: start"},
+      {{7, 7}, "row 7, column 7: empty, robot"},
+      {{16, 0}, "row 0, column 16: off the board"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DescribeCell(model, c.cell), c.text);
+  model.RobotCell = START_CELL;
+  EXPECT_EQ(DescribeCell(model, START_CELL), "row 15, column 0: start, robot");
 }
 
 }  // namespace

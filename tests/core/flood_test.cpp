@@ -3,13 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
+#include <iterator>
 #include <random>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "core/board.h"
+#include "core/run_controller.h"
+#include "core/step.h"
 
 namespace core {
 namespace {
@@ -51,6 +57,275 @@ Grid ExpectedByBreadthFirst(const Grid& weights) {
     }
   }
   return expected;
+}
+
+// The relaxation as the program first did it, written plainly: sweep the rows
+// top to bottom, each row left to right, lowering every cell other than the
+// goal and the obstacles in place to one more than its smallest neighbour
+// (255 off the board), until a sweep changes nothing. RelaxWeights must leave
+// exactly what this leaves, whatever 0 to 255 the map holds.
+void RelaxBySweeps(Grid& weights) {
+  // framed[y + 1][x + 1] is cell (x, y); the frame holds 255.
+  std::int32_t framed[GRID_SIZE + 2][GRID_SIZE + 2];
+  for (auto& row : framed) {
+    std::fill(std::begin(row), std::end(row), CELL_OBSTACLE);
+  }
+  for (std::int32_t x = 0; x < GRID_SIZE; ++x) {
+    for (std::int32_t y = 0; y < GRID_SIZE; ++y) {
+      framed[y + 1][x + 1] = weights[CellIndex({x, y})];
+    }
+  }
+  bool changed = true;
+  while (changed) {
+    changed = false;
+    for (std::int32_t y = 1; y <= GRID_SIZE; ++y) {
+      for (std::int32_t x = 1; x <= GRID_SIZE; ++x) {
+        std::int32_t& value = framed[y][x];
+        if ((x - 1 == GOAL_CELL.x && y - 1 == GOAL_CELL.y) || value == CELL_OBSTACLE) {
+          continue;
+        }
+        const std::int32_t m = std::min(std::min(framed[y][x - 1], framed[y][x + 1]),
+                                        std::min(framed[y + 1][x], framed[y - 1][x]));
+        if (m != CELL_OBSTACLE && value > m + 1) {
+          value = m + 1;
+          changed = true;
+        }
+      }
+    }
+  }
+  for (std::int32_t x = 0; x < GRID_SIZE; ++x) {
+    for (std::int32_t y = 0; y < GRID_SIZE; ++y) {
+      weights[CellIndex({x, y})] = framed[y + 1][x + 1];
+    }
+  }
+}
+
+// Seeded draws from the raw output of std::mt19937, mapped here rather than
+// by the library's distributions, so a seed makes the same maps everywhere.
+class Draw {
+ public:
+  explicit Draw(std::uint32_t seed) : rng_(seed) {}
+  // A number from 0 to n - 1.
+  std::int32_t Below(std::int32_t n) {
+    return static_cast<std::int32_t>((static_cast<std::uint64_t>(rng_()) *
+                                      static_cast<std::uint64_t>(n)) >> 32);
+  }
+  bool Percent(std::int32_t chance) { return Below(100) < chance; }
+
+ private:
+  std::mt19937 rng_;
+};
+
+Grid Filled(std::int32_t value) {
+  Grid weights;
+  weights.fill(value);
+  return weights;
+}
+
+// A hand-made map: `fill` everywhere, then the listed cells, then the goal.
+struct MapCase {
+  const char* what;
+  std::int32_t fill;
+  std::int32_t goal;
+  std::vector<std::pair<Cell, std::int32_t>> cells;
+};
+
+std::vector<std::pair<Cell, std::int32_t>> Line(Cell from, Cell to, std::int32_t value) {
+  std::vector<std::pair<Cell, std::int32_t>> cells;
+  for (std::int32_t x = std::min(from.x, to.x); x <= std::max(from.x, to.x); ++x) {
+    for (std::int32_t y = std::min(from.y, to.y); y <= std::max(from.y, to.y); ++y) {
+      cells.push_back({{x, y}, value});
+    }
+  }
+  return cells;
+}
+
+template <typename... Lists>
+std::vector<std::pair<Cell, std::int32_t>> Joined(Lists... lists) {
+  std::vector<std::pair<Cell, std::int32_t>> cells;
+  (cells.insert(cells.end(), lists.begin(), lists.end()), ...);
+  return cells;
+}
+
+std::vector<std::pair<Cell, std::int32_t>> Serpentine() {
+  std::vector<std::pair<Cell, std::int32_t>> cells;
+  for (std::int32_t x = 1; x < GRID_SIZE; x += 2) {
+    for (std::int32_t y = 0; y < GRID_SIZE; ++y) {
+      if (y != (x % 4 == 1 ? 0 : GRID_SIZE - 1)) {
+        cells.push_back({{x, y}, CELL_OBSTACLE});
+      }
+    }
+  }
+  return cells;
+}
+
+const MapCase HAND_MADE_MAPS[] = {
+    // As ClearDistances leaves the maps of a run.
+    {"open map", CELL_OPEN, 0, {}},
+    {"goal shut in by four obstacles", CELL_OPEN, 0,
+     Joined(Line({11, 3}, {11, 3}, 255), Line({13, 3}, {13, 3}, 255), Line({12, 2}, {12, 2}, 255),
+            Line({12, 4}, {12, 4}, 255))},
+    {"winding columns", CELL_OPEN, 0, Serpentine()},
+    {"a wall across the board with one gap at the far left", CELL_OPEN, 0,
+     Line({1, 8}, {15, 8}, 255)},
+    {"obstacles in the four corners and along the bottom edge", CELL_OPEN, 0,
+     Joined(Line({0, 0}, {0, 0}, 255), Line({15, 0}, {15, 0}, 255), Line({15, 15}, {15, 15}, 255),
+            Line({0, 15}, {10, 15}, 255))},
+    {"a pocket walled in by obstacles and the corner", CELL_OPEN, 0,
+     Joined(Line({4, 0}, {4, 4}, 255), Line({0, 4}, {3, 4}, 255))},
+    {"every cell an obstacle but the goal", CELL_OBSTACLE, 0, {}},
+    // The goal's own value, whatever it holds, is kept and spreads.
+    {"goal holding 255 spreads nothing; a free 0 below it does", CELL_OPEN, CELL_OBSTACLE,
+     Joined(Line({12, 4}, {12, 4}, 255), Line({12, 5}, {12, 5}, 0))},
+    {"goal holding 254 spreads nothing", CELL_OPEN, CELL_OPEN, {}},
+    {"goal holding 253: the neighbours would get 254", CELL_OPEN, 253, {}},
+    {"goal holding 250: distances stop below 254", CELL_OPEN, 250, {}},
+    {"goal holding 10 beside a free 0: the goal is never lowered nor passed through", CELL_OPEN,
+     10, Line({11, 3}, {11, 3}, 0)},
+    // Values left in the free cells bound them and spread like the goal's.
+    {"stale small values far from the goal", CELL_OPEN, 0,
+     Joined(Line({0, 15}, {0, 15}, 0), Line({15, 15}, {15, 15}, 3), Line({5, 0}, {5, 0}, 253))},
+    {"stale values above the true distances", 100, 0, {}},
+    {"a stale 252 stored before the goal: the sources must be taken up in order", CELL_OPEN, 0,
+     Line({0, 0}, {0, 0}, 252)},
+    {"every cell 0", 0, 0, {}},
+    {"every cell 1, goal 0", 1, 0, {}},
+    {"a walled-in pocket spreads its own value inside", CELL_OPEN, 0,
+     Joined(Line({4, 0}, {4, 4}, 255), Line({0, 4}, {3, 4}, 255), Line({0, 0}, {0, 0}, 7))},
+    {"small values behind the winding columns", CELL_OPEN, 0,
+     Joined(Serpentine(), Line({0, 0}, {0, 15}, 20), Line({14, 15}, {14, 15}, 0))},
+};
+
+TEST(RelaxWeights, LeavesWhatTheSweepsLeaveOnHandMadeMaps) {
+  for (const MapCase& c : HAND_MADE_MAPS) {
+    Grid weights = Filled(c.fill);
+    for (const auto& [cell, value] : c.cells) {
+      weights[CellIndex(cell)] = value;
+    }
+    weights[CellIndex(GOAL_CELL)] = c.goal;
+    Grid expected = weights;
+    RelaxBySweeps(expected);
+    RelaxWeights(weights);
+    EXPECT_EQ(expected, weights) << c.what;
+  }
+}
+
+// Random maps over the whole range the map may hold: obstacles, open cells,
+// values of any size below 254 in any cell, the goal included.
+TEST(RelaxWeights, LeavesWhatTheSweepsLeaveOnRandomMaps) {
+  for (std::uint32_t seed = 1; seed <= 1000; ++seed) {
+    Draw draw(seed);
+    const std::int32_t obstacles = draw.Below(60);
+    const std::int32_t values = draw.Below(4) == 0 ? 100 : draw.Below(10);
+    Grid weights;
+    for (std::int32_t& value : weights) {
+      if (draw.Percent(obstacles)) {
+        value = CELL_OBSTACLE;
+      } else if (draw.Percent(values)) {
+        value = draw.Percent(50) ? draw.Below(254) : 240 + draw.Below(14);  // or near the cap
+      } else {
+        value = CELL_OPEN;
+      }
+    }
+    if (draw.Percent(80)) {
+      weights[CellIndex(GOAL_CELL)] = draw.Percent(50) ? 0 : draw.Below(256);
+    }
+    Grid expected = weights;
+    RelaxBySweeps(expected);
+    RelaxWeights(weights);
+    ASSERT_EQ(expected, weights) << "seed " << seed;
+  }
+}
+
+// Counts the timer and remembers where each tick left the robot; the boxes
+// at the goal are closed at once.
+class TickHost : public RunHost {
+ public:
+  void EnableButton(RunButton, bool) override {}
+  std::uintptr_t SetTimer(std::uintptr_t id, std::uint32_t) override { return live_timer = id; }
+  void KillTimer(std::uintptr_t id) override {
+    if (id == live_timer) {
+      live_timer = 0;
+    }
+  }
+  void MessageBox(const std::string&, const std::string&, std::uint32_t) override { ++boxes; }
+  void InvalidateClient() override { moved_to = model->RobotCell; }
+
+  const Model* model = nullptr;
+  std::uintptr_t live_timer = 0;
+  int boxes = 0;
+  Cell moved_to{};
+};
+
+Grid RandomMaze(Draw& draw, std::int32_t density) {
+  Grid maze = Filled(CELL_OPEN);
+  for (std::int32_t& value : maze) {
+    if (draw.Percent(density)) {
+      value = CELL_OBSTACLE;
+    }
+  }
+  // A loaded maze may block the start or the goal; most leave them free.
+  if (draw.Percent(90)) {
+    maze[CellIndex(START_CELL)] = CELL_OPEN;
+    maze[CellIndex(GOAL_CELL)] = CELL_OPEN;
+  }
+  return maze;
+}
+
+// Whole runs on random mazes through the controller. Before each tick the
+// relaxation's input is made on a copy by the tick's own first two steps; the
+// sweeps relax it, and the tick must leave that map and step on it. Some
+// mazes are replaced during the run, as a load would, and a run whose goal
+// cannot be reached is cut off.
+TEST(RelaxWeights, EveryTickOfWholeRunsMatchesTheSweeps) {
+#ifdef NDEBUG
+  constexpr int MAZES = 2000;
+#else
+  constexpr int MAZES = 300;  // unoptimised and sanitized, a tick costs some 40 times more
+#endif
+  constexpr int MAX_TICKS = 100;
+  int ticks = 0;
+  int completed = 0;
+  for (std::uint32_t seed = 1; seed <= MAZES; ++seed) {
+    Draw draw(seed);
+    Model model{};
+    InitialiseModel(model);
+    model.MazeGrid = RandomMaze(draw, draw.Below(45));
+    const int reload_at = draw.Percent(20) ? draw.Below(60) : -1;
+    TickHost host;
+    host.model = &model;
+    OnClickedStart(model, host);
+    Grid input{};
+    Grid expected{};
+    for (int tick = 0; tick < MAX_TICKS && host.live_timer != 0; ++tick, ++ticks) {
+      if (tick == reload_at) {
+        model.MazeGrid = RandomMaze(draw, draw.Below(45));
+      }
+      Model probe = model;
+      SenseNeighbours(probe);
+      ClearDistances(probe.WeightGrid);
+      // Most ticks learn nothing new and hand the relaxation what the tick
+      // before did; the sweeps' answer to that is known.
+      if (probe.WeightGrid != input) {
+        input = probe.WeightGrid;
+        // What the program hands the relaxation lies in 0 to 255.
+        ASSERT_TRUE(std::all_of(input.begin(), input.end(),
+                                [](std::int32_t v) { return v >= 0 && v <= CELL_OBSTACLE; }));
+        expected = input;
+        RelaxBySweeps(expected);
+      }
+      const Cell step = SelectStep(expected, probe.Heading, probe.RobotCell);
+
+      OnTimer(model, host, host.live_timer);
+      ASSERT_EQ(expected, model.WeightGrid) << "seed " << seed << " tick " << tick;
+      ASSERT_EQ(step, host.moved_to) << "seed " << seed << " tick " << tick;
+    }
+    completed += host.boxes == 2 ? 1 : 0;
+  }
+  // The mazes made both finished runs and runs that had to be cut off.
+  EXPECT_GT(completed, MAZES / 2);
+  EXPECT_LT(completed, MAZES);
+  EXPECT_GT(ticks, MAZES * 40);
 }
 
 TEST(RelaxWeights, EmptyMapHoldsTheManhattanDistance) {

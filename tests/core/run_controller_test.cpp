@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +15,26 @@
 #include "core/board.h"
 
 namespace core {
+
+// How a failed comparison of two models shows them.
+void PrintTo(const Model& m, std::ostream* os) {
+  *os << "saved mode " << static_cast<int>(m.SavedMode) << " mode "
+      << static_cast<int>(m.BoardMode) << " timer " << m.TimerId << " pass " << m.RunPass
+      << " robot " << m.RobotCell.x << "," << m.RobotCell.y << " heading "
+      << static_cast<int>(m.Heading) << " interval " << m.StepIntervalMs << " ms, trail of "
+      << m.RobotTrail.Size() << " steps";
+  for (const auto& [name, grid] : {std::pair{"\nWeightGrid", &m.WeightGrid},
+                                   std::pair{"\nMazeGrid", &m.MazeGrid}}) {
+    *os << name << ", row by row:";
+    for (std::int32_t y = 0; y < GRID_SIZE; ++y) {
+      *os << "\n ";
+      for (std::int32_t x = 0; x < GRID_SIZE; ++x) {
+        *os << ' ' << (*grid)[CellIndex({x, y})];
+      }
+    }
+  }
+}
+
 namespace {
 
 std::string State(const Model& m) {
@@ -121,18 +142,6 @@ Grid OpenMap() {
   return weights;
 }
 
-void ExpectSameModel(const Model& expected, const Model& actual) {
-  EXPECT_EQ(expected.WeightGrid, actual.WeightGrid);
-  EXPECT_EQ(expected.MazeGrid, actual.MazeGrid);
-  EXPECT_EQ(expected.SavedMode, actual.SavedMode);
-  EXPECT_EQ(expected.BoardMode, actual.BoardMode);
-  EXPECT_EQ(expected.TimerId, actual.TimerId);
-  EXPECT_EQ(expected.Heading, actual.Heading);
-  EXPECT_EQ(expected.RobotCell, actual.RobotCell);
-  EXPECT_EQ(expected.RunPass, actual.RunPass);
-  EXPECT_TRUE(expected.RobotTrail == actual.RobotTrail);
-}
-
 std::vector<Cell> TrailCells(const Trail& trail) {
   std::vector<Cell> cells;
   for (const Cell c : trail) cells.push_back(c);
@@ -193,7 +202,7 @@ TEST_F(RunControllerTest, EmptyBoardRunsBothPassesWithTheirMessages) {
   const Model done = model;
   const std::size_t calls = host.calls.size();
   OnTimer(model, host, SOLVER_TIMER_ID);
-  ExpectSameModel(done, model);
+  EXPECT_EQ(done, model);
   EXPECT_EQ(calls, host.calls.size());
 }
 
@@ -264,7 +273,7 @@ TEST_P(StopInEitherPass, StopRestoresTheModeAndStartBeginsAfresh) {
   expected.push_back("KillTimer 10000");
   EXPECT_EQ(expected, host.calls);
   stopped.BoardMode = Mode::RemoveObstacle;
-  ExpectSameModel(stopped, model);
+  EXPECT_EQ(stopped, model);
   EXPECT_EQ(0, DeliverTicks(model, host, 10));
 
   host.calls.clear();
@@ -289,7 +298,7 @@ TEST_F(RunControllerTest, MessagesOfAnotherTimerChangeNothing) {
   for (const std::uintptr_t id : {std::uintptr_t{10001}, std::uintptr_t{0}, std::uintptr_t{1}}) {
     OnTimer(model, host, id);
   }
-  ExpectSameModel(before, model);
+  EXPECT_EQ(before, model);
   EXPECT_EQ(calls, host.calls.size());
 }
 
@@ -302,7 +311,7 @@ TEST_F(RunControllerTest, FailedTimerAtStartLeavesTheRunWaitingForStop) {
   // Neither the id asked for nor the 0 kept in TimerId is a live timer.
   OnTimer(model, host, 0);
   OnTimer(model, host, SOLVER_TIMER_ID);
-  ExpectSameModel(before, model);
+  EXPECT_EQ(before, model);
   EXPECT_EQ(calls, host.calls.size());
 
   host.calls.clear();
@@ -319,7 +328,7 @@ TEST_F(RunControllerTest, FailedTimerForTheSecondPassLeavesItWaitingForStop) {
   EXPECT_EQ(0u, model.TimerId);
   const Model before = model;
   OnTimer(model, host, SOLVER_TIMER_ID);
-  ExpectSameModel(before, model);
+  EXPECT_EQ(before, model);
 
   host.calls.clear();
   OnClickedStop(model, host);
@@ -414,6 +423,45 @@ TEST_F(RunControllerTest, TrailKeepsOnlyTheLatestStepsOfALongPass) {
             TrailCells(model.RobotTrail));
   EXPECT_EQ(path.back(), model.RobotTrail.Newest());
   EXPECT_EQ(path[2500 - Trail::CAPACITY], model.RobotTrail.At(0));
+}
+
+// The pace chosen is the timer period of Start and of the second pass; a new
+// pace re-arms the running timer with the same id, and only then.
+TEST_F(RunControllerTest, StepIntervalArmsStartAndTheSecondPassAndReArmsARunningTimer) {
+  EXPECT_EQ(STEP_INTERVAL_MS, Model{}.StepIntervalMs);
+  ChangeStepInterval(model, host, 1000);
+  EXPECT_EQ(1000u, model.StepIntervalMs);
+  EXPECT_TRUE(host.calls.empty()) << "no timer outside a run";
+
+  OnClickedStart(model, host);
+  EXPECT_EQ("SetTimer 10000 1000 | mode 2 pass 0 robot 0,15 heading 0", host.calls.back());
+  DeliverTicks(model, host, 3);
+  host.calls.clear();
+  ChangeStepInterval(model, host, 62);
+  ASSERT_EQ(1u, host.calls.size());
+  EXPECT_EQ("SetTimer 10000 62 | mode 2 pass 0 robot 0,12 heading 0", host.calls[0]);
+  EXPECT_EQ(SOLVER_TIMER_ID, model.TimerId);
+
+  // A new pace chosen while the first goal box is open arms nothing there;
+  // the second pass starts at it.
+  host.on_box = [this] {
+    const std::size_t before = host.calls.size();
+    ChangeStepInterval(model, host, 125);
+    EXPECT_EQ(before, host.calls.size()) << "the timer stays killed while the box is open";
+  };
+  EXPECT_EQ(21, DeliverTicks(model, host, 21)) << "the rest of the first pass";
+  EXPECT_EQ("SetTimer 10000 125 | mode 2 pass 1 robot 0,15 heading 0", host.calls.back());
+
+  // A re-arm that fails leaves the old timer, and its id, in force.
+  host.timer_answers.push_back(0);
+  ChangeStepInterval(model, host, 500);
+  EXPECT_EQ(SOLVER_TIMER_ID, model.TimerId);
+  EXPECT_EQ(500u, model.StepIntervalMs);
+
+  OnClickedStop(model, host);
+  host.calls.clear();
+  ChangeStepInterval(model, host, 250);
+  EXPECT_TRUE(host.calls.empty()) << "no timer after Stop";
 }
 
 TEST(TrailTest, EqualWhenMadeByTheSameStepsAndEmptiedLikeNew) {

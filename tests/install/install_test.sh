@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix and checks that the installed
-# program starts and the installed runner runs a maze.
+# program starts, with a maze on its command line too, that the installed
+# runner runs a maze, and that the desktop entry, the software-centre entry,
+# the file type and the manual pages are there and valid.
 set -euo pipefail
 build_dir=$1
 source_dir=$2
@@ -9,26 +11,62 @@ trap 'rm -rf "$prefix"' EXIT
 
 cmake --install "$build_dir" --prefix "$prefix" >/dev/null
 
+metainfo=share/metainfo/example.kestrune.Kestrune.metainfo.xml
 for file in bin/kestrune bin/kestrune-sim share/applications/kestrune.desktop \
             share/icons/hicolor/256x256/apps/kestrune.png share/icons/hicolor/16x16/apps/kestrune.png \
-            share/doc/kestrune/README.md; do
+            share/doc/kestrune/README.md share/doc/kestrune/kestrune.png \
+            share/mime/packages/kestrune.xml "$metainfo" \
+            share/man/man1/kestrune.1 share/man/man1/kestrune-sim.1; do
   [ -e "$prefix/$file" ] || { echo "not installed: $file"; exit 1; }
 done
 
-# The window program runs until it is closed: still running after two
-# seconds means it started; an exit before that is a failure.
-status=0
-QT_QPA_PLATFORM=offscreen timeout 2 "$prefix/bin/kestrune" || status=$?
-if [ "$status" -ne 124 ]; then
-  echo "the installed kestrune ended with status $status instead of running"
-  exit 1
-fi
+# The desktop entry opens a file given to it, of the type that claims .maze.
+desktop-file-validate "$prefix/share/applications/kestrune.desktop"
+grep -qx 'Exec=kestrune %f' "$prefix/share/applications/kestrune.desktop" ||
+  { echo "the desktop entry does not pass a file to kestrune"; exit 1; }
+grep -qx 'MimeType=application/x-kestrune-maze;' "$prefix/share/applications/kestrune.desktop" ||
+  { echo "the desktop entry names no maze type"; exit 1; }
+grep -q '<mime-type type="application/x-kestrune-maze">' "$prefix/share/mime/packages/kestrune.xml" &&
+  grep -q '<glob pattern="\*.maze"/>' "$prefix/share/mime/packages/kestrune.xml" &&
+  grep -q '<comment>' "$prefix/share/mime/packages/kestrune.xml" ||
+  { echo "the file type does not claim *.maze with a comment"; exit 1; }
+appstreamcli validate --no-net "$prefix/$metainfo" >/dev/null ||
+  { appstreamcli validate --no-net "$prefix/$metainfo"; exit 1; }
+
+# Each manual page reads without a warning and shows its options.
+for page in kestrune:--help kestrune-sim:--generate; do
+  name=${page%%:*}
+  text=$(MANWIDTH=80 man --warnings -l "$prefix/share/man/man1/$name.1" 2>"$prefix/man.err")
+  if [ -s "$prefix/man.err" ]; then
+    echo "man $name: $(cat "$prefix/man.err")"
+    exit 1
+  fi
+  case "$text" in
+    *"${page#*:}"*) ;;
+    *) echo "man $name does not document ${page#*:}"; exit 1 ;;
+  esac
+done
 
 maze="$prefix/empty.maze"
 for _ in $(seq 16); do printf '0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\r\n'; done > "$maze"
+
+# The window program runs until it is closed: still running after two
+# seconds means it started; an exit before that is a failure.
+for args in "" "$maze"; do
+  status=0
+  QT_QPA_PLATFORM=offscreen timeout 2 "$prefix/bin/kestrune" $args || status=$?
+  if [ "$status" -ne 124 ]; then
+    echo "the installed kestrune ${args:+with a maze }ended with status $status instead of running"
+    exit 1
+  fi
+done
+status=0
+QT_QPA_PLATFORM=offscreen timeout 10 "$prefix/bin/kestrune" "$maze" "$maze" 2>/dev/null || status=$?
+[ "$status" -eq 2 ] || { echo "two files gave status $status instead of 2"; exit 1; }
+
 output=$("$prefix/bin/kestrune-sim" "$maze")
 case "$output" in
   *'"completed":true,"ticks":48,'*) ;;
   *) echo "unexpected runner output: $output"; exit 1 ;;
 esac
-echo "installed program starts and the installed runner completes a maze"
+echo "installed program starts, with a maze too, the runner completes a maze, and the desktop files are valid"

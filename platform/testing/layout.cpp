@@ -1,0 +1,49 @@
+// The layout seam on the widgets' size hints and the style's text fields.
+#include "platform/testing/layout.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+
+#include <stdexcept>
+#include <string>
+
+#include "platform/private/window.h"
+
+namespace platform::seams {
+
+bool TextFits(CWnd& dialog, int id) {
+  auto* window = dynamic_cast<DialogWindow*>(
+      dialog.GetSafeHwnd() != nullptr ? dialog.GetSafeHwnd()->widget.data() : nullptr);
+  if (window == nullptr) throw std::logic_error("the window is not a dialog");
+  HWND control = window->Control(id);
+  QWidget* widget = control != nullptr ? control->widget.data() : nullptr;
+  if (widget == nullptr) throw std::out_of_range("no control " + std::to_string(id));
+  if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    option.editable = false;
+    const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                       QStyle::SC_ComboBoxEditField, combo);
+    for (int i = 0; i < combo->count(); ++i) {
+      if (combo->fontMetrics().horizontalAdvance(combo->itemText(i)) > field.width()) return false;
+    }
+    return true;
+  }
+  if (auto* button = qobject_cast<QPushButton*>(widget)) {
+    // Line by line, with the style's margins around the text.
+    const int margin = button->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
+    const QSize text = button->fontMetrics().size(0, button->text());
+    return text.width() + 2 * margin <= button->width() &&
+           text.height() + margin <= button->height();
+  }
+  if (qobject_cast<QLabel*>(widget) != nullptr || qobject_cast<QAbstractButton*>(widget) != nullptr)
+    return widget->sizeHint().width() <= widget->width();
+  return true;
+}
+
+}  // namespace platform::seams

@@ -1,0 +1,169 @@
+// The board by keyboard: Tab reaches it after the controls, a frame shows the
+// cursor's cell, the arrows and Home/End move it, Space edits the cell as a
+// click does, and assistive technology is told the cell and what it holds.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+#include "app/kestrune_dlg.h"
+#include "platform/testing/answer.h"
+#include "platform/testing/desktop.h"
+#include "platform/testing/dialogs.h"
+#include "platform/testing/input.h"
+#include "platform/testing/inspect.h"
+
+namespace {
+
+using core::Cell;
+using platform::seams::NavigationKey;
+
+constexpr std::uint32_t kRed = 0xFFFF0000u;
+constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
+constexpr std::uint32_t kBlack = 0xFF000000u;
+
+class BoardKeyboardTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(platform::seams::ShowDialog(dlg_));
+    platform::seams::ResizeClient(dlg_, 700, 480);  // cells of 30 pixels
+  }
+  void TearDown() override { platform::seams::DestroyDialog(dlg_); }
+
+  bool BoardHasFocus() { return platform::seams::Control(dlg_, IDC_BOARD).has_focus; }
+
+  // Tabs on until the board has the focus; false when it never comes.
+  bool TabToBoard() {
+    for (int i = 0; i < 20 && !BoardHasFocus(); ++i)
+      platform::seams::PressKey(dlg_, platform::seams::Key::Tab);
+    return BoardHasFocus();
+  }
+
+  void Press(NavigationKey key, int times = 1) {
+    for (int i = 0; i < times; ++i) platform::seams::PressKey(dlg_, key);
+  }
+
+  std::optional<Cell> Cursor() const { return dlg_.GetPainter().CursorCell(); }
+  std::int32_t MazeAt(Cell cell) const { return dlg_.GetModel().MazeGrid[core::CellIndex(cell)]; }
+  std::string Description() { return platform::seams::AccessibleDescription(dlg_, IDC_BOARD); }
+
+  CKestruneDlg dlg_;
+};
+
+TEST_F(BoardKeyboardTest, TabReachesTheBoardLastAndItsCursorShowsOnlyWhileItHasTheFocus) {
+  const std::vector<int> order = platform::seams::TabOrder(dlg_);
+  ASSERT_GE(order.size(), 2u);
+  EXPECT_EQ(order[order.size() - 2], IDC_RANDOM_MAZE);
+  EXPECT_EQ(order.back(), IDC_BOARD);
+  EXPECT_EQ(platform::seams::AccessibleName(dlg_, IDC_BOARD), "Board");
+
+  EXPECT_EQ(Cursor(), std::nullopt);
+  ASSERT_TRUE(TabToBoard());
+  EXPECT_EQ(Cursor(), (Cell{0, 0}));
+  platform::seams::PressKey(dlg_, platform::seams::Key::Tab);
+  EXPECT_FALSE(BoardHasFocus());
+  EXPECT_EQ(Cursor(), std::nullopt);
+}
+
+TEST_F(BoardKeyboardTest, ArrowsHomeAndEndMoveTheCursorWithinTheBoard) {
+  ASSERT_TRUE(TabToBoard());
+  struct Step {
+    NavigationKey key;
+    int times;
+    Cell expected;
+  };
+  const Step steps[] = {
+      {NavigationKey::Left, 1, {0, 0}},  // the left edge holds it
+      {NavigationKey::Up, 1, {0, 0}},    // so does the top
+      {NavigationKey::Right, 3, {3, 0}},   {NavigationKey::Down, 2, {3, 2}},
+      {NavigationKey::End, 1, {15, 2}},     // the end of the row
+      {NavigationKey::Right, 1, {15, 2}},   // the right edge
+      {NavigationKey::Down, 20, {15, 15}},  // the bottom edge
+      {NavigationKey::Home, 1, {0, 15}},    // the start of the row
+      {NavigationKey::Up, 1, {0, 14}},
+  };
+  for (const Step& step : steps) {
+    Press(step.key, step.times);
+    EXPECT_EQ(Cursor(), step.expected) << "to " << step.expected.x << "," << step.expected.y;
+  }
+}
+
+TEST_F(BoardKeyboardTest, SpaceDoesWhatAClickDoesInEitherModeButNeverOnTheFixedCells) {
+  ASSERT_TRUE(TabToBoard());
+  Press(NavigationKey::Right);
+  platform::seams::InvalidationRecorder invalidations;
+  Press(NavigationKey::Space);
+  EXPECT_EQ(MazeAt({1, 0}), core::CELL_OBSTACLE);
+  auto records = invalidations.Take();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].erase, FALSE) << "as a mouse edit";
+  Press(NavigationKey::Space);
+  EXPECT_TRUE(invalidations.Take().empty()) << "an obstacle already: nothing changes";
+
+  // The mode is chosen with the radio button; the cursor is where it was.
+  platform::seams::ClickControl(dlg_, IDC_REMOVE_OBSTACLE);
+  ASSERT_TRUE(TabToBoard());
+  EXPECT_EQ(Cursor(), (Cell{1, 0}));
+  Press(NavigationKey::Space);
+  EXPECT_EQ(MazeAt({1, 0}), core::CELL_OPEN);
+
+  // The goal, row 3 column 12, and the start, row 15 column 0.
+  platform::seams::ClickControl(dlg_, IDC_PUT_OBSTACLE);
+  ASSERT_TRUE(TabToBoard());
+  const core::Grid before = dlg_.GetModel().MazeGrid;
+  Press(NavigationKey::Down, 3);
+  Press(NavigationKey::Right, 11);
+  ASSERT_EQ(Cursor(), core::GOAL_CELL);
+  Press(NavigationKey::Space);
+  Press(NavigationKey::Home);
+  Press(NavigationKey::Down, 12);
+  ASSERT_EQ(Cursor(), core::START_CELL);
+  Press(NavigationKey::Space);
+  EXPECT_EQ(dlg_.GetModel().MazeGrid, before);
+}
+
+TEST_F(BoardKeyboardTest, SpaceEditsNothingDuringARun) {
+  platform::seams::ClickControl(dlg_, IDC_START);
+  ASSERT_TRUE(TabToBoard());
+  const core::Grid before = dlg_.GetModel().MazeGrid;
+  Press(NavigationKey::Right, 2);
+  Press(NavigationKey::Space);
+  EXPECT_EQ(dlg_.GetModel().MazeGrid, before);
+  EXPECT_EQ(Cursor(), (Cell{2, 0})) << "the cursor still moves";
+  platform::seams::ClickControl(dlg_, IDC_STOP);
+}
+
+TEST_F(BoardKeyboardTest, AssistiveTechnologyIsToldTheCellAndWhatItHolds) {
+  ASSERT_TRUE(TabToBoard());
+  EXPECT_EQ(Description(), "row 0, column 0: empty");
+  Press(NavigationKey::Right);
+  Press(NavigationKey::Space);
+  EXPECT_EQ(Description(), "row 0, column 1: obstacle");
+  Press(NavigationKey::Down, 3);
+  Press(NavigationKey::Right, 11);
+  EXPECT_EQ(Description(), "row 3, column 12: goal");
+  Press(NavigationKey::Home);
+  Press(NavigationKey::Down, 12);
+  EXPECT_EQ(Description(), "row 15, column 0: start, robot");
+}
+
+TEST_F(BoardKeyboardTest, TheCursorIsAFrameThatHidesNothingInTheCell) {
+  ASSERT_TRUE(TabToBoard());
+  Press(NavigationKey::Right, 2);
+  Press(NavigationKey::Down, 2);
+  Press(NavigationKey::Space);  // an obstacle in cell (2, 2): pixels 220 to 249, 60 to 89
+  platform::seams::ProcessEvents(std::chrono::milliseconds(50));
+  auto image = platform::seams::GrabClient(dlg_);
+  EXPECT_EQ(image.Pixel(221, 75), kRed) << "the frame's left side";
+  EXPECT_EQ(image.Pixel(235, 88), kRed) << "its bottom";
+  EXPECT_EQ(image.Pixel(235, 75), kWhite) << "the obstacle inside it";
+  EXPECT_EQ(image.Pixel(223, 75), kWhite) << "the obstacle reaches its edge";
+
+  platform::seams::PressKey(dlg_, platform::seams::Key::Tab);
+  platform::seams::ProcessEvents(std::chrono::milliseconds(50));
+  image = platform::seams::GrabClient(dlg_);
+  EXPECT_EQ(image.Pixel(221, 75), kBlack) << "no frame without the focus";
+  EXPECT_EQ(image.Pixel(235, 75), kWhite);
+}
+
+}  // namespace

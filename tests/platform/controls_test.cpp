@@ -1,0 +1,263 @@
+// Buttons, a check box and a drop-down list driven by every means a user
+// has (mouse, keyboard, the accessible actions): each change by the user
+// notifies the dialog exactly once, and the program's own calls notify
+// nobody. A dialog of its own, registered as this test program's resources.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/dialog.h"
+#include "platform/resources.h"
+#include "platform/testing/accessibility.h"
+#include "platform/testing/answer.h"
+#include "platform/testing/dialogs.h"
+#include "platform/testing/drop_down.h"
+#include "platform/testing/input.h"
+#include "platform/testing/inspect.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using platform::ControlKind;
+using platform::seams::Key;
+using platform::seams::kPressAction;
+using platform::seams::kShowMenuAction;
+using platform::seams::kToggleAction;
+
+constexpr UINT IDD_CONTROLS = 210;
+constexpr int IDC_ONE = 10;
+constexpr int IDC_TWO = 11;
+constexpr int IDC_PUSH = 20;
+constexpr int IDC_CHECK = 30;
+constexpr int IDC_LABEL = 40;
+constexpr int IDC_LIST = 41;
+constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
+
+constexpr platform::DialogItemTemplate kItems[] = {
+    {ControlKind::GroupBox, -1, "Group", 7, 7, 85, 58, kChild | BS_GROUPBOX},
+    {ControlKind::AutoRadioButton, IDC_ONE, "One", 15, 26, 57, 10, kChild | BS_AUTORADIOBUTTON},
+    {ControlKind::AutoRadioButton, IDC_TWO, "Two", 15, 42, 57, 10, kChild | BS_AUTORADIOBUTTON},
+    {ControlKind::PushButton, IDC_PUSH, "Push", 7, 71, 50, 14, kChild | WS_TABSTOP},
+    {ControlKind::AutoCheckBox, IDC_CHECK, "Check", 7, 90, 60, 10,
+     kChild | BS_AUTOCHECKBOX | WS_TABSTOP},
+    {ControlKind::Static, IDC_LABEL, "Pick", 7, 106, 22, 8, kChild | SS_LEFT},
+    {ControlKind::ComboBox, IDC_LIST, "", 30, 104, 65, 70,
+     kChild | CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP},
+};
+constexpr platform::DialogTemplate kDialogs[] = {
+    {IDD_CONTROLS, 0, 0, 200, 140, WS_POPUP | WS_VISIBLE | WS_CAPTION | DS_SHELLFONT, 0, "Controls",
+     "MS Shell Dlg", 8, 400, false, kItems},
+};
+const platform::ModuleResources kResources = {kDialogs, {}, nullptr};
+const platform::ResourceRegistration kRegistration{kResources};
+
+class CControlsDlg : public CDialogEx {
+ public:
+  CControlsDlg() : CDialogEx(IDD_CONTROLS) {}
+
+  std::vector<std::string> log;
+  CButton one;
+  CButton two;
+  CButton check;
+  CComboBox list;
+
+  // The log since the last call.
+  std::vector<std::string> Take() { return std::exchange(log, {}); }
+
+ protected:
+  void DoDataExchange(CDataExchange* pDX) override {
+    CDialogEx::DoDataExchange(pDX);
+    DDX_Control(pDX, IDC_ONE, one);
+    DDX_Control(pDX, IDC_TWO, two);
+    DDX_Control(pDX, IDC_CHECK, check);
+    DDX_Control(pDX, IDC_LIST, list);
+  }
+  BOOL OnInitDialog() override {
+    CDialogEx::OnInitDialog();
+    one.SetCheck(BST_CHECKED);
+    for (const char* item : {"Red", "Green", "Blue"}) list.AddString(item);
+    list.SetCurSel(1);
+    return TRUE;
+  }
+  afx_msg void OnClickedOne() { log.push_back("one " + std::to_string(one.GetCheck())); }
+  afx_msg void OnClickedTwo() { log.push_back("two " + std::to_string(two.GetCheck())); }
+  afx_msg void OnClickedPush() { log.push_back("push"); }
+  afx_msg void OnClickedCheck() { log.push_back("check " + std::to_string(check.GetCheck())); }
+  afx_msg void OnSelChangeList() { log.push_back("list " + std::to_string(list.GetCurSel())); }
+
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CControlsDlg, CDialogEx)
+ON_BN_CLICKED(IDC_ONE, &CControlsDlg::OnClickedOne)
+ON_BN_CLICKED(IDC_TWO, &CControlsDlg::OnClickedTwo)
+ON_BN_CLICKED(IDC_PUSH, &CControlsDlg::OnClickedPush)
+ON_BN_CLICKED(IDC_CHECK, &CControlsDlg::OnClickedCheck)
+ON_CBN_SELCHANGE(IDC_LIST, &CControlsDlg::OnSelChangeList)
+END_MESSAGE_MAP()
+
+using Log = std::vector<std::string>;
+
+class ControlsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(platform::seams::ShowDialog(dlg_));
+    ASSERT_TRUE(dlg_.Take().empty()) << "the program's own checks and selection notify nobody";
+  }
+  void TearDown() override { platform::seams::DestroyDialog(dlg_); }
+
+  // The log once `count` entries came (a pressed action releases later), or
+  // after a short wait when fewer come.
+  Log Wait(std::size_t count) {
+    platform::seams::ProcessEventsUntil([&] { return dlg_.log.size() >= count; }, 2s);
+    platform::seams::ProcessEvents(50ms);  // and nothing more comes after them
+    return dlg_.Take();
+  }
+
+  void Focus(int id) {
+    for (int i = 0; i < 10 && !platform::seams::Control(dlg_, id).has_focus; ++i)
+      platform::seams::PressKey(dlg_, Key::Tab);
+    ASSERT_TRUE(platform::seams::Control(dlg_, id).has_focus) << id;
+  }
+
+  CControlsDlg dlg_;
+};
+
+TEST_F(ControlsTest, ARadioButtonNotifiesOnceForEveryChangeByTheUserAndNeverForTheProgram) {
+  // The accessible Toggle action, the fault seen from outside: the check
+  // moved to Two, so the dialog must hear of it.
+  ASSERT_TRUE(platform::seams::DoAccessibleAction(dlg_, IDC_TWO, kToggleAction));
+  EXPECT_EQ(Wait(1), Log{"two 1"});
+  EXPECT_EQ(dlg_.one.GetCheck(), BST_UNCHECKED);
+  // Toggling the checked one changes nothing: an exclusive button stays checked.
+  ASSERT_TRUE(platform::seams::DoAccessibleAction(dlg_, IDC_TWO, kToggleAction));
+  EXPECT_EQ(Wait(0), Log{});
+  EXPECT_EQ(dlg_.two.GetCheck(), BST_CHECKED);
+
+  platform::seams::ClickControl(dlg_, IDC_ONE);
+  EXPECT_EQ(Wait(1), Log{"one 1"}) << "the mouse, once, not once more for the toggle";
+  platform::seams::ClickControl(dlg_, IDC_ONE);
+  EXPECT_EQ(Wait(1), Log{"one 1"}) << "a click on the checked button still notifies";
+
+  // The keyboard: the arrow keys move the check, Space clicks.
+  platform::seams::PressKey(dlg_, Key::Down);
+  EXPECT_EQ(Wait(1), Log{"two 1"});
+  EXPECT_TRUE(platform::seams::Control(dlg_, IDC_TWO).has_focus);
+  platform::seams::PressKey(dlg_, Key::Up);
+  EXPECT_EQ(Wait(1), Log{"one 1"});
+  platform::seams::PressKey(dlg_, Key::Space);
+  EXPECT_EQ(Wait(1), Log{"one 1"});
+
+  dlg_.two.SetCheck(BST_CHECKED);
+  dlg_.one.SetCheck(BST_UNCHECKED);
+  EXPECT_EQ(Wait(0), Log{}) << "BM_SETCHECK notifies nobody";
+  const auto actions = platform::seams::Accessible(dlg_, IDC_ONE).actions;
+  EXPECT_NE(std::find(actions.begin(), actions.end(), kToggleAction), actions.end());
+}
+
+TEST_F(ControlsTest, ACheckBoxNotifiesOnceForEveryChangeByTheUser) {
+  const auto info = platform::seams::Accessible(dlg_, IDC_CHECK);
+  EXPECT_EQ(info.name, "Check");
+  EXPECT_TRUE(info.checkable);
+  EXPECT_FALSE(info.checked);
+
+  struct Means {
+    const char* what;
+    void (*act)(CControlsDlg&);
+  };
+  const Means means[] = {
+      {"mouse", [](CControlsDlg& d) { platform::seams::ClickControl(d, IDC_CHECK); }},
+      {"Space", [](CControlsDlg& d) { platform::seams::PressKey(d, Key::Space); }},
+      {"accessible Toggle",
+       [](CControlsDlg& d) {
+         ASSERT_TRUE(platform::seams::DoAccessibleAction(d, IDC_CHECK, kToggleAction));
+       }},
+  };
+  Focus(IDC_CHECK);
+  int expected = BST_UNCHECKED;
+  for (const Means& m : means) {
+    for (int turn = 0; turn < 2; ++turn) {
+      expected = expected == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED;
+      m.act(dlg_);
+      EXPECT_EQ(Wait(1), Log{"check " + std::to_string(expected)}) << m.what << ", turn " << turn;
+      EXPECT_EQ(platform::seams::Accessible(dlg_, IDC_CHECK).checked, expected == BST_CHECKED)
+          << m.what;
+    }
+  }
+  dlg_.check.SetCheck(BST_CHECKED);
+  EXPECT_EQ(Wait(0), Log{}) << "BM_SETCHECK notifies nobody";
+}
+
+TEST_F(ControlsTest, APushButtonPressedThroughItsAccessibleActionIsAClick) {
+  ASSERT_TRUE(platform::seams::DoAccessibleAction(dlg_, IDC_PUSH, kPressAction));
+  EXPECT_EQ(Wait(1), Log{"push"});
+  platform::seams::ClickControl(dlg_, IDC_PUSH);
+  EXPECT_EQ(Wait(1), Log{"push"});
+  EXPECT_FALSE(platform::seams::DoAccessibleAction(dlg_, IDC_PUSH, kToggleAction))
+      << "a push button has no check to toggle";
+  CButton push;
+  CDataExchange exchange(&dlg_);
+  DDX_Control(&exchange, IDC_PUSH, push);
+  push.EnableWindow(FALSE);
+  EXPECT_FALSE(platform::seams::DoAccessibleAction(dlg_, IDC_PUSH, kPressAction))
+      << "a disabled button offers no press";
+  EXPECT_EQ(Wait(0), Log{});
+}
+
+TEST_F(ControlsTest, ADropDownListIsNamedByItsLabelAndNotifiesOnceForEveryChoiceByTheUser) {
+  const auto info = platform::seams::Accessible(dlg_, IDC_LIST);
+  EXPECT_EQ(info.labelled_by, std::vector<std::string>{"Pick"});
+  EXPECT_EQ(info.value, "Green");
+  EXPECT_TRUE(info.focusable);
+  EXPECT_EQ(dlg_.list.GetCurSel(), 1);
+
+  // The keyboard on the closed box.
+  Focus(IDC_LIST);
+  platform::seams::PressKey(dlg_, Key::Down);
+  EXPECT_EQ(Wait(1), Log{"list 2"});
+  platform::seams::PressKey(dlg_, Key::Down);
+  EXPECT_EQ(Wait(0), Log{}) << "past the last item nothing changes";
+  platform::seams::PressKey(dlg_, Key::Up);
+  EXPECT_EQ(Wait(1), Log{"list 1"});
+
+  // The accessible ShowMenu action drops the list; the keyboard chooses in it.
+  ASSERT_TRUE(platform::seams::DoAccessibleAction(dlg_, IDC_LIST, kShowMenuAction));
+  ASSERT_TRUE(platform::seams::ProcessEventsUntil(
+      [&] { return platform::seams::ListShown(dlg_, IDC_LIST); }, 2s));
+  platform::seams::PressKeyInList(dlg_, IDC_LIST, Key::Up);
+  EXPECT_EQ(Wait(0), Log{}) << "moving in the dropped list chooses nothing yet";
+  platform::seams::PressKeyInList(dlg_, IDC_LIST, Key::Return);
+  EXPECT_EQ(Wait(1), Log{"list 0"});
+  EXPECT_FALSE(platform::seams::ListShown(dlg_, IDC_LIST));
+  EXPECT_EQ(platform::seams::Accessible(dlg_, IDC_LIST).value, "Red");
+
+  // The mouse: a click drops the list, a click on an item chooses it.
+  platform::seams::ClickControl(dlg_, IDC_LIST);
+  ASSERT_TRUE(platform::seams::ProcessEventsUntil(
+      [&] { return platform::seams::ListShown(dlg_, IDC_LIST); }, 2s));
+  platform::seams::ClickListItem(dlg_, IDC_LIST, 2);
+  EXPECT_EQ(Wait(1), Log{"list 2"});
+  platform::seams::WheelOver(dlg_, IDC_LIST, false);
+  EXPECT_EQ(Wait(1), Log{"list 1"}) << "the wheel, one notch up";
+
+  EXPECT_EQ(dlg_.list.SetCurSel(0), 0);
+  EXPECT_EQ(dlg_.list.SetCurSel(7), CB_ERR);
+  EXPECT_EQ(dlg_.list.GetCurSel(), CB_ERR) << "out of range clears the selection";
+  EXPECT_EQ(Wait(0), Log{}) << "CB_SETCURSEL notifies nobody";
+}
+
+TEST(ComboBox, TheFirstStringAddedIsNotSelected) {
+  CControlsDlg dlg;
+  platform::seams::ScopedDialog shown(dlg);
+  CComboBox unbound;
+  EXPECT_EQ(unbound.AddString("x"), CB_ERR) << "no window, no item";
+  EXPECT_EQ(unbound.GetCurSel(), CB_ERR);
+  EXPECT_EQ(dlg.list.AddString("Black"), 3);
+  EXPECT_EQ(dlg.list.GetCurSel(), 1) << "adding keeps the selection";
+}
+
+}  // namespace
