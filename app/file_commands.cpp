@@ -37,6 +37,12 @@ bool LoadMazeFromPath(CWnd& owner, core::Grid& maze, const std::string& path) {
   const files::LoadResult result = files::LoadMazeFile(maze, path, [&owner](const files::LoadError&) {
     owner.MessageBox("Load Maze error!", ERROR_CAPTION, ERROR_BOX);
   });
+  if (result.stopped) {
+    // One box more, in place of the boxes of the lines left unread.
+    const std::string text = "Load Maze error! Too many bad lines: the load stopped at line " +
+                             std::to_string(result.errors.back().line) + ".";
+    owner.MessageBox(text.c_str(), ERROR_CAPTION, ERROR_BOX);
+  }
   if (!result.opened || !result.read_error.empty()) {
     owner.MessageBox("Load Maze error!", ERROR_CAPTION, ERROR_BOX);
   }

@@ -14,8 +14,10 @@ inline constexpr const char* MAZE_FILTER = "Maze files (*.maze)|*.maze|All files
 inline constexpr const char* WEIGHTS_FILTER = "Weight files (*.wei)|*.wei|All files (*.*)|*.*|";
 
 // Asks for an existing file and loads it into `maze`. Each line that does not
-// convert shows "Load Maze error!" at once, while loading goes on; a file
-// that cannot be read shows it too. Then the whole window is repainted with
+// convert shows "Load Maze error!" at once, while loading goes on, up to
+// files::MAX_BAD_LINES of them, and one last box then says that the load
+// stopped there; a file that cannot be read, or is longer than
+// files::MAX_MAZE_FILE_BYTES, shows "Load Maze error!" too. Then the whole window is repainted with
 // erasing. A cancelled dialog changes nothing and repaints nothing.
 // Returns whether a file was loaded, as LoadMazeFromPath.
 bool OnClickedLoadMaze(CWnd& owner, core::Grid& maze);

@@ -34,7 +34,7 @@ constexpr DialogItemTemplate kMainDialogItems[] = {
     {ControlKind::AutoCheckBox, IDC_SHOW_MAP, "Show Map", 7, 175, 60, 10,
      kChild | BS_AUTOCHECKBOX | WS_TABSTOP},
     {ControlKind::Static, IDC_SPEED_LABEL, "Speed", 7, 188, 22, 8, kChild | SS_LEFT},
-    {ControlKind::ComboBox, IDC_SPEED, "", 30, 186, 65, 70,
+    {ControlKind::ComboBox, IDC_SPEED, "", 33, 186, 62, 70,
      kChild | CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP},
     {ControlKind::PushButton, IDC_RANDOM_MAZE, "Random Maze", 60, 71, 38, 22,
      kChild | BS_PUSHBUTTON | BS_MULTILINE | WS_TABSTOP},

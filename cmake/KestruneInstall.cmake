@@ -30,8 +30,10 @@ if(TARGET kestrune)
   install(FILES ${PROJECT_BINARY_DIR}/example.kestrune.Kestrune.metainfo.xml
           DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 endif()
-install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/kestrune.png
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kestrune)
+# The README's pictures keep the place its links give them.
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kestrune)
+install(FILES ${PROJECT_SOURCE_DIR}/docs/kestrune.png ${PROJECT_SOURCE_DIR}/docs/kestrune-map.png
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kestrune/docs)
 
 set(CPACK_PACKAGE_NAME kestrune)
 set(CPACK_PACKAGE_VENDOR "Kestrune developers")

@@ -2,7 +2,9 @@
 // field by field, with quoting, escapes and the UTF-8 byte-order mark.
 #include "csv/ifstream.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>  // memchr, memcmp
 
 #include "csv/replace_all.h"
 
@@ -11,6 +13,12 @@ namespace csv {
 namespace {
 
 constexpr std::array<char, 3> kByteOrderMark{'\xEF', '\xBB', '\xBF'};
+// The first block is small, for the small files that mazes are; each block
+// that comes back full doubles the next, up to kBlockSize.
+constexpr std::size_t kFirstBlockSize = 4 * 1024;
+constexpr std::size_t kBlockSize = 64 * 1024;
+// What a line may hold before the mark and the carriage return are removed.
+constexpr std::size_t kRawLineLength = MAX_LINE_LENGTH + kByteOrderMark.size() + 1;
 
 }  // namespace
 
@@ -32,22 +40,86 @@ void ifstream::open(const char* name) {
   field_count = 0;
   return_blank_lines = false;
 
+  block_pos = 0;
+  block_end = 0;
+  block_full = false;
+  input_ended = false;
+  bytes_read = 0;
+  max_input_bytes = std::numeric_limits<std::uint64_t>::max();
+  limit_reached = false;
+
   if (file_stream.is_open()) {
     file_stream.close();
   }
-  // Binary, so that the line ends reach next_line() as they are on disk and
-  // CR LF is folded there, the same on every platform.
-  file_stream.open(name, std::ios::in | std::ios::binary);
-  if (!file_stream.is_open()) {
-    return;
-  }
-  std::array<char, 3> head{};
-  file_stream.read(head.data(), static_cast<std::streamsize>(head.size()));
-  bom_found = file_stream.gcount() == static_cast<std::streamsize>(head.size()) &&
-              head == kByteOrderMark;
-  // A file shorter than the mark sets end and fail; the text starts over.
   file_stream.clear();
-  file_stream.seekg(0);
+  // Binary, so that the line ends reach next_line() as they are on disk and
+  // CR LF is folded there, the same on every platform. The byte-order mark
+  // is looked for in the first block, read with the first line, so that a
+  // pipe is read once from its start like a file.
+  file_stream.open(name, std::ios::in | std::ios::binary);
+}
+
+void ifstream::limit_input(std::uint64_t max_bytes) { max_input_bytes = max_bytes; }
+
+bool ifstream::fill_block() {
+  block_pos = 0;
+  block_end = 0;
+  if (input_ended) {
+    return false;
+  }
+  if (block.empty()) {
+    block.resize(kFirstBlockSize);
+  } else if (block_full && block.size() < kBlockSize) {
+    block.resize(block.size() * 2);
+  }
+  std::size_t wanted = block.size();
+  if (bytes_read >= max_input_bytes) {
+    // One byte more tells a file that ends at the limit from a longer one.
+    wanted = 1;
+  } else if (max_input_bytes - bytes_read < wanted) {
+    wanted = static_cast<std::size_t>(max_input_bytes - bytes_read);
+  }
+  file_stream.read(block.data(), static_cast<std::streamsize>(wanted));
+  const auto got = static_cast<std::size_t>(file_stream.gcount());
+  if (got == 0) {
+    // The end of the input, a read error (bad()) or a file never opened.
+    input_ended = true;
+    return false;
+  }
+  if (bytes_read >= max_input_bytes) {
+    limit_reached = true;
+    input_ended = true;
+    return false;
+  }
+  bytes_read += got;
+  block_end = got;
+  block_full = got == block.size();
+  return true;
+}
+
+bool ifstream::read_raw_line(std::size_t keep, bool& cut) {
+  cut = false;
+  for (;;) {
+    if (block_pos == block_end && !fill_block()) {
+      return false;
+    }
+    const char* start = block.data() + block_pos;
+    const std::size_t available = block_end - block_pos;
+    const void* line_feed = std::memchr(start, '\n', available);
+    const std::size_t length =
+        line_feed != nullptr ? static_cast<std::size_t>(static_cast<const char*>(line_feed) - start)
+                             : available;
+    const std::size_t room = keep - std::min(keep, line_buffer.size());
+    line_buffer.append(start, std::min(length, room));
+    if (length > room) {
+      cut = true;
+    }
+    block_pos += length;
+    if (line_feed != nullptr) {
+      ++block_pos;
+      return true;
+    }
+  }
 }
 
 void ifstream::use_delimiter(char new_delimiter, const std::string& new_escape) {
@@ -65,12 +137,21 @@ void ifstream::strip_quotes(bool enabled, char quote, const std::string& new_esc
 bool ifstream::next_line() {
   for (;;) {
     line_buffer.clear();
-    if (file_stream.eof()) {
+    if (input_ended && block_pos == block_end) {
       return false;
     }
-    std::getline(file_stream, line_buffer);
-    const bool ended_by_line_feed = !file_stream.eof() && !file_stream.fail();
-    if (ended_by_line_feed && !line_buffer.empty() && line_buffer.back() == '\r') {
+    if (!first_line_seen && fill_block()) {
+      bom_found = block_end >= kByteOrderMark.size() &&
+                  std::memcmp(block.data(), kByteOrderMark.data(), kByteOrderMark.size()) == 0;
+    }
+    bool cut = false;
+    const bool ended_by_line_feed = read_raw_line(kRawLineLength, cut);
+    if (limit_reached) {
+      // The line goes on past the limit: it is not returned half read.
+      line_buffer.clear();
+      return false;
+    }
+    if (ended_by_line_feed && !cut && !line_buffer.empty() && line_buffer.back() == '\r') {
       line_buffer.pop_back();
     }
     read_pos = 0;
@@ -80,11 +161,14 @@ bool ifstream::next_line() {
         line_buffer.erase(0, kByteOrderMark.size());
       }
     }
+    if (line_buffer.size() > MAX_LINE_LENGTH) {
+      line_buffer.resize(MAX_LINE_LENGTH);
+    }
     if (!line_buffer.empty()) {
       break;
     }
     // A blank line, an unreadable stream or the end right after a line end.
-    if (stop_at_blank_line || !file_stream.good()) {
+    if (stop_at_blank_line || (input_ended && block_pos == block_end)) {
       return false;
     }
     if (return_blank_lines) {

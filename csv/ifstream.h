@@ -4,11 +4,20 @@
 
 #include <cstdint>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace csv {
+
+// The longest line kept, in bytes, after the byte-order mark and the carriage
+// return before the line feed are removed. A longer line reads as its first
+// MAX_LINE_LENGTH bytes, as though it ended there; the rest of it is skipped
+// without being stored. Sixteen fields of numbers, however written, fit many
+// times over.
+inline constexpr std::size_t MAX_LINE_LENGTH = 64 * 1024;
 
 class ifstream {
  public:
@@ -29,9 +38,15 @@ class ifstream {
   // `enabled` is true.
   void strip_quotes(bool enabled, char quote, const std::string& escaped_quote);
 
-  // Reads the next line; false at the end of the input, at a blank line and
-  // when the file cannot be read. A carriage return right before the line
-  // feed is dropped, so CR LF and LF files read alike.
+  // Reading ends, as at the end of the input, once `max_bytes` bytes of the
+  // file have been read and more follow; input_limit_reached() then says so.
+  // A line cut short by the limit is not returned. No limit after open().
+  void limit_input(std::uint64_t max_bytes);
+
+  // Reads the next line; false at the end of the input, at a blank line,
+  // when the file cannot be read and at the input limit. A carriage return
+  // right before the line feed is dropped, so CR LF and LF files read alike.
+  // Only the first MAX_LINE_LENGTH bytes of a line are kept.
   bool next_line();
 
   // Takes the next field of the current line and returns it decoded. Past
@@ -47,10 +62,19 @@ class ifstream {
   bool is_open() const { return file_stream.is_open(); }
   // True after a read error, which ends the input like its end does.
   bool bad() const { return file_stream.bad(); }
+  // True once reading stopped at the limit set by limit_input().
+  bool input_limit_reached() const { return limit_reached; }
   // Lines returned by next_line() so far; the current line's number.
   std::uint32_t line_number() const { return line_count; }
 
  private:
+  // Reads the next block of the file into `block`; false at the end of the
+  // input, on a read error and at the input limit, which all end the input.
+  bool fill_block();
+  // Reads up to the next line feed into line_buffer, keeping at most
+  // `keep` bytes; true when a line feed ended the line.
+  bool read_raw_line(std::size_t keep, bool& cut);
+
   std::ifstream file_stream;
   std::string line_buffer;
   std::string::size_type read_pos = 0;
@@ -68,6 +92,15 @@ class ifstream {
   std::uint32_t field_count = 0;
   std::string field_text;
   bool return_blank_lines = false;
+  // The file is read in large blocks; lines are cut out of them.
+  std::vector<char> block;
+  std::size_t block_pos = 0;
+  std::size_t block_end = 0;
+  bool block_full = false;
+  bool input_ended = false;
+  std::uint64_t bytes_read = 0;
+  std::uint64_t max_input_bytes = std::numeric_limits<std::uint64_t>::max();
+  bool limit_reached = false;
 };
 
 // Takes the next field and converts it with standard formatted extraction

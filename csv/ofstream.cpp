@@ -12,6 +12,8 @@ namespace csv {
 ofstream::ofstream(const char* file_name)
     : file_stream(file_name, std::ios::out | std::ios::trunc | std::ios::binary) {}
 
+ofstream::ofstream() : to_memory(true) {}
+
 void ofstream::use_delimiter(char new_delimiter, const std::string& new_escape) {
   delimiter = std::string(1, new_delimiter);
   delimiter_escape = new_escape;
@@ -67,21 +69,36 @@ void ofstream::write_text_field(std::string text) {
   put(quote_char + text + quote_char);
 }
 
-void ofstream::flush() { file_stream.flush(); }
+void ofstream::flush() {
+  if (!to_memory) {
+    file_stream.flush();
+  }
+}
 
-void ofstream::close() { file_stream.close(); }
+void ofstream::close() {
+  if (!to_memory) {
+    file_stream.close();
+  }
+}
 
 void ofstream::put(const std::string& text) {
   // Text mode on Windows stores every line feed as CR LF; the files must
   // hold the same bytes wherever they are written.
+  const auto write = [this](const char* bytes, std::size_t count) {
+    if (to_memory) {
+      memory.append(bytes, count);
+    } else {
+      file_stream.write(bytes, static_cast<std::streamsize>(count));
+    }
+  };
   std::string::size_type start = 0;
   std::string::size_type lf;
   while ((lf = text.find('\n', start)) != std::string::npos) {
-    file_stream.write(text.data() + start, static_cast<std::streamsize>(lf - start));
-    file_stream.write("\r\n", 2);
+    write(text.data() + start, lf - start);
+    write("\r\n", 2);
     start = lf + 1;
   }
-  file_stream.write(text.data() + start, static_cast<std::streamsize>(text.size() - start));
+  write(text.data() + start, text.size() - start);
 }
 
 void ofstream::begin_field() {

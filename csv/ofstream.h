@@ -13,6 +13,9 @@ class ofstream {
   // Never throws because of the file: a failure leaves the stream failed,
   // and every later write does nothing; see good() and fail().
   explicit ofstream(const char* file_name);
+  // Writes into memory, for a caller that puts the bytes where it chooses
+  // (see contents()); never fails.
+  ofstream();
   ofstream(const ofstream&) = delete;
   ofstream& operator=(const ofstream&) = delete;
 
@@ -40,6 +43,9 @@ class ofstream {
   bool good() const { return file_stream.good(); }
   bool fail() const { return file_stream.fail(); }
 
+  // Everything written so far by a writer made without a file name.
+  const std::string& contents() const { return memory; }
+
  private:
   // Writes `text` as it stands, except that each line feed is written as
   // carriage return and line feed.
@@ -53,6 +59,8 @@ class ofstream {
   bool quote_enabled = false;
   char quote_char = '"';
   std::string escaped_quote = "&quot;";
+  bool to_memory = false;
+  std::string memory;
 };
 
 }  // namespace csv

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Makes docs/kestrune.png, the README's picture: the real program under a
-# virtual X server loads docs/screenshot.maze through its own Load Maze
-# dialog, runs for about five seconds and is photographed mid-run.
+# Makes the README's pictures from the real program under a virtual X
+# server: it loads docs/screenshot.maze through its own Load Maze dialog and
+# runs; docs/kestrune.png is taken about five seconds into the run, then Show
+# Map is ticked and docs/kestrune-map.png is taken a few steps later, before
+# the robot reaches the goal.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -29,19 +31,31 @@ trap 'kill "$xvfb_pid" 2>/dev/null || true' EXIT
 sleep 1
 export DISPLAY=$display
 
-build/default/app/kestrune &
+# Settings of its own, so that the pictures show the first choices (Show Map
+# cleared, Normal speed) whatever the user has chosen.
+config_home=$(mktemp -d)
+trap 'kill "$xvfb_pid" 2>/dev/null || true; rm -rf "$config_home"' EXIT
+XDG_CONFIG_HOME=$config_home build/default/app/kestrune &
 app_pid=$!
-trap 'kill "$app_pid" "$xvfb_pid" 2>/dev/null || true' EXIT
+trap 'kill "$app_pid" "$xvfb_pid" 2>/dev/null || true; rm -rf "$config_home"' EXIT
 sleep 2
 
 # Without a window manager the dialog sits at the screen's top left, so its
 # buttons are where the dialog template puts them.
 click() { xdotool mousemove "$1" "$2" click 1; sleep 0.7; }
+# The window's client area, without metadata, at zlib's best compression
+# with the filter that suits these flat pictures best.
+shoot() {
+  import -window root -crop 602x325+0+0 +repage -strip -quality 91 "$1"
+  echo "wrote $1"
+}
 click 48 211                                   # Load Maze
 xdotool type --delay 10 "$PWD/docs/screenshot.maze"
 xdotool key Return
 sleep 1
 click 48 126                                   # Start
 sleep 5
-import -window root -crop 602x325+0+0 +repage docs/kestrune.png
-echo "wrote docs/kestrune.png"
+shoot docs/kestrune.png
+click 18 292                                   # Show Map
+sleep 2
+shoot docs/kestrune-map.png

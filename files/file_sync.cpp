@@ -31,8 +31,11 @@ std::error_code SyncPath(const std::string& path, int flags, bool folder) {
 
 }  // namespace
 
-std::error_code SyncFile(const std::string& path) noexcept {
-  return SyncPath(path, 0, false);
+std::error_code SyncFile(int fd) noexcept {
+  if (::fsync(fd) != 0) {
+    return LastError();
+  }
+  return {};
 }
 
 std::error_code SyncFolder(const std::string& path) noexcept {

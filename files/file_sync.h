@@ -7,10 +7,11 @@
 
 namespace files {
 
-// Flushes the data of the file at `path` to the storage device. Returns the
-// operating system's error (the file cannot be opened, or the device reports
-// a write error), an empty error_code on success.
-std::error_code SyncFile(const std::string& path) noexcept;
+// Flushes the data of the open file `fd` to the storage device. Returns the
+// operating system's error (the device reports a write error), an empty
+// error_code on success. Syncing through the descriptor that wrote the data
+// reaches that file even when its name now leads elsewhere.
+std::error_code SyncFile(int fd) noexcept;
 
 // Flushes the entries of the folder at `path` (a rename into it, a new
 // file) to the storage device. Returns the operating system's error, an

@@ -20,17 +20,19 @@ std::string Describe(const std::string& path, int error) {
 
 }  // namespace
 
-SaveResult SaveMazeFile(const core::Grid& maze, const std::string& path) {
-  return SaveFileSafely(path, [&maze](csv::ofstream& writer) {
-    writer.use_delimiter(',', "$$");
-    writer.quote_text_fields(true, '"', "&quot;");
-    for (std::int32_t y = 0; y < core::GRID_SIZE; ++y) {
-      for (std::int32_t x = 0; x < core::GRID_SIZE; ++x) {
-        writer << (maze[core::CellIndex({x, y})] == core::CELL_OBSTACLE ? 1 : 0);
-      }
-      writer << '\n';
+void WriteMaze(csv::ofstream& writer, const core::Grid& maze) {
+  writer.use_delimiter(',', "$$");
+  writer.quote_text_fields(true, '"', "&quot;");
+  for (std::int32_t y = 0; y < core::GRID_SIZE; ++y) {
+    for (std::int32_t x = 0; x < core::GRID_SIZE; ++x) {
+      writer << (maze[core::CellIndex({x, y})] == core::CELL_OBSTACLE ? 1 : 0);
     }
-  });
+    writer << '\n';
+  }
+}
+
+SaveResult SaveMazeFile(const core::Grid& maze, const std::string& path) {
+  return SaveFileSafely(path, [&maze](csv::ofstream& writer) { WriteMaze(writer, maze); });
 }
 
 LoadResult LoadMazeFile(core::Grid& maze, const std::string& path,
@@ -51,6 +53,7 @@ LoadResult LoadMazeFile(core::Grid& maze, const std::string& path,
   result.opened = true;
   reader.use_delimiter(',', "$$");
   reader.strip_quotes(true, '"', "&quot;");
+  reader.limit_input(MAX_MAZE_FILE_BYTES);
 
   std::int32_t row = 0;
   while (row < core::GRID_SIZE && reader.next_line()) {
@@ -68,9 +71,22 @@ LoadResult LoadMazeFile(core::Grid& maze, const std::string& path,
       if (on_bad_line) {
         on_bad_line(error);
       }
+      if (result.errors.size() == MAX_BAD_LINES) {
+        const std::uint32_t line = reader.line_number();
+        result.errors.push_back(
+            {line, "Load Maze stopped at line no.:" + std::to_string(line) + ", filename:" + path +
+                       ", after " + std::to_string(MAX_BAD_LINES) +
+                       " lines that did not convert"});
+        result.stopped = true;
+        break;
+      }
     }
   }
-  if (reader.bad()) {
+  if (reader.input_limit_reached()) {
+    result.read_error = path + ": longer than " + std::to_string(MAX_MAZE_FILE_BYTES) +
+                        " bytes, far more than a maze holds; reading stopped after line " +
+                        std::to_string(reader.line_number());
+  } else if (reader.bad()) {
     result.read_error = Describe(path, errno != 0 ? errno : EIO);
   }
   return result;

@@ -16,6 +16,8 @@ namespace files {
 // the cell is CELL_OBSTACLE and 0 otherwise; every line ends with CR LF, 528
 // bytes in all. Saved through SaveFileSafely, with its failures.
 SaveResult SaveMazeFile(const core::Grid& maze, const std::string& path);
+// Sets `writer` up as SaveMazeFile does and inserts the 16 rows of `maze`.
+void WriteMaze(csv::ofstream& writer, const core::Grid& maze);
 
 // A line that did not convert: its number in the file (counting the lines
 // the reader returned, from 1) and the reader's conversion message.
@@ -24,24 +26,37 @@ struct LoadError {
   std::string message;
 };
 
+// Load Maze gives up after this many lines that do not convert: a maze of 16
+// rows has no use for more, and each one costs the user a message.
+inline constexpr std::size_t MAX_BAD_LINES = 100;
+// Reading stops with a read error after this many bytes: far beyond any
+// maze, and a bound for a device or a pipe that never ends.
+inline constexpr std::uint64_t MAX_MAZE_FILE_BYTES = 16 * 1024 * 1024;
+
 struct LoadResult {
   // False when the file cannot be opened for reading (or is a folder); the
   // grid is then untouched and `open_error` says why, with the path.
   bool opened = false;
   std::string open_error;
-  // Set when a read error cut the input short; the rows read before it keep
-  // their new values.
+  // Set when a read error, or a file longer than MAX_MAZE_FILE_BYTES, cut
+  // the input short; the rows read before it keep their new values.
   std::string read_error;
-  // The lines that did not convert, in the order they were met.
+  // The lines that did not convert, in the order they were met. When the
+  // load stopped at the MAX_BAD_LINES-th of them, one last entry, at the same
+  // line, says so.
   std::vector<LoadError> errors;
+  // The load stopped after MAX_BAD_LINES lines that did not convert.
+  bool stopped = false;
 };
 
 // Reads `path` into `maze` row by row, from row 0: a field whose int is 1
 // makes CELL_OBSTACLE, any other int CELL_OPEN, each cell stored as soon as
 // its field converts. A field that does not convert abandons the rest of
 // its line, calls `on_bad_line` at once (before the next line is read) and
-// leaves the row to the next line. A blank line ends the input; reading
-// stops once row 15 is filled; fields after the 16th are ignored. The grid
+// leaves the row to the next line; the MAX_BAD_LINES-th such line ends the
+// load (without a call for the last entry). A blank line ends the input;
+// reading stops once row 15 is filled; fields after the 16th are ignored;
+// a line is read as its first csv::MAX_LINE_LENGTH bytes. The grid
 // is not cleared first: rows the file does not reach keep their cells.
 // Exceptions other than conversion errors (lack of memory, or one thrown by
 // `on_bad_line`) propagate.

@@ -8,6 +8,10 @@
 #include <random>
 #include <system_error>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "files/file_sync.h"
 
 namespace files {
@@ -52,30 +56,50 @@ std::error_code ResolveLinks(fs::path& target) {
   return std::make_error_code(std::errc::too_many_symbolic_link_levels);
 }
 
-// Writes the file `name` through a csv::ofstream and checks the stream after
-// each step, since a stream keeps a write error to itself until then.
-std::error_code WriteThrough(const std::string& name,
-                             const std::function<void(csv::ofstream&)>& write_content) {
-  errno = 0;
-  csv::ofstream writer(name.c_str());
-  if (writer.fail()) {
-    return StreamError();
-  }
+std::error_code LastError() { return {errno, std::generic_category()}; }
+
+TemporaryCreatedSeam& TemporaryCreated() {
+  static TemporaryCreatedSeam seam;
+  return seam;
+}
+
+// The whole content, made in memory by the caller's rows.
+std::string Content(const std::function<void(csv::ofstream&)>& write_content) {
+  csv::ofstream writer;
   write_content(writer);
-  writer.flush();
-  if (writer.fail()) {
-    return StreamError();
-  }
-  errno = 0;
-  writer.close();
-  if (writer.fail()) {
-    return StreamError();
+  return writer.contents();
+}
+
+// Writes every byte of `bytes` to `fd`, going on after a partial write.
+std::error_code WriteAll(int fd, const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return LastError();
+    }
+    done += static_cast<std::size_t>(written);
   }
   return {};
 }
 
-// A new file that nobody else has opened, beside the target, removed again
-// unless it is kept.
+// A device or a pipe: opened by its name, which is all it has, and written.
+std::error_code WriteSpecialFile(const std::string& name, const std::string& bytes) {
+  const int fd = ::open(name.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    return LastError();
+  }
+  std::error_code error = WriteAll(fd, bytes);
+  if (::close(fd) != 0 && !error) {
+    error = LastError();
+  }
+  return error;
+}
+
+// A new file that nobody else has opened, beside the target, written only
+// through the descriptor that created it, and removed again unless it is
+// kept.
 class TemporaryFile {
  public:
   TemporaryFile() = default;
@@ -83,6 +107,7 @@ class TemporaryFile {
   TemporaryFile& operator=(const TemporaryFile&) = delete;
   ~TemporaryFile() {
     std::error_code ignored;  // best effort while an exception unwinds
+    Close(ignored);
     Discard(ignored);
   }
 
@@ -102,27 +127,37 @@ class TemporaryFile {
       }
       name += ".tmp";
       const std::string candidate = (folder / name).string();
-      errno = 0;
-      // "x": fails when the name exists, so no other file is ever reused.
-      if (std::FILE* file = std::fopen(candidate.c_str(), "wbx")) {
+      // O_EXCL: fails when the name exists, even as a link, so no other file
+      // is ever reused or followed.
+      const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      if (fd >= 0) {
+        fd_ = fd;
         path_ = candidate;
-        if (std::fclose(file) != 0) {
-          return StreamError();
-        }
         return {};
       }
       if (errno != EEXIST) {
-        return StreamError();
+        return LastError();
       }
     }
     return std::make_error_code(std::errc::file_exists);
   }
 
+  int fd() const { return fd_; }
   // Empty once the file has been kept or discarded, or before it exists.
   const std::string& path() const { return path_; }
   void Keep() { path_.clear(); }
 
-  // Removes the file; `error` tells why that failed.
+  // Closes the descriptor; `error` tells why that failed (a late write error).
+  void Close(std::error_code& error) {
+    if (fd_ >= 0) {
+      if (::close(fd_) != 0) {
+        error = LastError();
+      }
+      fd_ = -1;
+    }
+  }
+
+  // Removes the file's name; `error` tells why that failed.
   void Discard(std::error_code& error) {
     if (!path_.empty()) {
       fs::remove(path_, error);
@@ -131,13 +166,14 @@ class TemporaryFile {
   }
 
  private:
+  int fd_ = -1;
   std::string path_;
 };
 
-SaveResult FailAndDiscard(const std::string& path, const std::error_code& error,
-                          TemporaryFile& temporary) {
+SaveResult FailAndDiscard(SaveResult result, TemporaryFile& temporary) {
   const std::string temporary_path = temporary.path();
-  SaveResult result = Failure(path, error);
+  std::error_code ignored;
+  temporary.Close(ignored);
   std::error_code removal;
   temporary.Discard(removal);
   if (removal) {
@@ -147,7 +183,14 @@ SaveResult FailAndDiscard(const std::string& path, const std::error_code& error,
   return result;
 }
 
+SaveResult FailAndDiscard(const std::string& path, const std::error_code& error,
+                          TemporaryFile& temporary) {
+  return FailAndDiscard(Failure(path, error), temporary);
+}
+
 }  // namespace
+
+void SetTemporaryCreatedSeam(TemporaryCreatedSeam seam) { TemporaryCreated() = std::move(seam); }
 
 SaveResult SaveFileSafely(const std::string& path,
                           const std::function<void(csv::ofstream&)>& write_content) {
@@ -166,7 +209,8 @@ SaveResult SaveFileSafely(const std::string& path,
   }
   if (type != fs::file_type::regular && type != fs::file_type::not_found) {
     // A device or a pipe cannot be replaced by a rename; it takes the bytes.
-    if (const std::error_code write_error = WriteThrough(target.string(), write_content)) {
+    if (const std::error_code write_error =
+            WriteSpecialFile(target.string(), Content(write_content))) {
       return Failure(path, write_error);
     }
     return {true, {}};
@@ -186,27 +230,51 @@ SaveResult SaveFileSafely(const std::string& path,
 
   // Writing the old file in place would destroy it on the first failure;
   // the new content goes into a new file that replaces it only when whole.
+  // That file is written, given its permissions and synced through the
+  // descriptor that created it, never opened again by its name, which
+  // someone else may have changed meanwhile.
+  const std::string content = Content(write_content);
   const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
   TemporaryFile temporary;
   if (const std::error_code create_error = temporary.Create(folder, target.filename())) {
     return Failure(path, create_error);
   }
   const std::string temporary_path = temporary.path();
-  if (type == fs::file_type::regular) {
-    fs::permissions(temporary_path, status.permissions(), fs::perm_options::replace, error);
-    if (error) {
-      return FailAndDiscard(path, error, temporary);
-    }
+  if (TemporaryCreated()) {
+    TemporaryCreated()(temporary_path);
   }
-  if (const std::error_code write_error = WriteThrough(temporary_path, write_content)) {
+  if (type == fs::file_type::regular &&
+      ::fchmod(temporary.fd(), static_cast<mode_t>(status.permissions())) != 0) {
+    return FailAndDiscard(path, LastError(), temporary);
+  }
+  if (const std::error_code write_error = WriteAll(temporary.fd(), content)) {
     return FailAndDiscard(path, write_error, temporary);
   }
-  if (const std::error_code sync_error = SyncFile(temporary_path)) {
+  if (const std::error_code sync_error = SyncFile(temporary.fd())) {
     return FailAndDiscard(path, sync_error, temporary);
   }
-  fs::rename(temporary_path, target, error);
-  if (error) {
-    return FailAndDiscard(path, error, temporary);
+  // The name must still be the file written: a rename of anything else
+  // would put a stranger's file, or a link, in the target's place.
+  struct stat written {};
+  struct stat named {};
+  if (::fstat(temporary.fd(), &written) != 0) {
+    return FailAndDiscard(path, LastError(), temporary);
+  }
+  if (::lstat(temporary_path.c_str(), &named) != 0 || named.st_dev != written.st_dev ||
+      named.st_ino != written.st_ino) {
+    return FailAndDiscard({false, path + ": the new file " + temporary_path +
+                                      " was replaced by another before it could be put in place"},
+                          temporary);
+  }
+  std::error_code close_error;
+  temporary.Close(close_error);
+  if (close_error) {
+    return FailAndDiscard(path, close_error, temporary);
+  }
+  std::error_code rename_error;
+  fs::rename(temporary_path, target, rename_error);
+  if (rename_error) {
+    return FailAndDiscard(path, rename_error, temporary);
   }
   temporary.Keep();
   if (const std::error_code sync_error = SyncFolder(folder.string())) {

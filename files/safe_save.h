@@ -32,9 +32,21 @@ struct SaveResult {
 // the target is a folder. One late failure comes after the file has been
 // replaced: the folder that holds it cannot be synced; the new content is
 // then in place but may not survive a crash, and that is reported as well.
-// Exceptions of `write_content` (lack of memory) propagate after the new
-// file has been removed.
+// `write_content` writes into memory before any file is touched; its
+// exceptions (lack of memory) propagate and leave every file as it was.
+//
+// The new file is created exclusively (a name that exists, a link included,
+// is never used), written, given the old file's permissions and synced
+// through the one descriptor that created it; it is never opened again by
+// its name. Should its name no longer lead to that file when it is to be
+// renamed, the save fails and the target stays as it was.
 SaveResult SaveFileSafely(const std::string& path,
                           const std::function<void(csv::ofstream&)>& write_content);
+
+// Test seam: called with the new file's path right after it has been
+// created, before anything is written, so that a test can tamper with the
+// name. An empty function (the default) removes the seam.
+using TemporaryCreatedSeam = std::function<void(const std::string& temporary_path)>;
+void SetTemporaryCreatedSeam(TemporaryCreatedSeam seam);
 
 }  // namespace files

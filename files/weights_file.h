@@ -13,5 +13,7 @@ namespace files {
 // "%02X" joined by '|'; every line ends with CR LF, 784 bytes for values
 // 0 to 255. Saved through SaveFileSafely, with its failures.
 SaveResult SaveWeightsFile(const core::Grid& weights, const std::string& path);
+// Sets `writer` up as SaveWeightsFile does and inserts the 16 rows of `weights`.
+void WriteWeights(csv::ofstream& writer, const core::Grid& weights);
 
 }  // namespace files

@@ -1,52 +1,55 @@
-// Fuzz target for reading .maze files: the reader over every field with the
-// Load Maze settings, then the whole load into a grid, which must hold only
-// cell codes or the values it had before.
+// Fuzz target for reading .maze files: the reader's lines against a plain
+// model of its line rules, every field with the Load Maze settings, then the
+// whole load with its conversions into a grid, which must hold only cell
+// codes or the values it had before.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "csv/ifstream.h"
 #include "files/maze_file.h"
+#include "fuzz/memory_file.h"
 
 namespace {
 
+using fuzz::Check;
+
 constexpr std::int32_t kUntouched = 7;
 
-// The file each input is written to, removed when the fuzzer exits.
-class InputFile {
- public:
-  InputFile()
-      : path_((std::filesystem::temp_directory_path() /
-               ("fuzz_load_maze." + std::to_string(::getpid()) + ".maze"))
-                  .string()) {}
-  InputFile(const InputFile&) = delete;
-  InputFile& operator=(const InputFile&) = delete;
-  ~InputFile() {
-    std::error_code ignored;
-    std::filesystem::remove(path_, ignored);
+// The lines next_line must return: split at line feeds, a carriage return
+// dropped right before a line feed, the byte-order mark dropped from the
+// first line, each line kept to MAX_LINE_LENGTH, the first empty line ending
+// the input.
+std::vector<std::string> ExpectedLines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  const bool marked = bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0;
+  std::size_t pos = 0;
+  for (bool first = true;; first = false) {
+    const std::size_t line_feed = bytes.find('\n', pos);
+    const bool by_line_feed = line_feed != std::string::npos;
+    std::string line = bytes.substr(pos, (by_line_feed ? line_feed : bytes.size()) - pos);
+    if (by_line_feed && !line.empty() && line.back() == '\r') line.pop_back();
+    if (first && marked) line.erase(0, 3);
+    if (line.size() > csv::MAX_LINE_LENGTH) line.resize(csv::MAX_LINE_LENGTH);
+    if (line.empty()) break;
+    lines.push_back(line);
+    if (!by_line_feed) break;
+    pos = line_feed + 1;
   }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
-const std::string& InputPath() {
-  static const InputFile file;
-  return file.path();
+  return lines;
 }
 
-void Check(bool condition) {
-  if (!condition) {
-    std::abort();
+std::vector<std::string> SplitAtCarriageReturns(const std::string& line) {
+  std::vector<std::string> parts(1);
+  for (const char c : line) {
+    if (c == '\r') {
+      parts.emplace_back();
+    } else {
+      parts.back() += c;
+    }
   }
+  return parts;
 }
 
 void UseMazeSettings(csv::ifstream& reader) {
@@ -54,78 +57,62 @@ void UseMazeSettings(csv::ifstream& reader) {
   reader.strip_quotes(true, '"', "&quot;");
 }
 
-// Each line of the input as the reader splits it, before the carriage
-// return and the byte-order mark are dropped.
-struct Line {
-  std::size_t length = 0;
-  std::size_t max_fields = 1;  // a field ends at a comma, a CR or the line end
-};
-
-std::vector<Line> Lines(const std::string& bytes) {
-  std::vector<Line> lines(1);
-  for (const char c : bytes) {
-    if (c == '\n') {
-      lines.emplace_back();
-      continue;
-    }
-    ++lines.back().length;
-    if (c == ',' || c == '\r') {
-      ++lines.back().max_fields;
-    }
-  }
-  return lines;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  fuzz::Input().Fill(data, size);
+  const std::string& path = fuzz::Input().path();
   const std::string bytes(reinterpret_cast<const char*>(data), size);
-  {
-    std::ofstream out(InputPath(), std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    Check(static_cast<bool>(out.flush()));
-  }
-  const std::vector<Line> lines = Lines(bytes);
+  const std::vector<std::string> lines = ExpectedLines(bytes);
 
-  // Every field of every line: decoding never makes a field longer than its
-  // line, and past the last field there are only empty ones.
+  // The lines, seen through a reader whose delimiter and quote never occur
+  // in a line: a field then ends only at a carriage return.
   {
-    csv::ifstream reader(InputPath().c_str());
-    UseMazeSettings(reader);
-    std::size_t index = 0;
-    while (reader.next_line()) {
-      Check(index < lines.size());
-      const Line& line = lines[index];
-      for (std::size_t i = 0; i < line.max_fields; ++i) {
-        Check(reader.next_field().size() <= line.length);
+    csv::ifstream reader(path.c_str());
+    reader.use_delimiter('\n', "");
+    reader.strip_quotes(false, '\n', "");
+    for (const std::string& line : lines) {
+      Check(reader.next_line());
+      for (const std::string& part : SplitAtCarriageReturns(line)) {
+        Check(reader.next_field() == part);
       }
       Check(reader.next_field().empty());
-      ++index;
     }
+    Check(!reader.next_line());
+    Check(reader.line_number() == lines.size());
   }
 
-  // The same with the conversions of Load Maze, one more field than a row has.
+  // Every field with the Load Maze settings: decoding never makes a field
+  // longer than its line, and past the last field there are only empty ones.
   {
-    csv::ifstream reader(InputPath().c_str());
+    csv::ifstream reader(path.c_str());
     UseMazeSettings(reader);
-    while (reader.next_line()) {
-      for (int x = 0; x <= core::GRID_SIZE; ++x) {
-        int value = 0;
-        try {
-          reader >> value;
-        } catch (const std::runtime_error&) {
-        }
+    for (const std::string& line : lines) {
+      Check(reader.next_line());
+      // A field ends at a comma or a carriage return, or at the line's end.
+      std::size_t max_fields = 1;
+      for (const char c : line) {
+        if (c == ',' || c == '\r') ++max_fields;
       }
+      for (std::size_t taken = 0; taken < max_fields; ++taken) {
+        Check(reader.next_field().size() <= line.size());
+      }
+      Check(reader.next_field().empty());
     }
+    Check(!reader.next_line());
   }
 
   core::Grid maze;
   maze.fill(kUntouched);
-  const files::LoadResult result = files::LoadMazeFile(maze, InputPath());
-  Check(result.opened);
+  std::size_t bad_lines = 0;
+  const files::LoadResult result =
+      files::LoadMazeFile(maze, path, [&bad_lines](const files::LoadError&) { ++bad_lines; });
+  Check(result.opened && result.read_error.empty());
   for (const std::int32_t cell : maze) {
     Check(cell == core::CELL_OBSTACLE || cell == core::CELL_OPEN || cell == kUntouched);
   }
-  Check(result.errors.size() <= lines.size());
+  Check(bad_lines <= files::MAX_BAD_LINES && bad_lines <= lines.size());
+  Check(result.errors.size() == bad_lines + (result.stopped ? 1 : 0));
+  Check(result.stopped == (bad_lines == files::MAX_BAD_LINES));
   return 0;
 }

@@ -121,6 +121,11 @@ MazeRun RunMaze(const std::string& path, std::uint64_t max_ticks, std::size_t ke
   run.opened = load.opened;
   run.open_error = load.open_error;
   run.errors = load.errors;
+  if (run.opened && !load.read_error.empty()) {
+    // Cut short by a read error or the size bound: not a maze to run.
+    run.opened = false;
+    run.open_error = load.read_error;
+  }
   if (run.opened) DriveRun(run, max_ticks, kept_path_steps);
   return run;
 }

@@ -8,19 +8,13 @@
 #include <stdexcept>
 #include <utility>
 
-#include "platform/private/window.h"
+#include "platform/testing/private/access.h"
 
 namespace platform::seams {
 namespace {
 
 QAccessibleInterface& InterfaceOf(CWnd& dialog, int id) {
-  auto* window = dynamic_cast<DialogWindow*>(
-      dialog.GetSafeHwnd() != nullptr ? dialog.GetSafeHwnd()->widget.data() : nullptr);
-  if (window == nullptr) throw std::logic_error("the window is not a dialog");
-  HWND control = window->Control(id);
-  QWidget* widget = control != nullptr ? control->widget.data() : nullptr;
-  if (widget == nullptr) throw std::out_of_range("no control " + std::to_string(id));
-  QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget);
+  QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&ControlOf(dialog, id));
   if (iface == nullptr) throw std::logic_error("the control has no accessible interface");
   return *iface;
 }

@@ -1,5 +1,5 @@
-// The desktop seams on Qt: drag-and-drop events, QTest key clicks and the
-// widgets' accessible texts.
+// The desktop seams on Qt: drag-and-drop events and the widgets'
+// accessible texts.
 #include "platform/testing/desktop.h"
 
 #include <QApplication>
@@ -15,28 +15,9 @@
 
 #include <stdexcept>
 
-#include "platform/private/window.h"
+#include "platform/testing/private/access.h"
 
 namespace platform::seams {
-namespace {
-
-QWidget& WidgetOf(CWnd& window) {
-  HWND hwnd = window.GetSafeHwnd();
-  QWidget* widget = hwnd != nullptr ? hwnd->widget.data() : nullptr;
-  if (widget == nullptr) throw std::logic_error("the window does not exist");
-  return *widget;
-}
-
-QWidget& ControlOf(CWnd& dialog, int id) {
-  auto* window = dynamic_cast<DialogWindow*>(&WidgetOf(dialog));
-  HWND control = window != nullptr ? window->Control(id) : nullptr;
-  if (control == nullptr || control->widget.isNull())
-    throw std::out_of_range("no control " + std::to_string(id));
-  return *control->widget;
-}
-
-}  // namespace
-
 bool DropFiles(CWnd& window, const std::vector<std::string>& paths, int x, int y) {
   QWidget& widget = WidgetOf(window);
   QMimeData data;
@@ -61,35 +42,6 @@ bool DropFiles(CWnd& window, const std::vector<std::string>& paths, int x, int y
   QApplication::sendEvent(&widget, &drop);
   QApplication::processEvents();
   return drop.isAccepted();
-}
-
-void PressKey(CWnd& window, NavigationKey key) {
-  QWidget& widget = WidgetOf(window);
-  QWidget* target = widget.focusWidget() != nullptr ? widget.focusWidget() : &widget;
-  Qt::Key code = Qt::Key_Space;
-  switch (key) {
-    case NavigationKey::Left:
-      code = Qt::Key_Left;
-      break;
-    case NavigationKey::Right:
-      code = Qt::Key_Right;
-      break;
-    case NavigationKey::Up:
-      code = Qt::Key_Up;
-      break;
-    case NavigationKey::Down:
-      code = Qt::Key_Down;
-      break;
-    case NavigationKey::Home:
-      code = Qt::Key_Home;
-      break;
-    case NavigationKey::End:
-      code = Qt::Key_End;
-      break;
-    case NavigationKey::Space:
-      break;
-  }
-  QTest::keyClick(target, code);
 }
 
 std::string AccessibleName(CWnd& dialog, int id) {

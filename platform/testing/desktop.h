@@ -1,6 +1,5 @@
 // Test seams of the desktop side of the program: files dropped on a window,
-// the keys that move through a board, and what assistive technology reads
-// of a control. Used only by tests. Holds no Qt.
+// and what assistive technology reads of a control. Used only by tests. Holds no Qt.
 #pragma once
 
 #include <string>
@@ -14,10 +13,6 @@ namespace platform::seams {
 // (x, y) and drops them there, as the desktop does. Returns whether the
 // window took the drag; a refused drag is not dropped.
 bool DropFiles(CWnd& window, const std::vector<std::string>& paths, int x, int y);
-
-enum class NavigationKey { Left, Right, Up, Down, Home, End, Space };
-// To the window's focus widget, as a real key press and release.
-void PressKey(CWnd& window, NavigationKey key);
 
 // What assistive technology reads of the dialog's control `id`: its name and
 // description. Throws std::out_of_range when there is no such control.

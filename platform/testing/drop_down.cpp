@@ -10,17 +10,13 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/private/window.h"
+#include "platform/testing/private/access.h"
 
 namespace platform::seams {
 namespace {
 
 QComboBox& ComboOf(CWnd& dialog, int id) {
-  auto* window = dynamic_cast<DialogWindow*>(
-      dialog.GetSafeHwnd() != nullptr ? dialog.GetSafeHwnd()->widget.data() : nullptr);
-  if (window == nullptr) throw std::logic_error("the window is not a dialog");
-  HWND control = window->Control(id);
-  auto* combo = qobject_cast<QComboBox*>(control != nullptr ? control->widget.data() : nullptr);
+  auto* combo = qobject_cast<QComboBox*>(&ControlOf(dialog, id));
   if (combo == nullptr) throw std::out_of_range("no combo box " + std::to_string(id));
   return *combo;
 }
@@ -32,30 +28,7 @@ bool ListShown(CWnd& dialog, int id) { return ComboOf(dialog, id).view()->isVisi
 void PressKeyInList(CWnd& dialog, int id, Key key) {
   QAbstractItemView* view = ComboOf(dialog, id).view();
   if (!view->isVisible()) throw std::logic_error("the list is not dropped");
-  Qt::Key code = Qt::Key_Escape;
-  switch (key) {
-    case Key::Escape:
-      break;
-    case Key::Return:
-      code = Qt::Key_Return;
-      break;
-    case Key::Tab:
-      code = Qt::Key_Tab;
-      break;
-    case Key::Space:
-      code = Qt::Key_Space;
-      break;
-    case Key::Up:
-      code = Qt::Key_Up;
-      break;
-    case Key::Down:
-      code = Qt::Key_Down;
-      break;
-    case Key::F1:
-      code = Qt::Key_F1;
-      break;
-  }
-  QTest::keyClick(view, code);
+  QTest::keyClick(view, QtKeyOf(key));
 }
 
 void ClickListItem(CWnd& dialog, int id, int index) {

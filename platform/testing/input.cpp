@@ -47,30 +47,7 @@ void ClickControl(CWnd& dialog, int id) {
 void PressKey(CWnd& window, Key key) {
   QWidget& widget = WidgetOf(window);
   QWidget* target = widget.focusWidget() != nullptr ? widget.focusWidget() : &widget;
-  Qt::Key code = Qt::Key_Escape;
-  switch (key) {
-    case Key::Escape:
-      break;
-    case Key::Return:
-      code = Qt::Key_Return;
-      break;
-    case Key::Tab:
-      code = Qt::Key_Tab;
-      break;
-    case Key::Space:
-      code = Qt::Key_Space;
-      break;
-    case Key::Up:
-      code = Qt::Key_Up;
-      break;
-    case Key::Down:
-      code = Qt::Key_Down;
-      break;
-    case Key::F1:
-      code = Qt::Key_F1;
-      break;
-  }
-  QTest::keyClick(target, code);
+  QTest::keyClick(target, QtKeyOf(key));
 }
 
 void CloseWindow(CWnd& window) {

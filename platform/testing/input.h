@@ -21,7 +21,7 @@ void MouseUp(CWnd& window, int x, int y);
 // A left click at the centre of the dialog's control `id`.
 void ClickControl(CWnd& dialog, int id);
 
-enum class Key { Escape, Return, Tab, Space, Up, Down, F1 };
+enum class Key { Escape, Return, Tab, Space, Up, Down, Left, Right, Home, End, F1 };
 // To the window's focus widget (the window itself when none has the focus).
 void PressKey(CWnd& window, Key key);
 // The close box of the window's caption.

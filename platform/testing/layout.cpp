@@ -12,17 +12,12 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/private/window.h"
+#include "platform/testing/private/access.h"
 
 namespace platform::seams {
 
 bool TextFits(CWnd& dialog, int id) {
-  auto* window = dynamic_cast<DialogWindow*>(
-      dialog.GetSafeHwnd() != nullptr ? dialog.GetSafeHwnd()->widget.data() : nullptr);
-  if (window == nullptr) throw std::logic_error("the window is not a dialog");
-  HWND control = window->Control(id);
-  QWidget* widget = control != nullptr ? control->widget.data() : nullptr;
-  if (widget == nullptr) throw std::out_of_range("no control " + std::to_string(id));
+  QWidget* widget = &ControlOf(dialog, id);
   if (auto* combo = qobject_cast<QComboBox*>(widget)) {
     QStyleOptionComboBox option;
     option.initFrom(combo);

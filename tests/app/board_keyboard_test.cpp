@@ -16,7 +16,7 @@
 namespace {
 
 using core::Cell;
-using platform::seams::NavigationKey;
+using platform::seams::Key;
 
 constexpr std::uint32_t kRed = 0xFFFF0000u;
 constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
@@ -39,7 +39,7 @@ class BoardKeyboardTest : public ::testing::Test {
     return BoardHasFocus();
   }
 
-  void Press(NavigationKey key, int times = 1) {
+  void Press(Key key, int times = 1) {
     for (int i = 0; i < times; ++i) platform::seams::PressKey(dlg_, key);
   }
 
@@ -68,19 +68,19 @@ TEST_F(BoardKeyboardTest, TabReachesTheBoardLastAndItsCursorShowsOnlyWhileItHasT
 TEST_F(BoardKeyboardTest, ArrowsHomeAndEndMoveTheCursorWithinTheBoard) {
   ASSERT_TRUE(TabToBoard());
   struct Step {
-    NavigationKey key;
+    Key key;
     int times;
     Cell expected;
   };
   const Step steps[] = {
-      {NavigationKey::Left, 1, {0, 0}},  // the left edge holds it
-      {NavigationKey::Up, 1, {0, 0}},    // so does the top
-      {NavigationKey::Right, 3, {3, 0}},   {NavigationKey::Down, 2, {3, 2}},
-      {NavigationKey::End, 1, {15, 2}},     // the end of the row
-      {NavigationKey::Right, 1, {15, 2}},   // the right edge
-      {NavigationKey::Down, 20, {15, 15}},  // the bottom edge
-      {NavigationKey::Home, 1, {0, 15}},    // the start of the row
-      {NavigationKey::Up, 1, {0, 14}},
+      {Key::Left, 1, {0, 0}},  // the left edge holds it
+      {Key::Up, 1, {0, 0}},    // so does the top
+      {Key::Right, 3, {3, 0}},   {Key::Down, 2, {3, 2}},
+      {Key::End, 1, {15, 2}},     // the end of the row
+      {Key::Right, 1, {15, 2}},   // the right edge
+      {Key::Down, 20, {15, 15}},  // the bottom edge
+      {Key::Home, 1, {0, 15}},    // the start of the row
+      {Key::Up, 1, {0, 14}},
   };
   for (const Step& step : steps) {
     Press(step.key, step.times);
@@ -90,35 +90,35 @@ TEST_F(BoardKeyboardTest, ArrowsHomeAndEndMoveTheCursorWithinTheBoard) {
 
 TEST_F(BoardKeyboardTest, SpaceDoesWhatAClickDoesInEitherModeButNeverOnTheFixedCells) {
   ASSERT_TRUE(TabToBoard());
-  Press(NavigationKey::Right);
+  Press(Key::Right);
   platform::seams::InvalidationRecorder invalidations;
-  Press(NavigationKey::Space);
+  Press(Key::Space);
   EXPECT_EQ(MazeAt({1, 0}), core::CELL_OBSTACLE);
   auto records = invalidations.Take();
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0].erase, FALSE) << "as a mouse edit";
-  Press(NavigationKey::Space);
+  Press(Key::Space);
   EXPECT_TRUE(invalidations.Take().empty()) << "an obstacle already: nothing changes";
 
   // The mode is chosen with the radio button; the cursor is where it was.
   platform::seams::ClickControl(dlg_, IDC_REMOVE_OBSTACLE);
   ASSERT_TRUE(TabToBoard());
   EXPECT_EQ(Cursor(), (Cell{1, 0}));
-  Press(NavigationKey::Space);
+  Press(Key::Space);
   EXPECT_EQ(MazeAt({1, 0}), core::CELL_OPEN);
 
   // The goal, row 3 column 12, and the start, row 15 column 0.
   platform::seams::ClickControl(dlg_, IDC_PUT_OBSTACLE);
   ASSERT_TRUE(TabToBoard());
   const core::Grid before = dlg_.GetModel().MazeGrid;
-  Press(NavigationKey::Down, 3);
-  Press(NavigationKey::Right, 11);
+  Press(Key::Down, 3);
+  Press(Key::Right, 11);
   ASSERT_EQ(Cursor(), core::GOAL_CELL);
-  Press(NavigationKey::Space);
-  Press(NavigationKey::Home);
-  Press(NavigationKey::Down, 12);
+  Press(Key::Space);
+  Press(Key::Home);
+  Press(Key::Down, 12);
   ASSERT_EQ(Cursor(), core::START_CELL);
-  Press(NavigationKey::Space);
+  Press(Key::Space);
   EXPECT_EQ(dlg_.GetModel().MazeGrid, before);
 }
 
@@ -126,8 +126,8 @@ TEST_F(BoardKeyboardTest, SpaceEditsNothingDuringARun) {
   platform::seams::ClickControl(dlg_, IDC_START);
   ASSERT_TRUE(TabToBoard());
   const core::Grid before = dlg_.GetModel().MazeGrid;
-  Press(NavigationKey::Right, 2);
-  Press(NavigationKey::Space);
+  Press(Key::Right, 2);
+  Press(Key::Space);
   EXPECT_EQ(dlg_.GetModel().MazeGrid, before);
   EXPECT_EQ(Cursor(), (Cell{2, 0})) << "the cursor still moves";
   platform::seams::ClickControl(dlg_, IDC_STOP);
@@ -136,22 +136,22 @@ TEST_F(BoardKeyboardTest, SpaceEditsNothingDuringARun) {
 TEST_F(BoardKeyboardTest, AssistiveTechnologyIsToldTheCellAndWhatItHolds) {
   ASSERT_TRUE(TabToBoard());
   EXPECT_EQ(Description(), "row 0, column 0: empty");
-  Press(NavigationKey::Right);
-  Press(NavigationKey::Space);
+  Press(Key::Right);
+  Press(Key::Space);
   EXPECT_EQ(Description(), "row 0, column 1: obstacle");
-  Press(NavigationKey::Down, 3);
-  Press(NavigationKey::Right, 11);
+  Press(Key::Down, 3);
+  Press(Key::Right, 11);
   EXPECT_EQ(Description(), "row 3, column 12: goal");
-  Press(NavigationKey::Home);
-  Press(NavigationKey::Down, 12);
+  Press(Key::Home);
+  Press(Key::Down, 12);
   EXPECT_EQ(Description(), "row 15, column 0: start, robot");
 }
 
 TEST_F(BoardKeyboardTest, TheCursorIsAFrameThatHidesNothingInTheCell) {
   ASSERT_TRUE(TabToBoard());
-  Press(NavigationKey::Right, 2);
-  Press(NavigationKey::Down, 2);
-  Press(NavigationKey::Space);  // an obstacle in cell (2, 2): pixels 220 to 249, 60 to 89
+  Press(Key::Right, 2);
+  Press(Key::Down, 2);
+  Press(Key::Space);  // an obstacle in cell (2, 2): pixels 220 to 249, 60 to 89
   platform::seams::ProcessEvents(std::chrono::milliseconds(50));
   auto image = platform::seams::GrabClient(dlg_);
   EXPECT_EQ(image.Pixel(221, 75), kRed) << "the frame's left side";

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -23,6 +24,7 @@
 
 #include "app/kestrune_dlg.h"
 #include "core/run_controller.h"
+#include "files/maze_file.h"
 #include "platform/testing/answer.h"
 #include "platform/testing/dialogs.h"
 #include "platform/testing/input.h"
@@ -297,6 +299,32 @@ TEST_F(FileCommandsTest, EachBadLineShowsItsBoxAtOnceAndTheLoadGoesOn) {
   EXPECT_EQ(records[0].erase, TRUE);
 }
 
+TEST_F(FileCommandsTest, TheHundredthBadLineEndsTheLoadWithOneLastBox) {
+  const std::string row0 = "1010000000000001";
+  std::string bytes = Fields(row0) + "\r\n";
+  for (int i = 0; i < 150; ++i) bytes += "x\r\n";
+  bytes += MazeBytes(Uniform('1'));  // never read
+  const std::string bad = dir_ / "many_bad.maze";
+  WriteBytes(bad, bytes);
+
+  std::vector<std::unique_ptr<MessageBoxAnswer>> boxes;
+  for (std::size_t i = 0; i < files::MAX_BAD_LINES + 1; ++i) {
+    boxes.push_back(std::make_unique<MessageBoxAnswer>());
+  }
+  Choose(IDC_LOAD_MAZE, bad);
+  for (std::size_t i = 0; i < files::MAX_BAD_LINES; ++i) {
+    ASSERT_TRUE(boxes[i]->Answered()) << "box " << i;
+    ExpectErrorBox(*boxes[i], "Load Maze error!", Window(), "bad line " + std::to_string(i + 2));
+  }
+  ASSERT_TRUE(boxes.back()->Answered());
+  ExpectErrorBox(*boxes.back(),
+                 "Load Maze error! Too many bad lines: the load stopped at line 101.", Window(),
+                 "the last box");
+  Rows expected = Uniform('0');
+  expected[0] = row0;
+  EXPECT_EQ(Picture(Model().MazeGrid), Picture(expected));
+}
+
 TEST_F(FileCommandsTest, EveryFailureShowsItsBoxAndChangesNothing) {
   const std::string old_bytes = "the old file\r\n";
   struct Case {
@@ -315,6 +343,9 @@ TEST_F(FileCommandsTest, EveryFailureShowsItsBoxAndChangesNothing) {
       // It opens, but its first read fails: nothing is mapped at address 0.
       {"Load Maze of a file that cannot be read", IDC_LOAD_MAZE, "/proc/self/mem",
        "Load Maze error!", false, false, false, true},
+      // Reading stops at the byte bound instead of filling the memory.
+      {"Load Maze of a device without end", IDC_LOAD_MAZE, "/dev/zero", "Load Maze error!",
+       false, false, false, true},
       {"Save Maze into a folder that does not exist", IDC_SAVE_MAZE,
        dir_ / "missing/board.maze", "Save Maze error!", false, false, false, false},
       {"Save Maze over a file, past the file size limit", IDC_SAVE_MAZE, dir_ / "old.maze",

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>  // INT_MAX, INT_MIN
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -266,6 +268,112 @@ TEST(IfstreamTest, OpenResetsTheSettings) {
   reader.open((dir / "a.csv").c_str());
   ASSERT_TRUE(reader.next_line());
   EXPECT_EQ(reader.next_field(), "x;y");
+}
+
+// A line is kept to its first MAX_LINE_LENGTH bytes, counted after the mark
+// and the carriage return before the line feed; the rest is skipped and the
+// next line reads as usual.
+TEST(IfstreamTest, LongLinesKeepTheirFirstBytesAndTheLinesAfterThem) {
+  const std::size_t max = csv::MAX_LINE_LENGTH;
+  const std::string a_max(max, 'a');
+  const std::vector<LineCase> cases = {
+      {"at the limit", a_max + "\nb\n", {a_max, "b"}},
+      {"at the limit, with CR LF", a_max + "\r\nb\r\n", {a_max, "b"}},
+      {"at the limit after the mark", "\xEF\xBB\xBF" + a_max + "\r\nb\n", {a_max, "b"}},
+      {"one byte over", a_max + "z\nb\n", {a_max, "b"}},
+      {"one byte over, with CR LF", a_max + "z\r\nb\n", {a_max, "b"}},
+      {"a carriage return past the limit stays cut off", a_max + "zzzz\r\nb\n", {a_max, "b"}},
+      {"a megabyte, without a line end", a_max + std::string(1 << 20, 'z'), {a_max}},
+      {"a megabyte, then more lines", a_max + std::string(1 << 20, 'z') + "\nb\nc", {a_max, "b", "c"}},
+      {"a megabyte of line ends after it", "b" + std::string(1 << 20, '\n'), {"b"}},
+  };
+  TempDir dir;
+  for (const LineCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = dir / "long.csv";
+    WriteBytes(path, c.bytes);
+    EXPECT_EQ(Lines(path), c.lines);
+  }
+}
+
+// The fields of a cut line are its first bytes' fields: a number cut short
+// after its digits still converts, a quote opened before the cut stays open.
+TEST(IfstreamTest, FieldsOfACutLineAreThoseOfItsFirstBytes) {
+  TempDir dir;
+  const std::string path = dir / "cut.csv";
+  WriteBytes(path, "1,\"2," + std::string(csv::MAX_LINE_LENGTH, 'x') + "\",3\n7\n");
+  csv::ifstream reader(path.c_str());
+  UseMazeSettings(reader);
+  ASSERT_TRUE(reader.next_line());
+  int value = 0;
+  reader >> value;
+  EXPECT_EQ(value, 1);
+  EXPECT_EQ(reader.next_field(), "\"2," + std::string(csv::MAX_LINE_LENGTH - 5, 'x'));
+  EXPECT_EQ(reader.next_field(), "");
+  ASSERT_TRUE(reader.next_line());
+  reader >> value;
+  EXPECT_EQ(value, 7);
+}
+
+TEST(IfstreamTest, InputEndsAtItsLimitWithoutAHalfReadLine) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::uint64_t limit;
+    std::vector<std::string> lines;
+    bool reached;
+  };
+  // 20000 lines of 4 bytes: 80000 bytes, more than one block.
+  std::string many;
+  for (int i = 0; i < 20000; ++i) {
+    many += "0,1\n";
+  }
+  const std::vector<Case> cases = {
+      {"a file shorter than the limit", "abc\ndef\n", 10, {"abc", "def"}, false},
+      {"a file that ends at the limit", "abc\ndef\ngh", 10, {"abc", "def", "gh"}, false},
+      {"a line that ends at the limit", "abc\ndef\ngh\n", 11, {"abc", "def", "gh"}, false},
+      {"a line past the limit is not returned", "abc\ndef\nghi", 10, {"abc", "def"}, true},
+      {"the limit right after a line feed", "abc\ndef\nghi\n", 8, {"abc", "def"}, true},
+      {"no limit at all", "abc\n", std::numeric_limits<std::uint64_t>::max(), {"abc"}, false},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = dir / "limit.csv";
+    WriteBytes(path, c.bytes);
+    csv::ifstream reader(path.c_str());
+    reader.limit_input(c.limit);
+    std::vector<std::string> lines;
+    while (reader.next_line()) {
+      lines.push_back(reader.next_field());
+    }
+    EXPECT_EQ(lines, c.lines);
+    EXPECT_EQ(reader.input_limit_reached(), c.reached);
+    EXPECT_FALSE(reader.next_line());
+  }
+
+  // Across blocks: exactly the lines within 70000 bytes.
+  const std::string path = dir / "many.csv";
+  WriteBytes(path, many);
+  csv::ifstream reader(path.c_str());
+  reader.limit_input(70000);
+  std::size_t count = 0;
+  while (reader.next_line()) {
+    ASSERT_EQ(reader.next_field(), "0");
+    ASSERT_EQ(reader.next_field(), "1");
+    ++count;
+  }
+  EXPECT_EQ(count, 17500u);
+  EXPECT_TRUE(reader.input_limit_reached());
+}
+
+TEST(IfstreamTest, EndlessDeviceEndsAtTheLimit) {
+  csv::ifstream reader("/dev/zero");
+  ASSERT_TRUE(reader.is_open());
+  reader.limit_input(1 << 20);
+  EXPECT_FALSE(reader.next_line());
+  EXPECT_TRUE(reader.input_limit_reached());
+  EXPECT_FALSE(reader.bad());
 }
 
 }  // namespace

@@ -91,6 +91,13 @@ TEST(OfstreamTest, WritesRowsFieldsAndEscapes) {
       EXPECT_TRUE(writer.good());
     }
     EXPECT_EQ(ReadBytes(path), c.bytes);
+    // A writer without a file holds the same bytes in memory.
+    csv::ofstream memory;
+    c.write(memory);
+    memory.flush();
+    memory.close();
+    EXPECT_TRUE(memory.good());
+    EXPECT_EQ(memory.contents(), c.bytes);
   }
 }
 

@@ -4,9 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdint>
+#include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>  // mkfifo
+#include <unistd.h>
 
 #include "core/board.h"
 #include "tests/support/temp_dir.h"
@@ -276,6 +284,107 @@ TEST(MazeFileTest, ReadErrorIsReported) {
   }
   EXPECT_EQ(result.read_error, "/proc/self/mem: Input/output error");
   EXPECT_EQ(maze, Untouched());
+}
+
+TEST(MazeFileTest, LoadStopsAtTheHundredthBadLineAndSaysSo) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::size_t calls;       // bad lines reported as they were met
+    bool stopped;
+    std::map<std::int32_t, std::string> rows;
+  };
+  std::string bad_99;
+  std::string bad_150;
+  for (int i = 0; i < 150; ++i) {
+    (i < 99 ? bad_99 : bad_150) += "x\r\n";
+  }
+  bad_150 = bad_99 + bad_150;
+  const std::vector<Case> cases = {
+      // 99 bad lines are all shown and the rows after them load as ever.
+      {"99 bad lines", Lines(0, 2) + bad_99 + Lines(2, 14), 99, false, PatternRows(0, 16)},
+      // The 100th ends the load; the rows read before it stay.
+      {"150 bad lines", Lines(0, 2) + bad_150 + Lines(2, 14), 100, true, PatternRows(0, 2)},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = dir / "bad.maze";
+    WriteBytes(path, c.bytes);
+    core::Grid maze = Untouched();
+    std::size_t calls = 0;
+    const files::LoadResult result =
+        files::LoadMazeFile(maze, path, [&calls](const files::LoadError&) { ++calls; });
+    EXPECT_EQ(calls, c.calls);
+    EXPECT_EQ(result.stopped, c.stopped);
+    ASSERT_EQ(result.errors.size(), c.calls + (c.stopped ? 1 : 0));
+    EXPECT_EQ(result.errors[c.calls - 1].line, c.calls + 2);
+    if (c.stopped) {
+      EXPECT_EQ(result.errors.back().line, 102u);
+      EXPECT_EQ(result.errors.back().message,
+                "Load Maze stopped at line no.:102, filename:" + path +
+                    ", after 100 lines that did not convert");
+    }
+    EXPECT_TRUE(result.read_error.empty());
+    EXPECT_EQ(maze, Expected(c.rows));
+  }
+}
+
+// A line longer than the reader keeps is read as its first bytes: a 16th
+// field whose digits come before the cut converts as it always did.
+TEST(MazeFileTest, LongLineLoadsFromItsFirstBytes) {
+  TempDir dir;
+  const std::string path = dir / "long.maze";
+  WriteBytes(path, Fields(Pattern(0)) + std::string(1 << 20, 'x') + "\r\n" + Lines(1, 1));
+  core::Grid maze = Untouched();
+  const files::LoadResult result = files::LoadMazeFile(maze, path);
+  EXPECT_TRUE(result.errors.empty());
+  EXPECT_EQ(maze, Expected({{0, Pattern(0)}, {1, Pattern(1)}}));
+}
+
+// /dev/zero, a sparse file of 64 GiB and a pipe that never ends all stop at
+// the bound with a read error; the rows read before it stay.
+TEST(MazeFileTest, ReadingStopsAtTheByteBound) {
+  TempDir dir;
+  const std::string sparse = dir / "sparse.maze";
+  WriteBytes(sparse, Lines(0, 1));
+  std::filesystem::resize_file(sparse, std::uintmax_t{64} << 30);
+  const std::string fifo = dir / "endless.maze";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // Writes one line, then digits without end, until the reader goes away.
+  std::thread writer([&fifo] {
+    std::signal(SIGPIPE, SIG_IGN);
+    const int fd = ::open(fifo.c_str(), O_WRONLY);
+    if (fd < 0) return;
+    const std::string first = Lines(1, 1);
+    const std::string digits(65536, '0');
+    bool open = ::write(fd, first.data(), first.size()) > 0;
+    while (open) {
+      open = ::write(fd, digits.data(), digits.size()) > 0;
+    }
+    ::close(fd);
+  });
+  struct Case {
+    const char* what;
+    std::string path;
+    std::map<std::int32_t, std::string> rows;
+  };
+  const std::vector<Case> cases = {
+      {"/dev/zero", "/dev/zero", {}},
+      {"sparse file", sparse, {{0, Pattern(0)}}},
+      {"endless pipe", fifo, {{0, Pattern(1)}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    core::Grid maze = Untouched();
+    const files::LoadResult result = files::LoadMazeFile(maze, c.path);
+    EXPECT_TRUE(result.opened);
+    EXPECT_EQ(result.read_error,
+              c.path + ": longer than 16777216 bytes, far more than a maze holds; reading "
+                       "stopped after line " + std::to_string(c.rows.size()));
+    EXPECT_EQ(maze, Expected(c.rows));
+  }
+  writer.join();
 }
 
 }  // namespace

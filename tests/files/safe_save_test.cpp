@@ -357,4 +357,32 @@ TEST(SafeSaveTest, ExceptionWhileWritingRemovesTheNewFile) {
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"board.maze"});
 }
 
+// Someone who can change the folder swaps the new file's name for a link to
+// a file of theirs between its creation and its writing. A save that opened
+// the name again would write through the link; this one writes only the file
+// it created, notices that the name leads elsewhere and keeps the target.
+TEST(SafeSaveTest, NewFileSwappedForALinkLeavesTheLinksTargetAndTheOldFileAlone) {
+  TempDir dir;
+  const std::string old = OldFile(dir);
+  const std::string victim = dir / "victim";
+  const std::string victim_bytes = "a file the save must never write\n";
+  WriteBytes(victim, victim_bytes);
+  std::string swapped;
+  files::SetTemporaryCreatedSeam([&](const std::string& temporary) {
+    fs::remove(temporary);
+    fs::create_symlink(victim, temporary);
+    swapped = temporary;
+  });
+  const files::SaveResult result = files::SaveMazeFile(AllObstacles(), old);
+  files::SetTemporaryCreatedSeam({});
+
+  ASSERT_FALSE(swapped.empty());
+  EXPECT_FALSE(result.ok);
+  EXPECT_NE(result.error.find("was replaced by another"), std::string::npos) << result.error;
+  EXPECT_EQ(ReadBytes(victim), victim_bytes);
+  EXPECT_FALSE(fs::is_symlink(old));
+  EXPECT_EQ(ReadBytes(old), kOldBytes);
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"board.maze", "victim"}));
+}
+
 }  // namespace

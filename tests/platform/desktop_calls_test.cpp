@@ -153,9 +153,9 @@ TEST_F(DesktopCallsTest, ACustomControlTakesTheFocusAndItsKeysButNotTheDialogsKe
     platform::seams::PressKey(dlg_, platform::seams::Key::Tab);
   ASSERT_TRUE(platform::seams::Control(dlg_, IDC_PAD).has_focus);
   EXPECT_EQ(platform::seams::AccessibleName(dlg_, IDC_PAD), "Pad");
-  platform::seams::PressKey(dlg_, platform::seams::NavigationKey::Left);
-  platform::seams::PressKey(dlg_, platform::seams::NavigationKey::End);
-  platform::seams::PressKey(dlg_, platform::seams::NavigationKey::Space);
+  platform::seams::PressKey(dlg_, platform::seams::Key::Left);
+  platform::seams::PressKey(dlg_, platform::seams::Key::End);
+  platform::seams::PressKey(dlg_, platform::seams::Key::Space);
   EXPECT_EQ(dlg_.pad.log, (std::vector<std::string>{"focus", "key 37 1", "key 35 1", "key 32 1"}));
 
   // It paints nothing of its own, and a new description changes no pixel.

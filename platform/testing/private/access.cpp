@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include <stdexcept>
+#include <string>
 
 #include "platform/testing/failure.h"
 
@@ -25,6 +26,41 @@ DialogWindow& DialogOf(CWnd& dialog) {
   auto* window = dynamic_cast<DialogWindow*>(&WidgetOf(dialog));
   if (window == nullptr) throw std::logic_error("the window is not a dialog");
   return *window;
+}
+
+QWidget& ControlOf(CWnd& dialog, int id) {
+  HWND control = DialogOf(dialog).Control(id);
+  if (control == nullptr || control->widget.isNull())
+    throw std::out_of_range("no control " + std::to_string(id));
+  return *control->widget;
+}
+
+Qt::Key QtKeyOf(Key key) {
+  switch (key) {
+    case Key::Escape:
+      return Qt::Key_Escape;
+    case Key::Return:
+      return Qt::Key_Return;
+    case Key::Tab:
+      return Qt::Key_Tab;
+    case Key::Space:
+      return Qt::Key_Space;
+    case Key::Up:
+      return Qt::Key_Up;
+    case Key::Down:
+      return Qt::Key_Down;
+    case Key::Left:
+      return Qt::Key_Left;
+    case Key::Right:
+      return Qt::Key_Right;
+    case Key::Home:
+      return Qt::Key_Home;
+    case Key::End:
+      return Qt::Key_End;
+    case Key::F1:
+      return Qt::Key_F1;
+  }
+  return Qt::Key_unknown;
 }
 
 QWindow& QWindowOf(CWnd& window) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/private/window.h"
+#include "platform/testing/input.h"
 #include "platform/wnd.h"
 
 namespace platform::seams {
@@ -17,8 +18,14 @@ namespace platform::seams {
 QWidget& WidgetOf(CWnd& window);
 // The widget of a dialog made by the layer; throws std::logic_error otherwise.
 DialogWindow& DialogOf(CWnd& dialog);
+// The widget of the dialog's control `id`; throws std::out_of_range when the
+// dialog has none.
+QWidget& ControlOf(CWnd& dialog, int id);
 // The window-system window of a shown window's top level.
 QWindow& QWindowOf(CWnd& window);
+
+// Qt's code for a key of the seams.
+Qt::Key QtKeyOf(Key key);
 
 // Waits until the window is exposed; reports a failure when it never is.
 void WaitUntilExposed(QWidget& widget);

@@ -1,0 +1,88 @@
+// Fuzz target for a run on whatever a file makes of the maze: arbitrary
+// bytes are loaded as Load Maze does after the dialog starts, then the robot
+// is driven for a bounded number of ticks, checking after each one that the
+// robot moved one cell (or went back to the start for the second pass),
+// entered an obstacle or left the board only when shut in, and that its map
+// holds 0 to 255 with 0 on the goal.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "core/board.h"
+#include "core/run_controller.h"
+#include "files/maze_file.h"
+#include "fuzz/memory_file.h"
+
+namespace {
+
+using fuzz::Check;
+
+// Both passes of an open maze and the first of most others, at a cost that
+// keeps the fuzzer fast; the first byte of the input picks fewer, so that
+// runs stopped early are tried too.
+constexpr std::uint32_t kMaxTicks = 128;
+
+class Host final : public core::RunHost {
+ public:
+  bool done = false;
+  void EnableButton(core::RunButton, bool) override {}
+  std::uintptr_t SetTimer(std::uintptr_t id, std::uint32_t) override { return id; }
+  void KillTimer(std::uintptr_t) override {}
+  void MessageBox(const std::string& text, const std::string&, std::uint32_t) override {
+    if (text == core::SECOND_PASS_MESSAGE) done = true;
+  }
+  void InvalidateClient() override {}
+};
+
+std::int32_t WeightAt(const core::Grid& weights, core::Cell cell) {
+  return core::IsOnBoard(cell) ? weights[core::CellIndex(cell)] : core::CELL_OBSTACLE;
+}
+
+bool ShutIn(const core::Grid& weights, core::Cell cell) {
+  return WeightAt(weights, {cell.x - 1, cell.y}) == core::CELL_OBSTACLE &&
+         WeightAt(weights, {cell.x + 1, cell.y}) == core::CELL_OBSTACLE &&
+         WeightAt(weights, {cell.x, cell.y - 1}) == core::CELL_OBSTACLE &&
+         WeightAt(weights, {cell.x, cell.y + 1}) == core::CELL_OBSTACLE;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const std::uint32_t ticks = kMaxTicks * (1u + data[0]) / 256u;
+  fuzz::Input().Fill(data + 1, size - 1);
+
+  core::Model model;
+  core::InitialiseModel(model);
+  const files::LoadResult load = files::LoadMazeFile(model.MazeGrid, fuzz::Input().path());
+  Check(load.opened && load.read_error.empty());
+
+  Host host;
+  core::OnClickedStart(model, host);
+  Check(model.RobotCell == core::START_CELL);
+  for (std::uint32_t tick = 0; tick < ticks && !host.done; ++tick) {
+    const core::Cell from = model.RobotCell;
+    const std::int32_t pass = model.RunPass;
+    core::OnTimer(model, host, model.TimerId);
+    for (const std::int32_t weight : model.WeightGrid) {
+      Check(weight >= 0 && weight <= 255);
+    }
+    Check(model.WeightGrid[core::CellIndex(core::GOAL_CELL)] == 0);
+    const core::Cell to = model.RobotCell;
+    if (model.RunPass != pass || host.done) {
+      // The goal was reached: back on the start for the second pass, or on
+      // the goal at the end of the run.
+      Check(to == (host.done ? core::GOAL_CELL : core::START_CELL));
+      continue;
+    }
+    const std::int32_t dx = to.x - from.x;
+    const std::int32_t dy = to.y - from.y;
+    Check(dx * dx + dy * dy == 1);
+    const bool blocked = !core::IsOnBoard(to) ||
+                         model.MazeGrid[core::CellIndex(to)] == core::CELL_OBSTACLE;
+    if (blocked) {
+      Check(ShutIn(model.WeightGrid, from));
+    }
+  }
+  return 0;
+}
