@@ -74,7 +74,7 @@ class CKestruneDlg::DialogRunHost final : public core::RunHost {
                   std::uint32_t flags) override {
     m_Dlg.MessageBox(text.c_str(), caption.c_str(), flags);
   }
-  void InvalidateClient() override { m_Dlg.InvalidateRect(nullptr, FALSE); }
+  void InvalidateClient() override { m_Dlg.m_Painter.InvalidateChanges(m_Dlg, m_Dlg.m_Model); }
 
  private:
   CButton& ButtonOf(core::RunButton button) {
@@ -245,7 +245,7 @@ void CKestruneDlg::EditAt(CPoint point) {
   CRect client;
   GetClientRect(&client);
   if (core::EditCellAt(m_Model, point.x, point.y, client.bottom - client.top))
-    InvalidateRect(nullptr, FALSE);
+    m_Painter.InvalidateChanges(*this, m_Model);
 }
 
 void CKestruneDlg::OnMouseMove(UINT nFlags, CPoint point) {
@@ -263,6 +263,7 @@ void CKestruneDlg::OnLButtonUp(UINT nFlags, CPoint point) { CDialogEx::OnLButton
 
 void CKestruneDlg::OnClickedLoadMaze() {
   if (app::OnClickedLoadMaze(*this, m_Model.MazeGrid)) m_KeptMaze = m_Model.MazeGrid;
+  m_Painter.DropComposition();
   DescribeCursorCell();
 }
 
@@ -272,6 +273,7 @@ void CKestruneDlg::OnClickedSaveMaze() {
 
 void CKestruneDlg::LoadMaze(const std::string& path) {
   if (app::LoadMazeFromPath(*this, m_Model.MazeGrid, path)) m_KeptMaze = m_Model.MazeGrid;
+  m_Painter.DropComposition();
   DescribeCursorCell();
 }
 
@@ -320,6 +322,7 @@ void CKestruneDlg::OnClickedSaveWeights() {
 
 void CKestruneDlg::OnClickedClearAll() {
   core::ResetGrids(m_Model);
+  m_Painter.DropComposition();
   InvalidateRect(nullptr, FALSE);
   DescribeCursorCell();
 }
@@ -332,6 +335,7 @@ void CKestruneDlg::OnClickedRandomMaze() {
     if (!core::SameObstacles(maze, m_Model.MazeGrid)) break;
   }
   m_Model.MazeGrid = maze;
+  m_Painter.DropComposition();
   InvalidateRect(nullptr, TRUE);
   DescribeCursorCell();
 }
@@ -361,7 +365,7 @@ void CKestruneDlg::OnBoardKey(UINT nChar) {
     case VK_SPACE:
       // What a click on the cell does in the current mode.
       if (core::EditCell(m_Model, m_Cursor)) {
-        InvalidateRect(nullptr, FALSE);
+        m_Painter.InvalidateChanges(*this, m_Model);
         DescribeCursorCell();
       }
       return;
@@ -371,13 +375,13 @@ void CKestruneDlg::OnBoardKey(UINT nChar) {
   if (cursor == m_Cursor) return;
   m_Cursor = cursor;
   m_Painter.SetCursorCell(m_Cursor);
-  InvalidateRect(nullptr, FALSE);
+  m_Painter.InvalidateChanges(*this, m_Model);
   DescribeCursorCell();
 }
 
 void CKestruneDlg::OnBoardFocus(bool focused) {
   m_Painter.SetCursorCell(focused ? std::optional<core::Cell>(m_Cursor) : std::nullopt);
-  InvalidateRect(nullptr, FALSE);
+  m_Painter.InvalidateChanges(*this, m_Model);
 }
 
 void CKestruneDlg::DescribeCursorCell() {
@@ -390,7 +394,7 @@ void CKestruneDlg::DescribeCursorCell() {
 void CKestruneDlg::OnClickedShowMap() {
   const bool show = m_ShowMapButton.GetCheck() == BST_CHECKED;
   m_Painter.SetShowMap(show);
-  InvalidateRect(nullptr, FALSE);
+  m_Painter.InvalidateChanges(*this, m_Model);
   if (CWinApp* app = AfxGetApp())
     app->WriteProfileInt(kSettingsSection, kShowMapEntry, show ? 1 : 0);
 }

@@ -1,10 +1,19 @@
-// Speed of one paint of the main dialog: the board composed off-screen with
-// its obstacles and the robot, then presented in the window, at three client
-// heights with the board filling the area right of the button strip.
+// Speed of the main dialog's paints beside the least a paint of its size can
+// cost (a bare window that blits one prepared image, painted after each
+// measured paint): a whole paint (an
+// expose: the kept board presented again, with the strip and its controls)
+// and the paint of one tick (two cells drawn again and presented), at three
+// client heights with the board filling the area right of the button strip.
+// On X the time includes the flush and the server drawing it.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "app/kestrune_dlg.h"
 #include "app/resource.h"
@@ -15,12 +24,16 @@
 #include "platform/testing/drawing.h"
 #include "platform/testing/input.h"
 #include "platform/testing/inspect.h"
+#include "platform/testing/paint.h"
 #include "platform/testing/probe.h"
 
 namespace {
 
 namespace seam = platform::seams;
+namespace seams = platform::seams;
 namespace ui = platform::seams;
+
+using Clock = std::chrono::steady_clock;
 
 constexpr int kRunTicks = 30;  // far from the goal, so that no box comes
 
@@ -69,37 +82,161 @@ int ResourcesCreated() {
          seam::CreationCount(seam::DrawingKind::SolidColorBrush);
 }
 
-void BM_PaintBoard(benchmark::State& state) {
-  const int height = static_cast<int>(state.range(0));
-  CKestruneDlg dlg;
-  ui::ScopedDialog shown(dlg);
-  if (const char* why = PrepareBoard(dlg); *why != '\0') {
-    state.SkipWithError(why);
-    return;
-  }
+// The dialog shown with the prepared board at client height `height`; the
+// reason in `why` when it could not be made so.
+bool SizeBoard(CKestruneDlg& dlg, int height, const char*& why) {
+  why = PrepareBoard(dlg);
+  if (*why != '\0') return false;
   if (!PaintReachesPresentation(dlg)) {
-    state.SkipWithError("a paint did not reach the presentation");
-    return;
+    why = "a paint did not reach the presentation";
+    return false;
   }
-
   // The size message makes the resources; the paints only use them.
   ui::ResizeClient(dlg, core::PANEL_WIDTH + height, height);
   const ui::WindowInfo window = ui::Window(dlg);
   if (window.client_width != core::PANEL_WIDTH + height || window.client_height != height) {
-    state.SkipWithError("the window did not take the size");
+    why = "the window did not take the size";
+    return false;
+  }
+  ui::PaintNow(dlg);  // the composition after the size change
+  return true;
+}
+
+// The floor: a bare window of the dialog's client size that blits one
+// prepared image, painted once after each measured paint, so that both
+// meet the same load of the machine. Medians of each.
+class Floor {
+ public:
+  Floor(int width, int height) : m_bare(width, height) { m_bare.PaintNow(); }
+
+  // One paint of the bare window, timed; false when it was not painted.
+  bool Paint() {
+    const Clock::time_point start = Clock::now();
+    if (!m_bare.PaintNow()) return false;
+    m_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    return true;
+  }
+  double MedianMs() { return Median(m_ms); }
+
+  static double Median(std::vector<double>& ms) {
+    if (ms.empty()) return 0;
+    std::nth_element(ms.begin(), ms.begin() + static_cast<std::ptrdiff_t>(ms.size() / 2), ms.end());
+    return ms[ms.size() / 2];
+  }
+
+ private:
+  seams::BareBlitWindow m_bare;
+  std::vector<double> m_ms;
+};
+
+void SetFloorCounters(benchmark::State& state, double paint_ms, double floor_ms) {
+  state.counters["paint_ms"] = paint_ms;
+  state.counters["floor_ms"] = floor_ms;
+  state.counters["ratio_to_floor"] = paint_ms / floor_ms;
+  state.SetLabel(seams::WindowSystem());
+}
+
+// A whole paint of the window with nothing changed since the last: what an
+// expose, a move or an un-minimise costs.
+void BM_PaintBoard(benchmark::State& state) {
+  const int height = static_cast<int>(state.range(0));
+  CKestruneDlg dlg;
+  ui::ScopedDialog shown(dlg);
+  const char* why = "";
+  if (!SizeBoard(dlg, height, why)) {
+    state.SkipWithError(why);
     return;
   }
+  Floor floor(core::PANEL_WIDTH + height, height);
   seam::ResetDrawing();
-  for (auto _ : state) ui::PaintNow(dlg);
+  std::vector<double> ms;
+  for (auto _ : state) {
+    const Clock::time_point start = Clock::now();
+    ui::PaintNow(dlg);
+    seams::WaitForScreen(dlg);
+    const std::chrono::duration<double> took = Clock::now() - start;
+    state.SetIterationTime(took.count());
+    ms.push_back(took.count() * 1000.0);
+    if (!floor.Paint()) {
+      state.SkipWithError("the bare window was not painted");
+      return;
+    }
+  }
   // Each paint takes the bitmap once, in OnPaint, and gives it back.
   const auto paints = static_cast<int>(state.iterations());
   if (ResourcesCreated() != 0) {
     state.SkipWithError("a paint after the size message created drawing resources");
-  } else if (seam::CreationCount(seam::DrawingKind::Bitmap) != paints ||
-             seam::LiveCount(seam::DrawingKind::Bitmap) != 0) {
-    state.SkipWithError("the paints did not each go through OnPaint once");
+    return;
   }
+  if (seam::CreationCount(seam::DrawingKind::Bitmap) != paints ||
+      seam::LiveCount(seam::DrawingKind::Bitmap) != 0) {
+    state.SkipWithError("the paints did not each go through OnPaint once");
+    return;
+  }
+  SetFloorCounters(state, Floor::Median(ms), floor.MedianMs());
 }
-BENCHMARK(BM_PaintBoard)->Arg(325)->Arg(1080)->Arg(2160)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintBoard)
+    ->Arg(325)
+    ->Arg(1080)
+    ->Arg(2160)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// One tick of a run and the paint it asks for: the robot's old and new
+// cells drawn again and presented. The run starts again from the start cell
+// (outside the timing) before it can reach the goal, where a box would come.
+void BM_PaintTick(benchmark::State& state) {
+  const int height = static_cast<int>(state.range(0));
+  CKestruneDlg dlg;
+  ui::ScopedDialog shown(dlg);
+  const char* why = "";
+  if (!SizeBoard(dlg, height, why)) {
+    state.SkipWithError(why);
+    return;
+  }
+  const auto near_goal = [&dlg] {
+    const core::Cell at = dlg.GetModel().RobotCell;
+    return std::abs(at.x - core::GOAL_CELL.x) + std::abs(at.y - core::GOAL_CELL.y) <= 2;
+  };
+  Floor floor(core::PANEL_WIDTH + height, height);
+  ui::ClickControl(dlg, IDC_START);
+  seams::PaintPending(dlg);
+  seam::ResetDrawing();
+  std::vector<double> ms;
+  for (auto _ : state) {
+    if (near_goal()) {
+      ui::ClickControl(dlg, IDC_STOP);
+      ui::ClickControl(dlg, IDC_START);
+      seams::PaintPending(dlg);
+    }
+    const Clock::time_point start = Clock::now();
+    ui::DeliverTimer(dlg, dlg.GetModel().TimerId);
+    seams::PaintPending(dlg);
+    seams::WaitForScreen(dlg);
+    const std::chrono::duration<double> took = Clock::now() - start;
+    state.SetIterationTime(took.count());
+    ms.push_back(took.count() * 1000.0);
+    if (!floor.Paint()) {
+      state.SkipWithError("the bare window was not painted");
+      return;
+    }
+  }
+  ui::ClickControl(dlg, IDC_STOP);
+  if (ResourcesCreated() != 0) {
+    state.SkipWithError("a tick created drawing resources");
+    return;
+  }
+  if (seam::CreationCount(seam::DrawingKind::Bitmap) < static_cast<int>(state.iterations())) {
+    state.SkipWithError("a tick was not painted");
+    return;
+  }
+  SetFloorCounters(state, Floor::Median(ms), floor.MedianMs());
+}
+BENCHMARK(BM_PaintTick)
+    ->Arg(325)
+    ->Arg(1080)
+    ->Arg(2160)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

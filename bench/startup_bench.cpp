@@ -20,9 +20,9 @@ extern char** environ;
 
 namespace {
 
-// Push buttons of the bare dialog: the main dialog has six beside its group
-// box and two radio buttons.
-constexpr int kBareButtons = 6;
+// Push buttons of the bare dialog: as many as the main dialog has beside its
+// group box, radio buttons, check box, label and list.
+constexpr int kBareButtons = 7;
 
 struct Probe {
   double startup_ms = 0;  // spawn to the first finished paint

@@ -34,14 +34,22 @@ class SolidColorBrush final : public Counted<ID2D1SolidColorBrush, Kind::SolidCo
   D2D1_COLOR_F m_color;
 };
 
-// Shares the image of the target it came from.
+// The pixels of a bitmap target. Opaque once an opaque fill has covered
+// them all: drawing over opaque pixels leaves them opaque.
+struct TargetPixels {
+  QImage image;
+  bool opaque = false;
+};
+
+// Shares the pixels of the target it came from.
 class Bitmap final : public Counted<ID2D1Bitmap, Kind::Bitmap> {
  public:
-  explicit Bitmap(std::shared_ptr<const QImage> pixels) : m_pixels(std::move(pixels)) {}
-  const QImage& Pixels() const { return *m_pixels; }
+  explicit Bitmap(std::shared_ptr<const TargetPixels> pixels) : m_pixels(std::move(pixels)) {}
+  const QImage& Pixels() const { return m_pixels->image; }
+  bool Opaque() const { return m_pixels->opaque; }
 
  private:
-  std::shared_ptr<const QImage> m_pixels;
+  std::shared_ptr<const TargetPixels> m_pixels;
 };
 
 QColor ToQColor(const D2D1_COLOR_F& c) {
@@ -102,15 +110,17 @@ class RenderTarget : public Counted<Interface, kKind> {
     const qreal half = static_cast<qreal>(strokeWidth) / 2;
     // A level or upright line with flat ends covers exactly a rectangle, which
     // the painter fills far faster than it strokes the line.
+    const QPointF a(point0.x, point0.y);
+    const QPointF b(point1.x, point1.y);
+    const QRectF span = QRectF(a, b).normalized();
     if (point0.x == point1.x || point0.y == point1.y) {
-      const QPointF a(point0.x, point0.y);
-      const QPointF b(point1.x, point1.y);
-      const QRectF span = QRectF(a, b).normalized();
-      painter->fillRect(point0.x == point1.x ? span.adjusted(-half, 0, half, 0)
-                                             : span.adjusted(0, -half, 0, half),
-                        color);
+      const QRectF covered = point0.x == point1.x ? span.adjusted(-half, 0, half, 0)
+                                                  : span.adjusted(0, -half, 0, half);
+      Touch(covered, false);
+      painter->fillRect(covered, color);
       return;
     }
+    Touch(span.adjusted(-half, -half, half, half), false);
     painter->setPen(QPen(color, static_cast<qreal>(strokeWidth), Qt::SolidLine, Qt::FlatCap,
                          Qt::MiterJoin));
     painter->setBrush(Qt::NoBrush);
@@ -122,7 +132,9 @@ class RenderTarget : public Counted<Interface, kKind> {
     if (painter == nullptr || !IsUpright(rect)) {
       return;
     }
+    Touch(ToQRectF(rect), false);
     painter->fillRect(ToQRectF(rect), ToQColor(Color(brush)));
+    Filled(rect, Color(brush), m_clips > 0);
   }
 
   void FillEllipse(const D2D1_ELLIPSE& ellipse, ID2D1Brush* brush) override {
@@ -130,6 +142,9 @@ class RenderTarget : public Counted<Interface, kKind> {
     if (painter == nullptr || ellipse.radiusX < 0.0f || ellipse.radiusY < 0.0f) {
       return;
     }
+    const QPointF centre(ellipse.point.x, ellipse.point.y);
+    const QPointF radii(static_cast<qreal>(ellipse.radiusX), static_cast<qreal>(ellipse.radiusY));
+    Touch(QRectF(centre - radii, centre + radii), false);
     painter->setPen(Qt::NoPen);
     painter->setBrush(ToQColor(Color(brush)));
     painter->drawEllipse(QPointF(ellipse.point.x, ellipse.point.y),
@@ -162,10 +177,62 @@ class RenderTarget : public Counted<Interface, kKind> {
         (sourceRectangle != nullptr && !IsUpright(*sourceRectangle))) {
       return;
     }
-    painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
+    Touch(destination, ours->Opaque() && opacity >= 1.0f);
+    // Linear interpolation only where pixels are resampled: drawn at their
+    // own size, each lands on one device pixel either way, and the painter
+    // copies them far faster without it.
+    const QSizeF landed = painter->deviceTransform().mapRect(destination).size();
+    const bool resampled = std::abs(landed.width() - source.width()) > 1e-6 ||
+                           std::abs(landed.height() - source.height()) > 1e-6 ||
+                           !painter->deviceTransform().isAffine() ||
+                           painter->deviceTransform().isRotating();
+    painter->setRenderHint(QPainter::SmoothPixmapTransform, resampled);
     painter->setOpacity(std::clamp(static_cast<qreal>(opacity), 0.0, 1.0));
-    painter->drawImage(destination, image, source);
+    if (ours->Opaque()) {
+      // Opaque premultiplied pixels are laid out as opaque RGB ones: read as
+      // such (no copy), they are copied instead of blended, to the same result.
+      QImage opaqueView(image.constBits(), image.width(), image.height(), image.bytesPerLine(),
+                        QImage::Format_RGB32);
+      opaqueView.setDevicePixelRatio(density);
+      painter->drawImage(destination, opaqueView, source);
+    } else {
+      painter->drawImage(destination, image, source);
+    }
     painter->setOpacity(1.0);
+  }
+
+  void PushAxisAlignedClip(const D2D1_RECT_F& clipRect,
+                           D2D1_ANTIALIAS_MODE antialiasMode) override {
+    if (!m_drawing) {
+      Fail(D2DERR_WRONG_STATE);
+      return;
+    }
+    if (antialiasMode != D2D1_ANTIALIAS_MODE_ALIASED) Fail(E_INVALIDARG);
+    // Counted even when refused or when nothing is drawn, so that pops pair.
+    ++m_clips;
+    if (m_painter == nullptr) return;
+    m_painter->save();
+    // To the nearest pixel edges of the target, whatever its density.
+    const auto snap = [this](float at) {
+      return std::floor(static_cast<qreal>(at) * m_density + 0.5) / m_density;
+    };
+    const QRectF clip = IsUpright(clipRect) ? QRectF(QPointF(snap(clipRect.left), snap(clipRect.top)),
+                                                     QPointF(snap(clipRect.right), snap(clipRect.bottom)))
+                                            : QRectF();
+    m_painter->setClipRect(clip, Qt::IntersectClip);
+  }
+
+  void PopAxisAlignedClip() override {
+    if (!m_drawing) {
+      Fail(D2DERR_WRONG_STATE);
+      return;
+    }
+    if (m_clips == 0) {
+      Fail(D2DERR_POP_CALL_DID_NOT_MATCH_PUSH);
+      return;
+    }
+    --m_clips;
+    if (m_painter != nullptr) m_painter->restore();
   }
 
   void DrawText(const WCHAR* string, UINT32 length, IDWriteTextFormat* textFormat,
@@ -181,6 +248,8 @@ class RenderTarget : public Counted<Interface, kKind> {
     if (painter == nullptr || length == 0 || !IsUpright(*layoutRect)) {
       return;
     }
+    // Text may reach past its rectangle: the whole target counts as drawn on.
+    Touch(QRectF(0, 0, m_width, m_height), false);
     const QString text = QString::fromWCharArray(string, static_cast<qsizetype>(length));
     painter->setFont(format->Font(painter->device()->logicalDpiY()));
     painter->setPen(QPen(ToQColor(Color(defaultFillBrush))));
@@ -231,6 +300,10 @@ class RenderTarget : public Counted<Interface, kKind> {
     if (!m_drawing) {
       Fail(D2DERR_WRONG_STATE);
     } else {
+      if (m_clips > 0) Fail(D2DERR_PUSH_POP_UNBALANCED);
+      for (; m_clips > 0; --m_clips) {
+        if (m_painter != nullptr) m_painter->restore();
+      }
       if (m_painter != nullptr) {
         ClosePainter();
       }
@@ -255,6 +328,8 @@ class RenderTarget : public Counted<Interface, kKind> {
   }
 
   bool Drawing() const { return m_drawing; }
+  int Width() const { return m_width; }
+  int Height() const { return m_height; }
   void SetSize(int width, int height, qreal density) {
     m_width = std::max(width, 0);
     m_height = std::max(height, 0);
@@ -266,6 +341,18 @@ class RenderTarget : public Counted<Interface, kKind> {
   // (a target that is to fail says so through Fail).
   virtual QPainter* OpenPainter() = 0;
   virtual void ClosePainter() = 0;
+  // About to draw within `bounds` (target pixels); `opaque`: every pixel
+  // fully inside them ends up opaque whatever was under it.
+  virtual void Touch(const QRectF& bounds, bool opaque) {
+    static_cast<void>(bounds);
+    static_cast<void>(opaque);
+  }
+  // A rectangle was filled with `color`; `clipped` when a clip was pushed.
+  virtual void Filled(const D2D1_RECT_F& rect, const D2D1_COLOR_F& color, bool clipped) {
+    static_cast<void>(rect);
+    static_cast<void>(color);
+    static_cast<void>(clipped);
+  }
 
   // The painter, or null when nothing is to be drawn; a call outside
   // BeginDraw and EndDraw is a failure.
@@ -294,28 +381,30 @@ class RenderTarget : public Counted<Interface, kKind> {
   qreal m_density;  // device pixels per client pixel
   bool m_drawing = false;
   QPainter* m_painter = nullptr;
+  int m_clips = 0;  // pushed and not yet popped
   HRESULT m_failure = S_OK;
 };
 
 class BitmapRenderTarget final
     : public RenderTarget<ID2D1BitmapRenderTarget, Kind::BitmapRenderTarget> {
  public:
-  // `pixels` is null when the target has no area; else an image that fits.
-  BitmapRenderTarget(int width, int height, qreal density, std::shared_ptr<QImage> pixels)
+  // `pixels` holds a null image when the target has no area; else one that fits.
+  BitmapRenderTarget(int width, int height, qreal density, std::shared_ptr<TargetPixels> pixels)
       : RenderTarget(width, height, density), m_pixels(std::move(pixels)) {}
 
   // A target of the given size with transparent pixels; null when its image
   // cannot be allocated. A target of no area is made with an empty image.
   static BitmapRenderTarget* Make(int width, int height, qreal density) {
-    auto pixels = std::make_shared<QImage>();
+    auto pixels = std::make_shared<TargetPixels>();
     if (width > 0 && height > 0) {
-      *pixels = QImage(DevicePixels(width, density), DevicePixels(height, density),
-                       QImage::Format_ARGB32_Premultiplied);
-      if (pixels->isNull()) {
+      QImage& image = pixels->image;
+      image = QImage(DevicePixels(width, density), DevicePixels(height, density),
+                     QImage::Format_ARGB32_Premultiplied);
+      if (image.isNull()) {
         return nullptr;
       }
-      pixels->setDevicePixelRatio(density);
-      pixels->fill(Qt::transparent);
+      image.setDevicePixelRatio(density);
+      image.fill(Qt::transparent);
     }
     return new BitmapRenderTarget(width, height, density, std::move(pixels));
   }
@@ -333,16 +422,23 @@ class BitmapRenderTarget final
 
  private:
   QPainter* OpenPainter() override {
-    if (m_pixels->isNull()) {
+    if (m_pixels->image.isNull()) {
       return nullptr;
     }
-    m_imagePainter.begin(m_pixels.get());
+    m_imagePainter.begin(&m_pixels->image);
     return &m_imagePainter;
   }
 
   void ClosePainter() override { m_imagePainter.end(); }
 
-  std::shared_ptr<QImage> m_pixels;
+  void Filled(const D2D1_RECT_F& rect, const D2D1_COLOR_F& color, bool clipped) override {
+    if (!clipped && color.a >= 1.0f && rect.left <= 0.0f && rect.top <= 0.0f &&
+        rect.right >= static_cast<float>(Width()) && rect.bottom >= static_cast<float>(Height())) {
+      m_pixels->opaque = true;
+    }
+  }
+
+  std::shared_ptr<TargetPixels> m_pixels;
   QPainter m_imagePainter;
 };
 
@@ -376,7 +472,8 @@ class DCRenderTarget final : public RenderTarget<ID2D1DCRenderTarget, Kind::DCRe
     if (Drawing()) {
       return D2DERR_WRONG_STATE;
     }
-    const HDC__* context = PaintContextOf(hdc);
+    HDC__* context = PaintContextOf(hdc);
+    m_boundContext = context;
     m_boundPainter = context->painter;
     m_area = QRect(QPoint(subRect->left, subRect->top),
                    QSize(std::max(subRect->right - subRect->left, 0),
@@ -407,6 +504,7 @@ class DCRenderTarget final : public RenderTarget<ID2D1DCRenderTarget, Kind::DCRe
     // The painter belongs to the paint in which BindDC was called and is
     // used for one draw only: it must not outlive that paint.
     QPainter* painter = std::exchange(m_boundPainter, nullptr);
+    HDC__* context = std::exchange(m_boundContext, nullptr);
     if (painter == nullptr || !painter->isActive()) {
       Fail(D2DERR_WRONG_STATE);
       return nullptr;
@@ -415,13 +513,35 @@ class DCRenderTarget final : public RenderTarget<ID2D1DCRenderTarget, Kind::DCRe
     painter->setClipRect(m_area, Qt::IntersectClip);
     painter->translate(m_area.topLeft());
     m_drawingWith = painter;
+    m_drawingInto = context;
     return painter;
   }
 
-  void ClosePainter() override { std::exchange(m_drawingWith, nullptr)->restore(); }
+  void ClosePainter() override {
+    std::exchange(m_drawingWith, nullptr)->restore();
+    m_drawingInto = nullptr;
+  }
+
+  // The paint does not erase what opaque pixels are drawn over; under
+  // anything else the background is filled first.
+  void Touch(const QRectF& bounds, bool opaque) override {
+    if (m_drawingInto == nullptr) return;
+    const QRectF client = bounds.translated(m_area.topLeft()).intersected(QRectF(m_area));
+    if (client.isEmpty()) return;
+    if (opaque) {
+      const QPoint from(static_cast<int>(std::ceil(client.left())),
+                        static_cast<int>(std::ceil(client.top())));
+      const QPoint to(static_cast<int>(std::floor(client.right())),
+                      static_cast<int>(std::floor(client.bottom())));
+      platform::Cover(*m_drawingInto, QRect(from, to - QPoint(1, 1)));
+    }
+    platform::EraseUnder(*m_drawingInto, client.toAlignedRect());
+  }
 
   QPainter* m_boundPainter = nullptr;  // the bound paint's painter, until it is used
+  HDC__* m_boundContext = nullptr;
   QPainter* m_drawingWith = nullptr;
+  HDC__* m_drawingInto = nullptr;
   QRect m_area;  // in the context's client coordinates
 };
 

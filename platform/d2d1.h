@@ -18,6 +18,8 @@ using D2D1_TAG = std::uint64_t;
 
 inline constexpr HRESULT D2DERR_WRONG_STATE = static_cast<HRESULT>(0x88990001u);
 inline constexpr HRESULT D2DERR_RECREATE_TARGET = static_cast<HRESULT>(0x8899000Cu);
+inline constexpr HRESULT D2DERR_POP_CALL_DID_NOT_MATCH_PUSH = static_cast<HRESULT>(0x88990014u);
+inline constexpr HRESULT D2DERR_PUSH_POP_UNBALANCED = static_cast<HRESULT>(0x88990016u);
 
 // ---------------------------------------------------------------------------
 // Constants. Only the values the program uses are offered; a call given any
@@ -33,7 +35,10 @@ enum D2D1_FEATURE_LEVEL : std::uint32_t { D2D1_FEATURE_LEVEL_DEFAULT = 0 };
 enum D2D1_COMPATIBLE_RENDER_TARGET_OPTIONS : std::uint32_t {
   D2D1_COMPATIBLE_RENDER_TARGET_OPTIONS_NONE = 0
 };
-enum D2D1_ANTIALIAS_MODE : std::uint32_t { D2D1_ANTIALIAS_MODE_PER_PRIMITIVE = 0 };
+enum D2D1_ANTIALIAS_MODE : std::uint32_t {
+  D2D1_ANTIALIAS_MODE_PER_PRIMITIVE = 0,
+  D2D1_ANTIALIAS_MODE_ALIASED = 1
+};
 enum D2D1_TEXT_ANTIALIAS_MODE : std::uint32_t { D2D1_TEXT_ANTIALIAS_MODE_CLEARTYPE = 1 };
 enum D2D1_BITMAP_INTERPOLATION_MODE : std::uint32_t { D2D1_BITMAP_INTERPOLATION_MODE_LINEAR = 1 };
 enum D2D1_DRAW_TEXT_OPTIONS : std::uint32_t { D2D1_DRAW_TEXT_OPTIONS_NONE = 0 };
@@ -181,6 +186,16 @@ class ID2D1RenderTarget : public IUnknown {
       float opacity = 1.0f,
       D2D1_BITMAP_INTERPOLATION_MODE interpolationMode = D2D1_BITMAP_INTERPOLATION_MODE_LINEAR,
       const D2D1_RECT_F* sourceRectangle = nullptr) = 0;
+
+  // Limits the drawing that follows to `clipRect` until the matching
+  // PopAxisAlignedClip; clips pushed inside it narrow it further. Only the
+  // aliased mode is offered: the rectangle's edges go to the nearest pixel
+  // edges, so a pixel is drawn either as without the clip or not at all.
+  // Pushes and pops pair up between BeginDraw and EndDraw; EndDraw reports
+  // one left pushed (and pops it).
+  virtual void PushAxisAlignedClip(const D2D1_RECT_F& clipRect,
+                                   D2D1_ANTIALIAS_MODE antialiasMode) = 0;
+  virtual void PopAxisAlignedClip() = 0;
 
   // `length` characters of `string` in `textFormat`, aligned in `layoutRect`
   // as the format says, on one line and not clipped to the rectangle; the

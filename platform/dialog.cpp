@@ -12,11 +12,13 @@
 #include <QFocusEvent>
 #include <QComboBox>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -164,11 +166,40 @@ QFont DialogFontOf(const DialogTemplate& dialog_template) {
   const QScreen* screen = QGuiApplication::primaryScreen();
   const qreal dpi = screen != nullptr ? screen->logicalDotsPerInchX() : 96.0;
   const int widest = qRound(kShellFontBaseX * dialog_template.font_points / 8.0 * dpi / 96.0);
-  for (int stretch = QFont::Unstretched; stretch >= QFont::ExtraCondensed; --stretch) {
-    font.setStretch(stretch);
-    if (BaseUnitsOf(font).x <= widest) break;
-  }
+  font.setStretch(FittingStretch(font, widest));
   return font;
+}
+
+int FittingStretch(QFont font, int widest) {
+  const auto fits = [&font, widest](int stretch) {
+    font.setStretch(stretch);
+    return BaseUnitsOf(font).x <= widest;
+  };
+  const auto face = [&font](int stretch) {
+    font.setStretch(stretch);
+    const QFontInfo info(font);
+    return info.family() + QLatin1Char('/') + info.styleName();
+  };
+  if (fits(QFont::Unstretched)) return QFont::Unstretched;
+  // Each stretch tried costs a font match and load, so the search starts at
+  // a guess: on one face, advances shrink in proportion to the stretch.
+  // The base width fits while the 52 letters are at most 52 * widest + 25 wide.
+  font.setStretch(QFont::Unstretched);
+  const int full = QFontMetrics(font).horizontalAdvance(
+      QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+  int stretch = full > 0 ? (52 * widest + 25) * QFont::Unstretched / full : QFont::ExtraCondensed;
+  stretch = std::clamp(stretch, static_cast<int>(QFont::ExtraCondensed), QFont::Unstretched - 1);
+  while (stretch > QFont::ExtraCondensed && !fits(stretch)) --stretch;
+  while (stretch < QFont::Unstretched - 1 && fits(stretch + 1)) ++stretch;
+  // Every stretch above the one found fails, as the search from the top
+  // would find, when they all share the face of the unstretched font: its
+  // widths only grow with the stretch. Otherwise that search is made.
+  if (face(stretch + 1) == face(QFont::Unstretched) && !fits(stretch + 1) && fits(stretch))
+    return stretch;
+  for (stretch = QFont::Unstretched; stretch > QFont::ExtraCondensed; --stretch) {
+    if (fits(stretch)) break;
+  }
+  return stretch;
 }
 
 BaseUnits BaseUnitsOf(const QFont& font) {
@@ -192,6 +223,9 @@ DialogWindow::DialogWindow(CDialog& owner, const DialogTemplate& dialog_template
   if (windowTitle().isEmpty()) setAccessibleName(QApplication::applicationName());
   setSizeGripEnabled(false);
   setMouseTracking(true);  // moves without a button held are messages too
+  // The paint fills the background itself (see paintEvent).
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setAttribute(Qt::WA_NoSystemBackground);
   setFocusPolicy(Qt::NoFocus);
 
   const QFont font = DialogFontOf(dialog_template);
@@ -358,14 +392,16 @@ QWidget* DialogWindow::FirstTabStop() const {
   return nullptr;
 }
 
-void DialogWindow::paintEvent(QPaintEvent*) {
-  // Qt has already filled the window with its background, as the window
-  // system erases it before a paint.
+void DialogWindow::paintEvent(QPaintEvent* event) {
+  // The background is filled only where the paint handler left the area
+  // uncovered (or just before it draws something that does not hide it),
+  // not erased all over first and then painted over again.
   QPainter painter(this);
-  HDC__ context{this, &painter};
+  HDC__ context{this, &painter, event->region()};
   m_handle.paint = &context;
   m_handle.Deliver(WM_PAINT, 0, 0);
   m_handle.paint = nullptr;
+  EraseUnder(context, rect());
 }
 
 void DialogWindow::DeliverSize() {

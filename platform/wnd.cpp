@@ -152,9 +152,11 @@ void CWnd::InvalidateRect(const RECT* rect, BOOL erase) {
   if (const auto& hook = platform::TheSeamHooks().on_invalidate) hook(m_hWnd, rect, erase);
   if (rect == nullptr) {
     widget->update();
-  } else {
-    widget->update(QRect(QPoint(rect->left, rect->top), QPoint(rect->right - 1, rect->bottom - 1)));
+    return;
   }
+  RECT area = *rect;
+  if (const auto& change = platform::TheSeamHooks().distort_invalidation) area = change(area);
+  widget->update(QRect(QPoint(area.left, area.top), QPoint(area.right - 1, area.bottom - 1)));
 }
 
 UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT elapse_ms, void* callback) {
@@ -326,6 +328,7 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       HDC hdc = reinterpret_cast<HDC>(wParam);
       if (hdc == nullptr || hdc->painter == nullptr) return 0;
       hdc->painter->fillRect(widget.rect(), widget.palette().window());
+      hdc->unerased = QRegion();
       return 1;
     }
     case BM_SETCHECK: {

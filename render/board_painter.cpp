@@ -2,6 +2,7 @@
 #include "render/board_painter.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "platform/icons.h"
@@ -43,9 +44,33 @@ D2D1_RECT_F CellRect(core::Cell cell, float c, float inset) {
   return D2D1::RectF(x * c + inset, y * c + inset, (x + 1.0f) * c - inset, (y + 1.0f) * c - inset);
 }
 
+// Past this many changed cells the whole board is composed at once.
+constexpr std::size_t kMostCellsRedrawn = 64;
+
+// The pixels a cell's drawing reaches, in board coordinates: the cell with
+// the grid lines on its edges, widened to whole client pixels and cut to the
+// off-screen board. Empty for a cell wholly off it.
+RECT CellArea(core::Cell cell, float c, const CRect& client) {
+  const auto edge = [](double at, double last, bool up) {
+    const double cut = std::clamp(at, 0.0, last);
+    return static_cast<LONG>(up ? std::ceil(cut) : std::floor(cut));
+  };
+  const double width = client.Width();
+  const double height = client.Height();
+  const double size = c;
+  const double x = cell.x;
+  const double y = cell.y;
+  return RECT{edge(x * size - 1.0, width, false), edge(y * size - 1.0, height, false),
+              edge((x + 1.0) * size + 1.0, width, true),
+              edge((y + 1.0) * size + 1.0, height, true)};
+}
+
 }  // namespace
 
 void BoardPainter::CreateDrawingResources(CWnd& wnd, CDC* dc) {
+  // Whatever happens below, the off-screen board no longer shows a kept
+  // composition.
+  m_Composed.reset();
   CRect client;
   wnd.GetClientRect(&client);
   const LONG width = client.right - client.left;
@@ -133,14 +158,14 @@ void BoardPainter::OnPaint(CWnd& wnd, const core::Model& model, HICON icon) {
   wnd.GetClientRect(&client);
   const RECT presentation{core::PANEL_WIDTH, 0, client.Width(), client.Height()};
 
-  m_BmpTarget->BeginDraw();
-  DrawBoard(wnd, model);
-  DrawObstacles(wnd, model);
-  if (m_ShowMap) {
-    DrawMap(wnd, model);
+  // A change nobody asked to show is shown all the same: what it redraws is
+  // invalidated too, as this paint may not cover it.
+  const bool kept = m_Composed.has_value();
+  std::vector<RECT> redrawn;
+  if (Recompose(wnd, model, PictureOf(model, m_ShowMap, m_CursorCell), redrawn) && kept) {
+    wnd.InvalidateRect(nullptr, FALSE);
   }
-  DrawCursor(wnd);
-  m_BmpTarget->EndDraw();
+  for (const RECT& rect : redrawn) wnd.InvalidateRect(&rect, FALSE);
 
   m_DCTarget->BindDC(dc.GetSafeHdc(), &presentation);
   m_DCTarget->BeginDraw();
@@ -150,6 +175,67 @@ void BoardPainter::OnPaint(CWnd& wnd, const core::Model& model, HICON icon) {
     m_DCTarget.Reset();
     wnd.InvalidateRect(nullptr, TRUE);
   }
+}
+
+bool BoardPainter::Recompose(CWnd& wnd, const core::Model& model, const BoardPicture& picture,
+                             std::vector<RECT>& redrawn) {
+  CRect client;
+  wnd.GetClientRect(&client);
+  const bool kept = m_Composed && client.Width() == m_ComposedClient.Width() &&
+                    client.Height() == m_ComposedClient.Height();
+  const BoardDamage damage = kept ? DamageBetween(*m_Composed, picture) : BoardDamage{true, {}};
+  const bool whole = damage.all || damage.cells.size() > kMostCellsRedrawn;
+  if (damage.Empty()) return false;
+
+  m_BmpTarget->BeginDraw();
+  if (whole) {
+    DrawBoard(wnd, model);
+    DrawObstacles(wnd, model);
+    if (picture.ShowMap) {
+      DrawMap(wnd, model);
+    }
+    DrawCursor(wnd);
+  } else {
+    // Each cell is drawn again as the whole board would be, with the same
+    // calls in the same order, but only inside the cell's area.
+    const float c = CellSize(client);
+    for (const core::Cell& cell : damage.cells) {
+      const RECT area = CellArea(cell, c, client);
+      if (area.right <= area.left || area.bottom <= area.top) continue;
+      m_RedrawnArea = D2D1::RectF(static_cast<float>(area.left), static_cast<float>(area.top),
+                                  static_cast<float>(area.right), static_cast<float>(area.bottom));
+      m_BmpTarget->PushAxisAlignedClip(*m_RedrawnArea, D2D1_ANTIALIAS_MODE_ALIASED);
+      DrawBoard(wnd, model);
+      DrawObstacles(wnd, model);
+      if (picture.ShowMap) {
+        DrawMap(wnd, model);
+      }
+      DrawCursor(wnd);
+      m_BmpTarget->PopAxisAlignedClip();
+      m_RedrawnArea.reset();
+      redrawn.push_back(RECT{area.left + core::PANEL_WIDTH, area.top,
+                             area.right + core::PANEL_WIDTH, area.bottom});
+    }
+  }
+  m_BmpTarget->EndDraw();
+  m_Composed = picture;
+  m_ComposedClient = client;
+  return whole;
+}
+
+void BoardPainter::InvalidateChanges(CWnd& wnd, const core::Model& model) {
+  if (!m_BmpTarget || !m_Composed) {
+    wnd.InvalidateRect(nullptr, FALSE);
+    return;
+  }
+  const BoardPicture picture = PictureOf(model, m_ShowMap, m_CursorCell);
+  if (picture == *m_Composed) return;
+  std::vector<RECT> redrawn;
+  if (Recompose(wnd, model, picture, redrawn)) {
+    wnd.InvalidateRect(nullptr, FALSE);
+    return;
+  }
+  for (const RECT& rect : redrawn) wnd.InvalidateRect(&rect, FALSE);
 }
 
 void BoardPainter::OnSize(CWnd& wnd) {
@@ -278,8 +364,15 @@ void BoardPainter::DrawMap(CWnd& wnd, const core::Model& model) {
       const bool bright =
           (cell == core::GOAL_CELL || cell == core::START_CELL || cell == model.RobotCell) &&
           !isObstacle(model.MazeGrid, cell);
-      const std::wstring text = std::to_wstring(value);
       const D2D1_RECT_F rect = CellRect(cell, c, 0.0f);
+      // Under the clip of a redrawn cell only the texts near it can show;
+      // the others are left out, unseen, for they cost the most to draw.
+      if (m_RedrawnArea &&
+          (rect.right + c < m_RedrawnArea->left || rect.left - c > m_RedrawnArea->right ||
+           rect.bottom + c < m_RedrawnArea->top || rect.top - c > m_RedrawnArea->bottom)) {
+        continue;
+      }
+      const std::wstring text = std::to_wstring(value);
       m_BmpTarget->DrawText(text.c_str(), static_cast<UINT32>(text.size()), m_TextFormat.Get(),
                             &rect, bright ? m_BlackBrush.Get() : m_GreyBrush.Get());
     }

@@ -1,16 +1,19 @@
 // BoardPainter: the dialog's drawing resources (a window target, an
 // off-screen target, the board's five brushes and what the robot's map is
 // drawn with) and the painting of the board from the model: composed
-// off-screen, presented right of the button strip.
+// off-screen, presented right of the button strip. The off-screen board is
+// kept between paints and only its changed cells are drawn again.
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include "core/model.h"
 #include "platform/comptr.h"
 #include "platform/d2d1.h"
 #include "platform/dwrite.h"
 #include "platform/wnd.h"
+#include "render/board_picture.h"
 
 namespace render {
 
@@ -36,9 +39,20 @@ class BoardPainter {
   // WM_PAINT of `wnd`. Iconic: the program icon centred on the erased
   // background. Otherwise the board from `model`, creating the resources
   // first when the window target is missing; a lost device drops the window
-  // target and asks for an erasing repaint. Throws ComException from
-  // CreateDrawingResources.
+  // target and asks for an erasing repaint. The kept off-screen board is
+  // brought up to date first: composed whole after a creation, else only
+  // the cells that differ from what it shows (none for a mere expose).
+  // Throws ComException from CreateDrawingResources.
   void OnPaint(CWnd& wnd, const core::Model& model, HICON icon);
+
+  // After a change of `model` (or of the choices below): draws the changed
+  // cells into the kept board at once and invalidates, without erasing,
+  // only their rectangles in `wnd`; nothing when nothing changed. The whole
+  // client area when there is no kept board yet or every cell changed.
+  void InvalidateChanges(CWnd& wnd, const core::Model& model);
+  // Makes the next paint compose the whole board, for a change the caller
+  // invalidates the whole client area for itself (a load).
+  void DropComposition() { m_Composed.reset(); }
 
   // WM_SIZE of `wnd`, after the default processing: replaces the resources
   // and invalidates without erasing. Throws ComException.
@@ -99,8 +113,22 @@ class BoardPainter {
   ComPtr<IDWriteFactory> m_WriteFactory;
   ComPtr<IDWriteTextFormat> m_TextFormat;
 
+  // Brings the kept board up to date with `picture`: true when it was
+  // composed whole, else the client rectangles of the cells drawn again go
+  // to `redrawn`. Needs the off-screen target.
+  bool Recompose(CWnd& wnd, const core::Model& model, const BoardPicture& picture,
+                 std::vector<RECT>& redrawn);
+
   bool m_ShowMap = false;
   std::optional<core::Cell> m_CursorCell;
+
+  // What the off-screen board shows and the client size it was composed
+  // for; empty when it shows nothing to be kept (made or lost since).
+  std::optional<BoardPicture> m_Composed;
+  CRect m_ComposedClient;
+  // The clip of the cell being drawn again, in board coordinates; empty
+  // while the whole board is drawn.
+  std::optional<D2D1_RECT_F> m_RedrawnArea;
 };
 
 }  // namespace render

@@ -11,6 +11,7 @@ namespace platform {
 struct SeamHooks {
   int timers_to_fail = 0;  // the next SetTimer calls that return 0
   std::function<void(HWND, const RECT*, BOOL)> on_invalidate;
+  std::function<RECT(const RECT&)> distort_invalidation;  // changes each rectangle
   // SetTimer (set true, with its period and result) and KillTimer calls.
   std::function<void(HWND, bool set, UINT_PTR id, UINT elapse_ms, UINT_PTR result)> on_timer_call;
 };

@@ -72,6 +72,9 @@ struct BaseUnits {
 // family this system lacks) becomes the system's UI font at the same size,
 // condensed when needed to the shell font's base width.
 QFont DialogFontOf(const DialogTemplate& dialog_template);
+// The largest stretch from Unstretched down to ExtraCondensed at which the
+// base width of `font` is at most `widest` pixels; ExtraCondensed when none.
+int FittingStretch(QFont font, int widest);
 // The dialog base units of a font: x from the average width of the 52
 // letters, y from the font's height.
 BaseUnits BaseUnitsOf(const QFont& font);

@@ -149,7 +149,15 @@ TEST_F(KestruneDlgTest, MouseEditsTheCellUnderAPressInBothModes) {
     const auto records = invalidations.Take();
     ASSERT_EQ(records.size(), c.edits ? 1u : 0u) << c.what;
     if (c.edits) {
-      EXPECT_TRUE(records[0].whole_client) << c.what;
+      // The edited cell's square with the grid lines on its edges, cut to the board.
+      const RECT cell{core::PANEL_WIDTH + std::max(c.cell.x * 30 - 1, 0),
+                      std::max(c.cell.y * 30 - 1, 0), core::PANEL_WIDTH + c.cell.x * 30 + 31,
+                      c.cell.y * 30 + 31};
+      EXPECT_FALSE(records[0].whole_client) << c.what;
+      EXPECT_EQ(records[0].rect.left, cell.left) << c.what;
+      EXPECT_EQ(records[0].rect.top, cell.top) << c.what;
+      EXPECT_EQ(records[0].rect.right, cell.right) << c.what;
+      EXPECT_EQ(records[0].rect.bottom, cell.bottom) << c.what;
       EXPECT_EQ(records[0].erase, FALSE) << c.what;
     }
   }
@@ -266,10 +274,14 @@ TEST_F(KestruneDlgTest, AWholeRunOnAnEmptyBoard) {
   ASSERT_EQ(calls.size(), 2u) << "the timer stops before the box and starts again after it";
   EXPECT_FALSE(calls[0].set);
   EXPECT_TRUE(calls[1].set);
+  // Each tick repaints the robot's old and new cells, and nothing else.
   const auto ticks = invalidations.Take();
-  EXPECT_EQ(ticks.size(), 24u);
-  EXPECT_TRUE(std::all_of(ticks.begin(), ticks.end(),
-                          [](const auto& r) { return r.whole_client && !r.erase; }));
+  EXPECT_EQ(ticks.size(), 2u * 24u);
+  const int cell = platform::seams::Window(dlg_).client_height / core::GRID_SIZE;
+  EXPECT_TRUE(std::all_of(ticks.begin(), ticks.end(), [cell](const auto& r) {
+    return !r.whole_client && !r.erase && r.rect.right - r.rect.left <= cell + 4 &&
+           r.rect.bottom - r.rect.top <= cell + 4;
+  }));
 
   EXPECT_EQ(TickUntil(second), 24);
   EXPECT_EQ(second.Record().text, "The optimized path is completed!");
@@ -404,10 +416,12 @@ TEST(KestruneDlgRealTimer, RealTicksArriveAndStepTheRobot) {
   platform::seams::ScopedDialog shown(dlg);
   platform::seams::InvalidationRecorder invalidations;
   platform::seams::ClickControl(dlg, IDC_START);
-  std::size_t ticks = 0;
+  // Each tick repaints two cells: the robot's old one and its new one.
+  std::size_t repainted = 0;
   ASSERT_TRUE(platform::seams::ProcessEventsUntil(
-      [&] { return (ticks += invalidations.Take().size()) >= 2; }, 10s))
+      [&] { return (repainted += invalidations.Take().size()) >= 4; }, 10s))
       << "two ticks of 250 ms";
+  const std::size_t ticks = repainted / 2;
   const Cell moved = dlg.GetModel().RobotCell;
   EXPECT_NE(moved, core::START_CELL);
   EXPECT_EQ(std::abs(moved.x - core::START_CELL.x) + std::abs(moved.y - core::START_CELL.y),

@@ -473,3 +473,97 @@ TEST_F(Drawing, AnArrangedDeviceLossIsReportedOnceAfterDrawing) {
 }
 
 }  // namespace
+
+TEST_F(Drawing, AnAliasedClipLimitsDrawingToWholeDevicePixels) {
+  struct Case {
+    qreal density;
+    int firstInside;  // device pixel column where the clip's left edge 10.4 goes
+    int firstAfter;   // and its right edge 30.3
+  };
+  const Case cases[] = {
+      {1.0, 10, 30},  // 10.4 and 30.3 to the nearest edges, 10 and 30
+      {2.0, 21, 61},  // 20.8 and 60.6 device pixels: 21 and 61
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.density);
+    Paint paint(100, 20, c.density);
+    Prepare(paint.Hdc(), {0, 0, 100, 20});
+    m_offscreen->BeginDraw();
+    m_offscreen->FillRectangle(D2D1::RectF(0, 0, 100, 20), m_black.Get());
+    m_offscreen->PushAxisAlignedClip(D2D1::RectF(10.4f, 0, 30.3f, 20), D2D1_ANTIALIAS_MODE_ALIASED);
+    m_offscreen->PushAxisAlignedClip(D2D1::RectF(0, 5, 100, 20), D2D1_ANTIALIAS_MODE_ALIASED);
+    m_offscreen->FillRectangle(D2D1::RectF(0, 0, 100, 20), m_white.Get());
+    m_offscreen->PopAxisAlignedClip();
+    m_offscreen->PopAxisAlignedClip();
+    m_offscreen->FillRectangle(D2D1::RectF(90, 0, 100, 20), m_white.Get());  // no clip left
+    ASSERT_EQ(m_offscreen->EndDraw(), S_OK);
+    ASSERT_EQ(Present(paint, {0, 0, 100, 20}), S_OK);
+    const QImage& canvas = paint.Finish();
+    const int row = static_cast<int>(10 * c.density);
+    EXPECT_EQ(canvas.pixel(c.firstInside - 1, row), kBlack);
+    EXPECT_EQ(canvas.pixel(c.firstInside, row), kWhite);
+    EXPECT_EQ(canvas.pixel(c.firstAfter - 1, row), kWhite);
+    EXPECT_EQ(canvas.pixel(c.firstAfter, row), kBlack);
+    EXPECT_EQ(canvas.pixel(c.firstInside, static_cast<int>(5 * c.density) - 1), kBlack)
+        << "the inner clip narrows the outer one";
+    EXPECT_EQ(canvas.pixel(static_cast<int>(95 * c.density), 0), kWhite) << "popped";
+  }
+}
+
+TEST_F(Drawing, UnpairedClipsAndOtherClipModesAreReportedByEndDraw) {
+  Paint paint(40, 40);
+  Prepare(paint.Hdc(), {0, 0, 40, 40});
+  m_offscreen->BeginDraw();
+  m_offscreen->PopAxisAlignedClip();
+  EXPECT_EQ(m_offscreen->EndDraw(), D2DERR_POP_CALL_DID_NOT_MATCH_PUSH);
+
+  m_offscreen->BeginDraw();
+  m_offscreen->PushAxisAlignedClip(D2D1::RectF(0, 0, 1, 1), D2D1_ANTIALIAS_MODE_ALIASED);
+  EXPECT_EQ(m_offscreen->EndDraw(), D2DERR_PUSH_POP_UNBALANCED);
+  // That clip went with the EndDraw.
+  m_offscreen->BeginDraw();
+  m_offscreen->FillRectangle(D2D1::RectF(0, 0, 40, 40), m_white.Get());
+  EXPECT_EQ(m_offscreen->EndDraw(), S_OK);
+
+  m_offscreen->BeginDraw();
+  m_offscreen->PushAxisAlignedClip(D2D1::RectF(0, 0, 1, 1), D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
+  m_offscreen->PopAxisAlignedClip();
+  EXPECT_EQ(m_offscreen->EndDraw(), E_INVALIDARG);
+  ASSERT_EQ(Present(paint, {0, 0, 40, 40}), S_OK);
+  EXPECT_EQ(paint.Finish().pixel(20, 20), kWhite);
+}
+
+TEST_F(Drawing, APaintErasesOnlyWhatAnOpaqueBitmapDoesNotCover) {
+  QWidget window;
+  window.resize(60, 20);
+  const QRgb background = window.palette().window().color().rgb();
+  ASSERT_NE(background, kBlack);
+  struct Case {
+    const char* what;
+    bool opaque;  // the bitmap was covered whole by an opaque fill
+  };
+  const Case cases[] = {{"an opaque bitmap", true}, {"a bitmap with transparent pixels", false}};
+  for (const Case& c : cases) {
+    QImage canvas(120, 40, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Paint::kBackground);  // what an unerased window may hold
+    QPainter painter(&canvas);
+    HDC__ context{&window, &painter, QRegion(0, 0, 60, 20)};
+    Prepare(&context, {0, 0, 40, 20});
+    m_offscreen->BeginDraw();
+    if (c.opaque) m_offscreen->FillRectangle(D2D1::RectF(0, 0, 40, 20), m_black.Get());
+    m_offscreen->FillRectangle(D2D1::RectF(0, 0, 10, 20), m_white.Get());
+    ASSERT_EQ(m_offscreen->EndDraw(), S_OK);
+    ComPtr<ID2D1Bitmap> bitmap;
+    ASSERT_EQ(m_offscreen->GetBitmap(bitmap.GetAddressOf()), S_OK);
+    const RECT bound{20, 0, 60, 20};
+    ASSERT_EQ(m_window->BindDC(&context, &bound), S_OK);
+    m_window->BeginDraw();
+    m_window->DrawBitmap(bitmap.Get(), nullptr, 1.0f, D2D1_BITMAP_INTERPOLATION_MODE_LINEAR, nullptr);
+    ASSERT_EQ(m_window->EndDraw(), S_OK);
+    painter.end();
+
+    EXPECT_EQ(canvas.pixel(25, 10), kWhite) << c.what;
+    EXPECT_EQ(canvas.pixel(40, 10), c.opaque ? kBlack : background) << c.what;
+    EXPECT_EQ(context.unerased, QRegion(0, 0, 20, 20)) << c.what << ": the strip left of it";
+  }
+}

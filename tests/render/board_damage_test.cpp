@@ -1,0 +1,311 @@
+// Tests of drawing only what changed: the cells the comparison of two board
+// pictures finds, and a whole run whose screen, after every tick, edit, size
+// change and lost device, is what a fresh full composition shows. Built
+// twice: at one device pixel per client pixel and, with DOUBLE_DENSITY, at two.
+#include "render/board_picture.h"
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>  // setenv
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/board.h"
+#include "core/maze_generator.h"
+#include "core/run_controller.h"
+#include "platform/dialog.h"
+#include "platform/resources.h"
+#include "platform/testing/dialogs.h"
+#include "platform/testing/drawing.h"
+#include "platform/testing/input.h"
+#include "platform/testing/inspect.h"
+#include "platform/testing/paint.h"
+#include "render/board_painter.h"
+
+namespace {
+
+#ifdef DOUBLE_DENSITY
+// Before the test main makes the Qt application.
+[[maybe_unused]] const bool kDensity = ::setenv("QT_SCALE_FACTOR", "2", 1) == 0;
+constexpr int kDevicePixels = 2;
+#else
+constexpr int kDevicePixels = 1;
+#endif
+
+namespace seam = platform::seams;
+namespace seams = platform::seams;
+namespace testing_ = platform::seams;
+using core::Cell;
+using render::BoardDamage;
+using render::BoardPicture;
+
+// ---------------------------------------------------------------------------
+// The comparison.
+
+std::vector<Cell> Sorted(std::vector<Cell> cells) {
+  std::sort(cells.begin(), cells.end(),
+            [](Cell a, Cell b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
+  return cells;
+}
+
+TEST(BoardDamage, EachInputMarksTheCellsItIsDrawnOn) {
+  core::Model model{};
+  core::InitialiseModel(model);
+  const BoardPicture base = render::PictureOf(model, false, std::nullopt);
+  struct Case {
+    const char* what;
+    void (*change)(BoardPicture&);
+    bool all;
+    std::vector<Cell> cells;
+  };
+  const Case cases[] = {
+      {"nothing changed", [](BoardPicture&) {}, false, {}},
+      {"an obstacle put",
+       [](BoardPicture& p) {
+         p.MazeGrid[core::CellIndex({3, 4})] = 255;
+       },
+       false,
+       {{3, 4}}},
+      {"the robot moved: where it was and where it is",
+       [](BoardPicture& p) {
+         p.RobotCell = {0, 14};
+       },
+       false,
+       {{0, 14}, {0, 15}}},
+      {"the robot off the board",
+       [](BoardPicture& p) {
+         p.RobotCell = {-1, 15};
+       },
+       false,
+       {{-1, 15}, {0, 15}}},
+      {"the pass: every cell", [](BoardPicture& p) { p.RunPass = 1; }, true, {}},
+      {"the map shown: every cell", [](BoardPicture& p) { p.ShowMap = true; }, true, {}},
+      {"the robot's map while it is hidden",
+       [](BoardPicture& p) {
+         p.WeightGrid[core::CellIndex({5, 5})] = 3;
+       },
+       false,
+       {}},
+      {"the cursor appears",
+       [](BoardPicture& p) {
+         p.CursorCell = Cell{7, 8};
+       },
+       false,
+       {{7, 8}}},
+  };
+  for (const Case& c : cases) {
+    BoardPicture now = base;
+    c.change(now);
+    const BoardDamage damage = render::DamageBetween(base, now);
+    EXPECT_EQ(damage.all, c.all) << c.what;
+    EXPECT_EQ(Sorted(damage.cells), Sorted(c.cells)) << c.what;
+  }
+
+  // With the map shown, its weights count; a cell that changed twice is listed once.
+  BoardPicture shown = base;
+  shown.ShowMap = true;
+  BoardPicture later = shown;
+  later.WeightGrid[core::CellIndex({5, 5})] = 3;
+  later.MazeGrid[core::CellIndex({5, 5})] = 255;
+  later.CursorCell = Cell{5, 5};
+  EXPECT_EQ(render::DamageBetween(shown, later).cells, (std::vector<Cell>{{5, 5}}));
+
+  // A trail's segment touches the cell it leaves and the one it enters; the
+  // first leaves the start cell. Hidden, the trail counts for nothing.
+  BoardPicture walked = shown;
+  walked.RobotTrail.Push({0, 14});
+  EXPECT_EQ(Sorted(render::DamageBetween(shown, walked).cells),
+            Sorted(std::vector<Cell>{{0, 15}, {0, 14}}));
+  BoardPicture further = walked;
+  further.RobotTrail.Push({1, 14});
+  EXPECT_EQ(Sorted(render::DamageBetween(walked, further).cells),
+            Sorted(std::vector<Cell>{{0, 14}, {1, 14}}));
+  further.ShowMap = walked.ShowMap = false;
+  EXPECT_TRUE(render::DamageBetween(walked, further).Empty());
+}
+
+// ---------------------------------------------------------------------------
+// The screen during a run.
+
+constexpr UINT IDD_DAMAGE = 310;
+constexpr platform::DialogTemplate kDialogs[] = {
+    {IDD_DAMAGE,
+     0,
+     0,
+     300,
+     160,
+     WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_SHELLFONT,
+     WS_EX_APPWINDOW,
+     "",
+     "MS Shell Dlg",
+     8,
+     400,
+     false,
+     {}},
+};
+const platform::ModuleResources kResources = {kDialogs, {}, nullptr};
+const platform::ResourceRegistration kRegistration{kResources};
+
+// A dialog that paints and sizes through a BoardPainter, and runs the robot
+// as the program's dialog does, through a host that asks the painter to
+// invalidate what changed.
+class CDamageDlg : public CDialogEx, public core::RunHost {
+ public:
+  CDamageDlg() : CDialogEx(IDD_DAMAGE) { core::InitialiseModel(model); }
+
+  render::BoardPainter painter;
+  core::Model model{};
+  int boxes = 0;
+
+  void EnableButton(core::RunButton, bool) override {}
+  std::uintptr_t SetTimer(std::uintptr_t id, std::uint32_t) override { return id; }
+  void KillTimer(std::uintptr_t) override {}
+  void MessageBox(const std::string&, const std::string&, std::uint32_t) override { ++boxes; }
+  void InvalidateClient() override { painter.InvalidateChanges(*this, model); }
+
+ protected:
+  afx_msg void OnPaint() { painter.OnPaint(*this, model, nullptr); }
+  afx_msg void OnSize(UINT nType, int cx, int cy) {
+    CDialogEx::OnSize(nType, cx, cy);
+    painter.OnSize(*this);
+  }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CDamageDlg, CDialogEx)
+ON_WM_PAINT()
+ON_WM_SIZE()
+END_MESSAGE_MAP()
+
+class ScreenDuringARun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    seam::ResetDrawing();
+    ResizeBoth(160 + 250, 250);  // fractional cells: 15.625 pixels
+    seams::PaintPending(m_dlg);
+  }
+  void TearDown() override { seam::ResetDrawing(); }
+
+  void ResizeBoth(int width, int height) {
+    testing_::ResizeClient(m_dlg, width, height);
+    testing_::ResizeClient(m_fresh, width, height);
+  }
+
+  // Empty when the screen shows what a full composition of the model shows,
+  // else where it does not.
+  std::string Mismatch(const std::string& when) {
+    const testing_::Image shown = seams::GrabShown(m_dlg);
+    m_fresh.model = m_dlg.model;
+    m_fresh.painter.SetShowMap(m_dlg.painter.ShowMap());
+    m_fresh.painter.SetCursorCell(m_dlg.painter.CursorCell());
+    m_fresh.painter.DropComposition();
+    const testing_::Image fresh = testing_::GrabClient(m_fresh);
+    const testing_::WindowInfo window = testing_::Window(m_dlg);
+    if (shown.width != window.client_width * kDevicePixels ||
+        shown.height != window.client_height * kDevicePixels) {
+      return when + ": the screen shows " + std::to_string(shown.width) + " x " +
+             std::to_string(shown.height) + " device pixels";
+    }
+    if (fresh.width != shown.width || fresh.height != shown.height) {
+      return when + ": the fresh composition has another size";
+    }
+    // The button strip is the dialog's background in both.
+    for (int y = 0; y < shown.height; ++y) {
+      for (int x = 0; x < shown.width; ++x) {
+        if (shown.Pixel(x, y) != fresh.Pixel(x, y)) {
+          char colours[64];
+          std::snprintf(colours, sizeof colours, ": %08X on the screen, %08X composed",
+                        shown.Pixel(x, y), fresh.Pixel(x, y));
+          return when + ": device pixel (" + std::to_string(x) + ", " + std::to_string(y) + ")" +
+                 colours + " robot " + std::to_string(m_dlg.model.RobotCell.x) + "," +
+                 std::to_string(m_dlg.model.RobotCell.y) + " pass " +
+                 std::to_string(m_dlg.model.RunPass);
+        }
+      }
+    }
+    return "";
+  }
+
+  // Puts `maze` with edits, then runs both passes to the end; the first
+  // step at which the screen was wrong, or empty.
+  std::string RunAndCompare(const core::Grid& maze) {
+    const int cell = testing_::Window(m_dlg).client_height / core::GRID_SIZE;
+    for (std::int32_t x = 0; x < core::GRID_SIZE; ++x) {
+      for (std::int32_t y = 0; y < core::GRID_SIZE; ++y) {
+        if (maze[core::CellIndex({x, y})] != core::CELL_OBSTACLE) continue;
+        if (core::EditCellAt(m_dlg.model, core::PANEL_WIDTH + x * cell + 1, y * cell + 1,
+                             testing_::Window(m_dlg).client_height)) {
+          m_dlg.painter.InvalidateChanges(m_dlg, m_dlg.model);
+        }
+      }
+    }
+    if (std::string why = Mismatch("after the edits"); !why.empty()) return why;
+
+    m_dlg.painter.SetCursorCell(Cell{4, 4});
+    m_dlg.painter.InvalidateChanges(m_dlg, m_dlg.model);
+    m_dlg.painter.SetCursorCell(Cell{5, 4});
+    m_dlg.painter.InvalidateChanges(m_dlg, m_dlg.model);
+    if (std::string why = Mismatch("after the cursor moved"); !why.empty()) return why;
+
+    core::OnClickedStart(m_dlg.model, m_dlg);
+    for (int tick = 1; m_dlg.boxes < 2 && tick < 600; ++tick) {
+      core::OnTimer(m_dlg.model, m_dlg, m_dlg.model.TimerId);
+      if (std::string why = Mismatch("tick " + std::to_string(tick)); !why.empty()) return why;
+    }
+    if (m_dlg.boxes != 2) return "the run did not end";
+    return "";
+  }
+
+  CDamageDlg m_dlg;
+  CDamageDlg m_fresh;
+  testing_::ScopedDialog m_shown{m_dlg};
+  testing_::ScopedDialog m_freshShown{m_fresh};
+};
+
+TEST_F(ScreenDuringARun, EveryStepShowsWhatAFullCompositionShows) {
+  const std::string mismatch = RunAndCompare(core::GenerateMaze(core::MazeKind::Scatter, 7));
+  EXPECT_EQ(mismatch, "");
+
+  // A size change, a lost device and a clear each make the whole board anew.
+  ResizeBoth(160 + 320, 320);
+  EXPECT_EQ(Mismatch("after a size change"), "");
+  seam::ResetDrawing();
+  seam::SetNextDCEndDrawResult(D2DERR_RECREATE_TARGET);
+  m_dlg.InvalidateRect(nullptr, FALSE);
+  seams::PaintPending(m_dlg);  // the lost device's repaint too
+  EXPECT_EQ(seam::CreationCount(seam::DrawingKind::BitmapRenderTarget), 1)
+      << "the repaint after the lost device made the targets anew";
+  EXPECT_EQ(Mismatch("after a lost device"), "");
+  core::ResetGrids(m_dlg.model);
+  m_dlg.painter.DropComposition();
+  m_dlg.InvalidateRect(nullptr, FALSE);
+  EXPECT_EQ(Mismatch("after a clear"), "");
+}
+
+TEST_F(ScreenDuringARun, WithTheRobotsMapShownEveryStepShowsAFullComposition) {
+  // The map's distances, sensed obstacles and trail change with every tick.
+  m_dlg.painter.SetShowMap(true);
+  m_dlg.painter.InvalidateChanges(m_dlg, m_dlg.model);
+  EXPECT_EQ(Mismatch("after the map was shown"), "");
+  EXPECT_EQ(RunAndCompare(core::GenerateMaze(core::MazeKind::Scatter, 11)), "");
+  m_dlg.painter.SetShowMap(false);
+  m_dlg.painter.InvalidateChanges(m_dlg, m_dlg.model);
+  EXPECT_EQ(Mismatch("after the map was hidden"), "");
+}
+
+TEST_F(ScreenDuringARun, AWrongDamageRectangleIsSeenOnTheScreen) {
+  // Each cell's rectangle moved one cell to the right: the screen keeps the
+  // robot's old disc.
+  const int cell = testing_::Window(m_dlg).client_height / core::GRID_SIZE;
+  const seams::InvalidationDistortion wrong([cell](const RECT& r) {
+    return RECT{r.left + cell, r.top, r.right + cell, r.bottom};
+  });
+  EXPECT_NE(RunAndCompare(core::GenerateMaze(core::MazeKind::Scatter, 7)), "");
+}
+
+}  // namespace
