@@ -11,7 +11,8 @@
 namespace app {
 namespace {
 
-constexpr DWORD OPEN_FLAGS = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_FILEMUSTEXIST | OFN_EXPLORER;
+constexpr DWORD OPEN_FLAGS =
+    OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_FILEMUSTEXIST | OFN_EXPLORER;
 constexpr DWORD SAVE_FLAGS = OFN_OVERWRITEPROMPT | OFN_EXPLORER;
 constexpr UINT ERROR_BOX = MB_OK | MB_ICONERROR;
 constexpr const char* ERROR_CAPTION = "Error";
@@ -34,9 +35,10 @@ bool OnClickedLoadMaze(CWnd& owner, core::Grid& maze) {
 bool LoadMazeFromPath(CWnd& owner, core::Grid& maze, const std::string& path) {
   // The box for a bad line is shown while the load is under way, as the
   // line is met; the rows read so far are already in the maze.
-  const files::LoadResult result = files::LoadMazeFile(maze, path, [&owner](const files::LoadError&) {
-    owner.MessageBox("Load Maze error!", ERROR_CAPTION, ERROR_BOX);
-  });
+  const files::LoadResult result =
+      files::LoadMazeFile(maze, path, [&owner](const files::LoadError&) {
+        owner.MessageBox("Load Maze error!", ERROR_CAPTION, ERROR_BOX);
+      });
   if (result.stopped) {
     // One box more, in place of the boxes of the lines left unread.
     const std::string text = "Load Maze error! Too many bad lines: the load stopped at line " +

@@ -48,9 +48,11 @@ class CKestruneCommandLineInfo final : public CCommandLineInfo {
 
 }  // namespace
 
+// clang-format off
 BEGIN_MESSAGE_MAP(CKestruneApp, CWinApp)
   ON_COMMAND(ID_HELP, &CWinApp::OnHelp)
 END_MESSAGE_MAP()
+// clang-format on
 
 CKestruneApp::CKestruneApp() {
   m_dwRestartManagerSupportFlags = AFX_RESTART_MANAGER_SUPPORT_RESTART;

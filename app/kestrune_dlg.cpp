@@ -5,16 +5,16 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <random>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "app/file_commands.h"
 #include "core/board.h"
 #include "core/maze_generator.h"
 #include "core/run_controller.h"
-#include "app/file_commands.h"
 #include "platform/winapp.h"
 
 namespace {
@@ -92,6 +92,7 @@ class CKestruneDlg::DialogRunHost final : public core::RunHost {
   CKestruneDlg& m_Dlg;
 };
 
+// clang-format off
 BEGIN_MESSAGE_MAP(CKestruneDlg, CDialogEx)
   ON_WM_PAINT()
   ON_WM_QUERYDRAGICON()
@@ -115,12 +116,15 @@ BEGIN_MESSAGE_MAP(CKestruneDlg, CDialogEx)
   ON_BN_CLICKED(IDC_SHOW_MAP, &CKestruneDlg::OnClickedShowMap)
   ON_CBN_SELCHANGE(IDC_SPEED, &CKestruneDlg::OnSelChangeSpeed)
 END_MESSAGE_MAP()
+// clang-format on
 
+// clang-format off
 BEGIN_MESSAGE_MAP(CKestruneDlg::BoardControl, CWnd)
   ON_WM_KEYDOWN()
   ON_WM_SETFOCUS()
   ON_WM_KILLFOCUS()
 END_MESSAGE_MAP()
+// clang-format on
 
 void CKestruneDlg::BoardControl::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
   m_Dlg.OnBoardKey(nChar);
@@ -316,9 +320,7 @@ void CKestruneDlg::OnDestroy() {
   CDialogEx::OnDestroy();
 }
 
-void CKestruneDlg::OnClickedSaveWeights() {
-  app::OnClickedSaveWeights(*this, m_Model.WeightGrid);
-}
+void CKestruneDlg::OnClickedSaveWeights() { app::OnClickedSaveWeights(*this, m_Model.WeightGrid); }
 
 void CKestruneDlg::OnClickedClearAll() {
   core::ResetGrids(m_Model);

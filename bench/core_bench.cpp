@@ -87,9 +87,8 @@ void AgainstBreadthFirst(benchmark::State& state, Measured measured, Searched se
   }
   state.counters["bfs_ns"] =
       benchmark::Counter(Nanoseconds(searched_total), benchmark::Counter::kAvgIterations);
-  state.counters["ratio"] = searched_total.count() > 0
-                                ? Nanoseconds(measured_total) / Nanoseconds(searched_total)
-                                : 0.0;
+  state.counters["ratio"] =
+      searched_total.count() > 0 ? Nanoseconds(measured_total) / Nanoseconds(searched_total) : 0.0;
 }
 
 // The search as it is timed: on a copy, as the relaxation too works on a

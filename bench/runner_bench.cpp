@@ -41,8 +41,8 @@ class MazeSet {
       : dir_(fs::temp_directory_path() / ("kestrune-runner-bench-" + std::to_string(::getpid()))) {
     fs::create_directories(dir_);
     for (std::uint32_t i = 1; i <= MAZES; ++i) {
-      const core::Grid maze = core::GenerateMaze(core::MazeKind::Scatter, sim::MazeSeed(SET_SEED, i),
-                                                 core::DEFAULT_SCATTER_DENSITY);
+      const core::Grid maze = core::GenerateMaze(
+          core::MazeKind::Scatter, sim::MazeSeed(SET_SEED, i), core::DEFAULT_SCATTER_DENSITY);
       std::string text;
       for (std::int32_t y = 0; y < core::GRID_SIZE; ++y) {
         for (std::int32_t x = 0; x < core::GRID_SIZE; ++x) {

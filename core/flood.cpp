@@ -154,8 +154,8 @@ void RelaxWeights(Grid& weights) {
       break;  // so are all the cells after it
     }
     const std::int32_t lowered = value + 1;
-    for (const std::size_t n : {cell - LEFT_RIGHT, cell + LEFT_RIGHT, cell + UP_DOWN,
-                                cell - UP_DOWN}) {
+    for (const std::size_t n :
+         {cell - LEFT_RIGHT, cell + LEFT_RIGHT, cell + UP_DOWN, cell - UP_DOWN}) {
       if (framed[n] > lowered) {
         framed[n] = lowered;
         queue[tail++] = n;

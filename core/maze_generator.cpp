@@ -54,8 +54,8 @@ Grid CorridorMaze(std::mt19937& random) {
     const Node here = stack[depth - 1];
     std::array<Node, 4> choices{};
     std::uint32_t count = 0;
-    const Node around[] = {{here.i - 1, here.j}, {here.i + 1, here.j}, {here.i, here.j - 1},
-                           {here.i, here.j + 1}};
+    const Node around[] = {
+        {here.i - 1, here.j}, {here.i + 1, here.j}, {here.i, here.j - 1}, {here.i, here.j + 1}};
     for (const Node n : around) {
       if (n.i < 0 || n.i >= PASSAGES_PER_SIDE || n.j < 0 || n.j >= PASSAGES_PER_SIDE) continue;
       if (!visited[node(n.i, n.j)]) choices[count++] = n;
@@ -75,15 +75,17 @@ Grid CorridorMaze(std::mt19937& random) {
 
   // Walls that still separate two neighbouring passages; opening one makes a loop.
   for (int opening = 0; opening < CORRIDOR_EXTRA_OPENINGS; ++opening) {
-    std::array<Cell, 2 * PASSAGES_PER_SIDE * (PASSAGES_PER_SIDE - 1)> walls{};
+    std::array<Cell, 2 * PASSAGES_PER_SIDE*(PASSAGES_PER_SIDE - 1)> walls{};
     std::uint32_t count = 0;
     for (std::int32_t i = 0; i < PASSAGES_PER_SIDE; ++i) {
       for (std::int32_t j = 0; j < PASSAGES_PER_SIDE; ++j) {
         const Cell c = PassageCell(i, j);
         const Cell right{c.x + 1, c.y};
         const Cell down{c.x, c.y + 1};
-        if (i + 1 < PASSAGES_PER_SIDE && maze[CellIndex(right)] == CELL_OBSTACLE) walls[count++] = right;
-        if (j + 1 < PASSAGES_PER_SIDE && maze[CellIndex(down)] == CELL_OBSTACLE) walls[count++] = down;
+        if (i + 1 < PASSAGES_PER_SIDE && maze[CellIndex(right)] == CELL_OBSTACLE)
+          walls[count++] = right;
+        if (j + 1 < PASSAGES_PER_SIDE && maze[CellIndex(down)] == CELL_OBSTACLE)
+          walls[count++] = down;
       }
     }
     if (count == 0) break;

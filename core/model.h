@@ -34,9 +34,7 @@ constexpr bool IsOnBoard(Cell c) {
 }
 
 // Only for cells on the board.
-constexpr std::size_t CellIndex(Cell c) {
-  return static_cast<std::size_t>(c.x * GRID_SIZE + c.y);
-}
+constexpr std::size_t CellIndex(Cell c) { return static_cast<std::size_t>(c.x * GRID_SIZE + c.y); }
 
 enum class Mode : std::int32_t { PutObstacle = 0, RemoveObstacle = 1, Running = 2 };
 

@@ -18,7 +18,8 @@ inline constexpr std::uint32_t STEP_INTERVAL_MS = 250;
 // (MB_OK | MB_ICONWARNING).
 inline constexpr std::uint32_t GOAL_BOX_FLAGS = 0x30;
 inline constexpr const char* GOAL_BOX_CAPTION = "Congrats";
-inline constexpr const char* FIRST_PASS_MESSAGE = "Maze solved! Next is showing the optimized path!";
+inline constexpr const char* FIRST_PASS_MESSAGE =
+    "Maze solved! Next is showing the optimized path!";
 inline constexpr const char* SECOND_PASS_MESSAGE = "The optimized path is completed!";
 
 enum class RunButton { Start, Stop, ClearAll };

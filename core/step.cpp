@@ -31,10 +31,10 @@ using Preference = std::array<Direction, 4>;
 // Indexed by the current heading: straight on first; Up and Down turn before
 // they turn back, Right and Left turn back before they turn.
 constexpr std::array<Preference, 4> PREFERENCES{{
-    {Direction::Up, Direction::Right, Direction::Left, Direction::Down},     // Up
-    {Direction::Down, Direction::Left, Direction::Right, Direction::Up},     // Down
-    {Direction::Right, Direction::Left, Direction::Down, Direction::Up},     // Right
-    {Direction::Left, Direction::Right, Direction::Up, Direction::Down},     // Left
+    {Direction::Up, Direction::Right, Direction::Left, Direction::Down},  // Up
+    {Direction::Down, Direction::Left, Direction::Right, Direction::Up},  // Down
+    {Direction::Right, Direction::Left, Direction::Down, Direction::Up},  // Right
+    {Direction::Left, Direction::Right, Direction::Up, Direction::Down},  // Left
 }};
 
 constexpr std::array<Direction, 4> ALL_DIRECTIONS{Direction::Up, Direction::Down, Direction::Right,
@@ -49,8 +49,9 @@ Cell SelectStep(const Grid& weights, Direction& heading, Cell from) {
     values[DirectionIndex(d)] = IsOnBoard(n) ? weights[CellIndex(n)] : CELL_OBSTACLE;
   }
   const std::int32_t nearest = *std::min_element(values.begin(), values.end());
-  const std::size_t list = DirectionIndex(heading) < PREFERENCES.size() ? DirectionIndex(heading)
-                                                                         : DirectionIndex(Direction::Up);
+  const std::size_t list = DirectionIndex(heading) < PREFERENCES.size()
+                               ? DirectionIndex(heading)
+                               : DirectionIndex(Direction::Up);
   const Preference& preference = PREFERENCES[list];
   // When none of the first three is nearest, the last one must be.
   Direction taken = preference.back();

@@ -75,8 +75,7 @@ LoadResult LoadMazeFile(core::Grid& maze, const std::string& path,
         const std::uint32_t line = reader.line_number();
         result.errors.push_back(
             {line, "Load Maze stopped at line no.:" + std::to_string(line) + ", filename:" + path +
-                       ", after " + std::to_string(MAX_BAD_LINES) +
-                       " lines that did not convert"});
+                       ", after " + std::to_string(MAX_BAD_LINES) + " lines that did not convert"});
         result.stopped = true;
         break;
       }

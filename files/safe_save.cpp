@@ -29,9 +29,7 @@ SaveResult Failure(const std::string& path, const std::error_code& error) {
 }
 
 // errno after a failed stream operation; the stream may fail without one.
-std::error_code StreamError() {
-  return {errno != 0 ? errno : EIO, std::generic_category()};
-}
+std::error_code StreamError() { return {errno != 0 ? errno : EIO, std::generic_category()}; }
 
 // Follows `target` through symbolic links to the path they finally name.
 std::error_code ResolveLinks(fs::path& target) {
@@ -120,7 +118,8 @@ class TemporaryFile {
     for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
       // A name near the file system's limit of 255 bytes leaves no room for
       // the decoration, so such a target gets a short temporary name.
-      const std::string base = target_name.string().size() <= 240 ? target_name.string() : "kestrune";
+      const std::string base =
+          target_name.string().size() <= 240 ? target_name.string() : "kestrune";
       std::string name = "." + base + ".";
       for (int i = 0; i < 6; ++i) {
         name += kLetters[pick(engine)];
@@ -177,8 +176,8 @@ SaveResult FailAndDiscard(SaveResult result, TemporaryFile& temporary) {
   std::error_code removal;
   temporary.Discard(removal);
   if (removal) {
-    result.error += "; the unfinished copy " + temporary_path +
-                    " could not be removed: " + removal.message();
+    result.error +=
+        "; the unfinished copy " + temporary_path + " could not be removed: " + removal.message();
   }
   return result;
 }

@@ -25,8 +25,7 @@ void WriteWeights(csv::ofstream& writer, const core::Grid& weights) {
 }
 
 SaveResult SaveWeightsFile(const core::Grid& weights, const std::string& path) {
-  return SaveFileSafely(path,
-                        [&weights](csv::ofstream& writer) { WriteWeights(writer, weights); });
+  return SaveFileSafely(path, [&weights](csv::ofstream& writer) { WriteWeights(writer, weights); });
 }
 
 }  // namespace files

@@ -115,7 +115,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       Check(reader.next_line());
       for (std::int32_t x = 0; x < core::GRID_SIZE; ++x) {
         const std::string& field = reader.next_field();
-        Check(field.size() == 2 && field.find_first_not_of("0123456789ABCDEF") == std::string::npos);
+        Check(field.size() == 2 &&
+              field.find_first_not_of("0123456789ABCDEF") == std::string::npos);
         Check(std::stoi(field, nullptr, 16) == weights[core::CellIndex({x, y})]);
       }
       Check(reader.next_field().empty());

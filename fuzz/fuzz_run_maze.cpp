@@ -78,8 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::int32_t dx = to.x - from.x;
     const std::int32_t dy = to.y - from.y;
     Check(dx * dx + dy * dy == 1);
-    const bool blocked = !core::IsOnBoard(to) ||
-                         model.MazeGrid[core::CellIndex(to)] == core::CELL_OBSTACLE;
+    const bool blocked =
+        !core::IsOnBoard(to) || model.MazeGrid[core::CellIndex(to)] == core::CELL_OBSTACLE;
     if (blocked) {
       Check(ShutIn(model.WeightGrid, from));
     }

@@ -35,13 +35,20 @@ class Validator {
     SkipSpace();
     if (pos_ >= text_.size()) return false;
     switch (text_[pos_]) {
-      case '{': return Object(depth);
-      case '[': return Array(depth);
-      case '"': return String();
-      case 't': return Literal("true");
-      case 'f': return Literal("false");
-      case 'n': return Literal("null");
-      default: return Number();
+      case '{':
+        return Object(depth);
+      case '[':
+        return Array(depth);
+      case '"':
+        return String();
+      case 't':
+        return Literal("true");
+      case 'f':
+        return Literal("false");
+      case 'n':
+        return Literal("null");
+      default:
+        return Number();
     }
   }
 
@@ -107,10 +114,20 @@ class Validator {
     std::size_t length = 0;
     std::uint32_t code = 0;
     std::uint32_t min = 0;
-    if ((lead & 0xE0) == 0xC0) { length = 2; code = lead & 0x1Fu; min = 0x80; }
-    else if ((lead & 0xF0) == 0xE0) { length = 3; code = lead & 0x0Fu; min = 0x800; }
-    else if ((lead & 0xF8) == 0xF0) { length = 4; code = lead & 0x07u; min = 0x10000; }
-    else return false;
+    if ((lead & 0xE0) == 0xC0) {
+      length = 2;
+      code = lead & 0x1Fu;
+      min = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+      length = 3;
+      code = lead & 0x0Fu;
+      min = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+      length = 4;
+      code = lead & 0x07u;
+      min = 0x10000;
+    } else
+      return false;
     if (pos_ + length > text_.size()) return false;
     for (std::size_t k = 1; k < length; ++k) {
       if ((byte(pos_ + k) & 0xC0) != 0x80) return false;

@@ -121,8 +121,8 @@ class RenderTarget : public Counted<Interface, kKind> {
       return;
     }
     Touch(span.adjusted(-half, -half, half, half), false);
-    painter->setPen(QPen(color, static_cast<qreal>(strokeWidth), Qt::SolidLine, Qt::FlatCap,
-                         Qt::MiterJoin));
+    painter->setPen(
+        QPen(color, static_cast<qreal>(strokeWidth), Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
     painter->setBrush(Qt::NoBrush);
     painter->drawLine(QPointF(point0.x, point0.y), QPointF(point1.x, point1.y));
   }
@@ -165,10 +165,9 @@ class RenderTarget : public Counted<Interface, kKind> {
       return;
     }
     const qreal density = image.devicePixelRatio();
-    const QRectF destination =
-        destinationRectangle != nullptr
-            ? ToQRectF(*destinationRectangle)
-            : QRectF(QPointF(0, 0), QSizeF(image.size()) / density);
+    const QRectF destination = destinationRectangle != nullptr
+                                   ? ToQRectF(*destinationRectangle)
+                                   : QRectF(QPointF(0, 0), QSizeF(image.size()) / density);
     const QRectF source = sourceRectangle != nullptr
                               ? QRectF(ToQRectF(*sourceRectangle).topLeft() * density,
                                        ToQRectF(*sourceRectangle).size() * density)
@@ -216,9 +215,10 @@ class RenderTarget : public Counted<Interface, kKind> {
     const auto snap = [this](float at) {
       return std::floor(static_cast<qreal>(at) * m_density + 0.5) / m_density;
     };
-    const QRectF clip = IsUpright(clipRect) ? QRectF(QPointF(snap(clipRect.left), snap(clipRect.top)),
-                                                     QPointF(snap(clipRect.right), snap(clipRect.bottom)))
-                                            : QRectF();
+    const QRectF clip = IsUpright(clipRect)
+                            ? QRectF(QPointF(snap(clipRect.left), snap(clipRect.top)),
+                                     QPointF(snap(clipRect.right), snap(clipRect.bottom)))
+                            : QRectF();
     m_painter->setClipRect(clip, Qt::IntersectClip);
   }
 

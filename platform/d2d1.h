@@ -29,7 +29,10 @@ enum D2D1_FACTORY_TYPE : std::uint32_t { D2D1_FACTORY_TYPE_SINGLE_THREADED = 0 }
 enum D2D1_DEBUG_LEVEL : std::uint32_t { D2D1_DEBUG_LEVEL_NONE = 0 };
 enum D2D1_RENDER_TARGET_TYPE : std::uint32_t { D2D1_RENDER_TARGET_TYPE_DEFAULT = 0 };
 enum DXGI_FORMAT : std::uint32_t { DXGI_FORMAT_UNKNOWN = 0, DXGI_FORMAT_B8G8R8A8_UNORM = 87 };
-enum D2D1_ALPHA_MODE : std::uint32_t { D2D1_ALPHA_MODE_UNKNOWN = 0, D2D1_ALPHA_MODE_PREMULTIPLIED = 1 };
+enum D2D1_ALPHA_MODE : std::uint32_t {
+  D2D1_ALPHA_MODE_UNKNOWN = 0,
+  D2D1_ALPHA_MODE_PREMULTIPLIED = 1
+};
 enum D2D1_RENDER_TARGET_USAGE : std::uint32_t { D2D1_RENDER_TARGET_USAGE_NONE = 0 };
 enum D2D1_FEATURE_LEVEL : std::uint32_t { D2D1_FEATURE_LEVEL_DEFAULT = 0 };
 enum D2D1_COMPATIBLE_RENDER_TARGET_OPTIONS : std::uint32_t {
@@ -182,8 +185,7 @@ class ID2D1RenderTarget : public IUnknown {
   // Draws `sourceRectangle` of the bitmap (all of it when null) into
   // `destinationRectangle` (the bitmap's own size at the origin when null).
   virtual void DrawBitmap(
-      ID2D1Bitmap* bitmap, const D2D1_RECT_F* destinationRectangle = nullptr,
-      float opacity = 1.0f,
+      ID2D1Bitmap* bitmap, const D2D1_RECT_F* destinationRectangle = nullptr, float opacity = 1.0f,
       D2D1_BITMAP_INTERPOLATION_MODE interpolationMode = D2D1_BITMAP_INTERPOLATION_MODE_LINEAR,
       const D2D1_RECT_F* sourceRectangle = nullptr) = 0;
 

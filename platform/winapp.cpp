@@ -31,8 +31,10 @@ int& QuitCode() {
 
 }  // namespace
 
+// clang-format off
 BEGIN_MESSAGE_MAP(CWinApp, CCmdTarget)
 END_MESSAGE_MAP()
+// clang-format on
 
 CWinApp::CWinApp() {
   if (TheApp() != nullptr) throw std::logic_error("a process has one application object");

@@ -126,8 +126,10 @@ CClientDC::~CClientDC() = default;
 // ---------------------------------------------------------------------------
 // Windows.
 
+// clang-format off
 BEGIN_MESSAGE_MAP(CWnd, CCmdTarget)
 END_MESSAGE_MAP()
+// clang-format on
 
 CWnd::CWnd() = default;
 

@@ -74,7 +74,8 @@ LRESULT Void(CCmdTarget& target, WPARAM, LPARAM) {
 
 template <class T, auto Handler>
 LRESULT Size(CCmdTarget& target, WPARAM wParam, LPARAM lParam) {
-  static_assert(HandlerOf<T, Handler, void(UINT, int, int)>, "OnSize must be void (UINT, int, int)");
+  static_assert(HandlerOf<T, Handler, void(UINT, int, int)>,
+                "OnSize must be void (UINT, int, int)");
   const auto packed = static_cast<std::uintptr_t>(lParam);
   (static_cast<T&>(target).*Handler)(static_cast<UINT>(wParam), static_cast<int>(LowWord(packed)),
                                      static_cast<int>(HighWord(packed)));
@@ -152,7 +153,9 @@ LRESULT QueryDragIcon(CCmdTarget& target, WPARAM, LPARAM) {
     using TheBaseClass = baseClass;                                                 \
     static const AFX_MSGMAP_ENTRY entries[] = {
 #define END_MESSAGE_MAP()                                                    \
-  {0, 0, 0, nullptr}};                                                       \
+  { 0, 0, 0, nullptr }                                                       \
+  }                                                                          \
+  ;                                                                          \
   static const AFX_MSGMAP map = {&TheBaseClass::GetThisMessageMap, entries}; \
   return &map;                                                               \
   }

@@ -27,10 +27,10 @@ std::string WeightsTarget(const std::string& dir, const std::string& maze) {
 
 struct Result {
   MazeRun run;
-  std::string json;             // the line, when the run kept its paths
-  bool weights_saved = false;   // the worker saved the map already
+  std::string json;            // the line, when the run kept its paths
+  bool weights_saved = false;  // the worker saved the map already
   files::SaveResult saved;
-  std::exception_ptr failure;   // what the worker threw, for the caller
+  std::exception_ptr failure;  // what the worker threw, for the caller
 };
 
 // The part of a maze's work that does not depend on the others. A map whose
@@ -58,8 +58,8 @@ struct Tally {
   bool bounded = false;
 };
 
-void Report(const BatchOptions& options, const std::string& maze, Result& result,
-            std::ostream& out, std::ostream& err, Tally& tally) {
+void Report(const BatchOptions& options, const std::string& maze, Result& result, std::ostream& out,
+            std::ostream& err, Tally& tally) {
   if (!result.run.opened) {
     err << "kestrune-sim: cannot read " << maze << ": " << result.run.open_error << "\n";
     tally.unreadable = true;
@@ -103,7 +103,8 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
   std::vector<std::string> worker_targets(count);
   if (!options.weights_dir.empty()) {
     std::map<std::string, std::size_t> writers;
-    for (const std::string& maze : options.mazes) ++writers[WeightsTarget(options.weights_dir, maze)];
+    for (const std::string& maze : options.mazes)
+      ++writers[WeightsTarget(options.weights_dir, maze)];
     for (std::size_t i = 0; i < count; ++i) {
       const std::string target = WeightsTarget(options.weights_dir, options.mazes[i]);
       if (writers[target] == 1) worker_targets[i] = target;
@@ -111,8 +112,7 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
   }
 
   Tally tally;
-  const std::size_t threads =
-      std::min<std::size_t>({std::max(options.jobs, 1u), MAX_JOBS, count});
+  const std::size_t threads = std::min<std::size_t>({std::max(options.jobs, 1u), MAX_JOBS, count});
   if (threads <= 1) {
     for (std::size_t i = 0; i < count; ++i) {
       Result result = Process(options, options.mazes[i], worker_targets[i]);

@@ -18,8 +18,8 @@ struct GenerateOptions {
   std::string out_dir;
   core::MazeKind kind = core::MazeKind::Corridors;
   double density = core::DEFAULT_SCATTER_DENSITY;  // Scatter only
-  std::optional<std::uint32_t> seed;                // a random one when empty
-  bool force = false;                               // replace existing files
+  std::optional<std::uint32_t> seed;               // a random one when empty
+  bool force = false;                              // replace existing files
 };
 
 // The seed of maze `number` (from 1) of the set made with `set_seed`.

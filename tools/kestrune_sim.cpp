@@ -137,7 +137,8 @@ int main(int argc, char** argv) {
       for (++i; i < argc; ++i) batch.mazes.emplace_back(argv[i]);
       break;
     }
-    if (arg.size() > 1 && arg[0] == '-') return UsageError("unknown option '" + std::string(arg) + "'");
+    if (arg.size() > 1 && arg[0] == '-')
+      return UsageError("unknown option '" + std::string(arg) + "'");
     batch.mazes.emplace_back(arg);
   }
 

@@ -32,10 +32,14 @@ class ImmediateHost final : public core::RunHost {
 
 const char* HeadingName(core::Direction heading) {
   switch (heading) {
-    case core::Direction::Up: return "Up";
-    case core::Direction::Down: return "Down";
-    case core::Direction::Right: return "Right";
-    case core::Direction::Left: return "Left";
+    case core::Direction::Up:
+      return "Up";
+    case core::Direction::Down:
+      return "Down";
+    case core::Direction::Right:
+      return "Right";
+    case core::Direction::Left:
+      return "Left";
   }
   return "Unknown";
 }
@@ -97,10 +101,20 @@ std::size_t Utf8SequenceLength(const std::string& text, std::size_t i) {
   std::uint32_t min = 0;
   std::uint32_t code = 0;
   if (lead < 0x80) return 1;
-  if ((lead & 0xE0) == 0xC0) { length = 2; min = 0x80; code = lead & 0x1Fu; }
-  else if ((lead & 0xF0) == 0xE0) { length = 3; min = 0x800; code = lead & 0x0Fu; }
-  else if ((lead & 0xF8) == 0xF0) { length = 4; min = 0x10000; code = lead & 0x07u; }
-  else return 0;
+  if ((lead & 0xE0) == 0xC0) {
+    length = 2;
+    min = 0x80;
+    code = lead & 0x1Fu;
+  } else if ((lead & 0xF0) == 0xE0) {
+    length = 3;
+    min = 0x800;
+    code = lead & 0x0Fu;
+  } else if ((lead & 0xF8) == 0xF0) {
+    length = 4;
+    min = 0x10000;
+    code = lead & 0x07u;
+  } else
+    return 0;
   if (i + length > text.size()) return 0;
   for (std::size_t k = 1; k < length; ++k) {
     if ((byte(i + k) & 0xC0) != 0x80) return 0;

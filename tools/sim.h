@@ -22,12 +22,12 @@ inline constexpr std::size_t KEPT_PATH_STEPS = 16384;
 
 struct MazeRun {
   bool opened = false;
-  std::string open_error;           // why the file could not be read
+  std::string open_error;                // why the file could not be read
   std::vector<files::LoadError> errors;  // bad lines, in file order
-  core::Model start;                // the state Start was pressed on
-  core::Model model;                // the state when the run ended
-  bool completed = false;           // the second pass reached the goal
-  std::uint64_t max_ticks = 0;      // the bound the run was driven with
+  core::Model start;                     // the state Start was pressed on
+  core::Model model;                     // the state when the run ended
+  bool completed = false;                // the second pass reached the goal
+  std::uint64_t max_ticks = 0;           // the bound the run was driven with
   std::uint64_t ticks = 0;
   std::optional<std::uint64_t> pass1_ticks;
   std::optional<std::uint64_t> pass2_ticks;
@@ -45,8 +45,7 @@ MazeRun RunMaze(const std::string& path, std::uint64_t max_ticks,
 // Presses Start on run.model as it stands and ticks until the second pass
 // reaches the goal or `max_ticks` ticks have run, recording both passes
 // unless together they take more than `kept_path_steps` steps.
-void DriveRun(MazeRun& run, std::uint64_t max_ticks,
-              std::size_t kept_path_steps = KEPT_PATH_STEPS);
+void DriveRun(MazeRun& run, std::uint64_t max_ticks, std::size_t kept_path_steps = KEPT_PATH_STEPS);
 
 // Called after every move with the pass (0 or 1) and the robot's new cell,
 // the newest step of the model's trail.

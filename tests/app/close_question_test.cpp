@@ -25,8 +25,8 @@ using platform::seams::FileDialogAnswer;
 using platform::seams::MessageBoxAnswer;
 using test_support::MazeBytes;
 using test_support::ObstaclesOf;
-using test_support::RowsWith;
 using test_support::ReadBytes;
+using test_support::RowsWith;
 using test_support::TempDir;
 using test_support::WriteBytes;
 

@@ -170,7 +170,11 @@ TEST_F(FileCommandsTest, EachDialogIsSetUpAsItsCommandNeedsAndCancellingDoesNoth
   const Case cases[] = {
       {"Load Maze", IDC_LOAD_MAZE, FileDialogKind::Open, "", true, maze_filters},
       {"Save Maze", IDC_SAVE_MAZE, FileDialogKind::Save, "maze", false, maze_filters},
-      {"Save Weights", IDC_SAVE_WEIGHTS, FileDialogKind::Save, "wei", false,
+      {"Save Weights",
+       IDC_SAVE_WEIGHTS,
+       FileDialogKind::Save,
+       "wei",
+       false,
        {"Weight files (*.wei)", "All files (*)"}},
   };
   Draw({5, 5});
@@ -206,7 +210,8 @@ TEST_F(FileCommandsTest, SavingAndLoadingBackGivesTheSameObstacles) {
   const Case cases[] = {
       {"a name without suffix gets .maze", "", "board", "board.maze"},
       {"letters outside ASCII, in a folder with a space", "my mazes",
-       "Labyrinth \u00c4\u00d6\u00fc \u8ff7\u8def.maze", "Labyrinth \u00c4\u00d6\u00fc \u8ff7\u8def.maze"},
+       "Labyrinth \u00c4\u00d6\u00fc \u8ff7\u8def.maze",
+       "Labyrinth \u00c4\u00d6\u00fc \u8ff7\u8def.maze"},
   };
   Rows drawn = Uniform('0');
   drawn[0] = "0001000000000000";
@@ -254,13 +259,13 @@ TEST_F(FileCommandsTest, EachBadLineShowsItsBoxAtOnceAndTheLoadGoesOn) {
   const std::string row1 = "0110000000000000";
   const std::string row2 = "0000000000000110";
   const std::string bad = dir_ / "bad.maze";
-  WriteBytes(bad, Fields(row0) + "\r\n" +                    // row 0
+  WriteBytes(bad, Fields(row0) + "\r\n" +                      // row 0
                       Fields(std::string(15, '0')) + "\r\n" +  // 15 fields: box 1, row 1 stays
                       Fields(row1) + "\r\n" +                  // row 1
                       "x," + Fields(std::string(15, '0')) + "\r\n" +  // a letter: box 2
-                      Fields(row2) + "\r\n" +                  // row 2
-                      "\r\n" +                                 // a blank line ends the input
-                      Fields(std::string(16, '0')) + "\r\n");  // never read
+                      Fields(row2) + "\r\n" +                         // row 2
+                      "\r\n" +                                        // a blank line ends the input
+                      Fields(std::string(16, '0')) + "\r\n");         // never read
 
   // What the board and the repaints were while each box was open.
   std::string board_at_first, board_at_second;
@@ -344,10 +349,10 @@ TEST_F(FileCommandsTest, EveryFailureShowsItsBoxAndChangesNothing) {
       {"Load Maze of a file that cannot be read", IDC_LOAD_MAZE, "/proc/self/mem",
        "Load Maze error!", false, false, false, true},
       // Reading stops at the byte bound instead of filling the memory.
-      {"Load Maze of a device without end", IDC_LOAD_MAZE, "/dev/zero", "Load Maze error!",
-       false, false, false, true},
-      {"Save Maze into a folder that does not exist", IDC_SAVE_MAZE,
-       dir_ / "missing/board.maze", "Save Maze error!", false, false, false, false},
+      {"Load Maze of a device without end", IDC_LOAD_MAZE, "/dev/zero", "Load Maze error!", false,
+       false, false, true},
+      {"Save Maze into a folder that does not exist", IDC_SAVE_MAZE, dir_ / "missing/board.maze",
+       "Save Maze error!", false, false, false, false},
       {"Save Maze over a file, past the file size limit", IDC_SAVE_MAZE, dir_ / "old.maze",
        "Save Maze error!", true, true, true, false},
       {"Save Weights through a link to a full device", IDC_SAVE_WEIGHTS, dir_ / "full.wei",
@@ -415,7 +420,8 @@ TEST_F(FileCommandsTest, SaveWeightsWritesTheRobotsMapAtStartAndAfterARun) {
             "0F|0E|0D|0C|0B|0A|09|08|07|06|05|04|03|04|05|06");
   EXPECT_EQ(after_run.substr(after_run.rfind("\r\n", after_run.size() - 3) + 2, 2), "18")
       << "24 steps from the start cell";
-  EXPECT_EQ(after_run, WeightsBytes([](int x, int y) { return std::abs(x - 12) + std::abs(y - 3); }));
+  EXPECT_EQ(after_run,
+            WeightsBytes([](int x, int y) { return std::abs(x - 12) + std::abs(y - 3); }));
 }
 
 TEST_F(FileCommandsTest, AMazeLoadedDuringARunIsWhatTheNextTickSenses) {

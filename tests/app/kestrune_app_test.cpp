@@ -38,11 +38,13 @@ TEST(KestruneApp, DescribesAFailedDrawingCallWithItsResultInHexadecimal) {
   const std::string text = app.DescribeException(std::make_exception_ptr(render::ComException(
       "m_DCTarget->CreateCompatibleRenderTarget(m_BmpTarget.ReleaseAndGetAddressOf())",
       static_cast<HRESULT>(0x8899000Cu))));
-  EXPECT_NE(text.find("m_DCTarget->CreateCompatibleRenderTarget(m_BmpTarget.ReleaseAndGetAddressOf())"),
-            std::string::npos)
+  EXPECT_NE(
+      text.find("m_DCTarget->CreateCompatibleRenderTarget(m_BmpTarget.ReleaseAndGetAddressOf())"),
+      std::string::npos)
       << text;
   EXPECT_NE(text.find("0x8899000C"), std::string::npos) << text;
-  EXPECT_EQ(app.DescribeException(std::make_exception_ptr(std::runtime_error("disk on fire"))), "disk on fire");
+  EXPECT_EQ(app.DescribeException(std::make_exception_ptr(std::runtime_error("disk on fire"))),
+            "disk on fire");
 }
 
 // A drawing resource that cannot be made while the window is sized ends the

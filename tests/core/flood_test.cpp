@@ -33,7 +33,8 @@ Grid ExpectedByBreadthFirst(const Grid& weights) {
   while (!queue.empty()) {
     const Cell c = queue.front();
     queue.pop_front();
-    for (const Cell n : {Cell{c.x - 1, c.y}, Cell{c.x + 1, c.y}, Cell{c.x, c.y - 1}, Cell{c.x, c.y + 1}}) {
+    for (const Cell n :
+         {Cell{c.x - 1, c.y}, Cell{c.x + 1, c.y}, Cell{c.x, c.y - 1}, Cell{c.x, c.y + 1}}) {
       if (IsOnBoard(n) && weights[CellIndex(n)] != CELL_OBSTACLE && steps[CellIndex(n)] < 0) {
         steps[CellIndex(n)] = steps[CellIndex(c)] + 1;
         queue.push_back(n);
@@ -103,8 +104,8 @@ class Draw {
   explicit Draw(std::uint32_t seed) : rng_(seed) {}
   // A number from 0 to n - 1.
   std::int32_t Below(std::int32_t n) {
-    return static_cast<std::int32_t>((static_cast<std::uint64_t>(rng_()) *
-                                      static_cast<std::uint64_t>(n)) >> 32);
+    return static_cast<std::int32_t>(
+        (static_cast<std::uint64_t>(rng_()) * static_cast<std::uint64_t>(n)) >> 32);
   }
   bool Percent(std::int32_t chance) { return Below(100) < chance; }
 
@@ -176,8 +177,8 @@ const MapCase HAND_MADE_MAPS[] = {
     {"goal holding 254 spreads nothing", CELL_OPEN, CELL_OPEN, {}},
     {"goal holding 253: the neighbours would get 254", CELL_OPEN, 253, {}},
     {"goal holding 250: distances stop below 254", CELL_OPEN, 250, {}},
-    {"goal holding 10 beside a free 0: the goal is never lowered nor passed through", CELL_OPEN,
-     10, Line({11, 3}, {11, 3}, 0)},
+    {"goal holding 10 beside a free 0: the goal is never lowered nor passed through", CELL_OPEN, 10,
+     Line({11, 3}, {11, 3}, 0)},
     // Values left in the free cells bound them and spread like the goal's.
     {"stale small values far from the goal", CELL_OPEN, 0,
      Joined(Line({0, 15}, {0, 15}, 0), Line({15, 15}, {15, 15}, 3), Line({5, 0}, {5, 0}, 253))},
@@ -501,12 +502,8 @@ TEST(SenseNeighbours, RobotOffTheBoardSensesOnlyItsOnBoardNeighbours) {
     std::vector<Cell> sensed;
   };
   const Case cases[] = {
-      {{-1, 15}, {{0, 15}}},
-      {{16, 3}, {{15, 3}}},
-      {{5, -1}, {{5, 0}}},
-      {{5, 16}, {{5, 15}}},
-      {{-1, -1}, {}},
-      {{-5, 40}, {}},
+      {{-1, 15}, {{0, 15}}}, {{16, 3}, {{15, 3}}}, {{5, -1}, {{5, 0}}},
+      {{5, 16}, {{5, 15}}},  {{-1, -1}, {}},       {{-5, 40}, {}},
   };
   for (const Case& c : cases) {
     Model model{};

@@ -44,7 +44,8 @@ int ReachableFromStart(const core::Grid& maze) {
   seen[core::CellIndex(core::START_CELL)] = true;
   while (head < tail) {
     const Cell c = queue[head++];
-    for (const Cell n : {Cell{c.x - 1, c.y}, Cell{c.x + 1, c.y}, Cell{c.x, c.y - 1}, Cell{c.x, c.y + 1}}) {
+    for (const Cell n :
+         {Cell{c.x - 1, c.y}, Cell{c.x + 1, c.y}, Cell{c.x, c.y - 1}, Cell{c.x, c.y + 1}}) {
       if (!core::IsOnBoard(n) || seen[core::CellIndex(n)] ||
           maze[core::CellIndex(n)] == core::CELL_OBSTACLE)
         continue;
@@ -70,13 +71,13 @@ struct Case {
   std::uint32_t digest;
 };
 constexpr Case CASES[] = {
-    {MazeKind::Corridors, 0, 0.0, 4233229442u},   // the smallest seed
-    {MazeKind::Corridors, 1, 0.0, 645562550u},    // a neighbouring seed differs
+    {MazeKind::Corridors, 0, 0.0, 4233229442u},            // the smallest seed
+    {MazeKind::Corridors, 1, 0.0, 645562550u},             // a neighbouring seed differs
     {MazeKind::Corridors, 4294967295u, 0.0, 2359638878u},  // the largest seed
-    {MazeKind::Scatter, 0, 0.25, 1431213868u},  // the default density
-    {MazeKind::Scatter, 7, 0.1, 648811004u},    // sparse
-    {MazeKind::Scatter, 7, 0.45, 2911836801u},  // dense: several draws are thrown away
-    {MazeKind::Scatter, 99, 0.6, 3143130054u},  // the densest allowed
+    {MazeKind::Scatter, 0, 0.25, 1431213868u},             // the default density
+    {MazeKind::Scatter, 7, 0.1, 648811004u},               // sparse
+    {MazeKind::Scatter, 7, 0.45, 2911836801u},             // dense: several draws are thrown away
+    {MazeKind::Scatter, 99, 0.6, 3143130054u},             // the densest allowed
 };
 
 TEST(MazeGeneratorTest, SeedGivesTheSameSolvableMazeEveryTime) {

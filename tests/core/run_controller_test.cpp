@@ -19,13 +19,12 @@ namespace core {
 
 // How a failed comparison of two models shows them.
 void PrintTo(const Model& m, std::ostream* os) {
-  *os << "saved mode " << static_cast<int>(m.SavedMode) << " mode "
-      << static_cast<int>(m.BoardMode) << " timer " << m.TimerId << " pass " << m.RunPass
-      << " robot " << m.RobotCell.x << "," << m.RobotCell.y << " heading "
-      << static_cast<int>(m.Heading) << " interval " << m.StepIntervalMs << " ms, trail of "
-      << m.RobotTrail.Size() << " steps";
-  for (const auto& [name, grid] : {std::pair{"\nWeightGrid", &m.WeightGrid},
-                                   std::pair{"\nMazeGrid", &m.MazeGrid}}) {
+  *os << "saved mode " << static_cast<int>(m.SavedMode) << " mode " << static_cast<int>(m.BoardMode)
+      << " timer " << m.TimerId << " pass " << m.RunPass << " robot " << m.RobotCell.x << ","
+      << m.RobotCell.y << " heading " << static_cast<int>(m.Heading) << " interval "
+      << m.StepIntervalMs << " ms, trail of " << m.RobotTrail.Size() << " steps";
+  for (const auto& [name, grid] :
+       {std::pair{"\nWeightGrid", &m.WeightGrid}, std::pair{"\nMazeGrid", &m.MazeGrid}}) {
     *os << name << ", row by row:";
     for (std::int32_t y = 0; y < GRID_SIZE; ++y) {
       *os << "\n ";
@@ -75,8 +74,8 @@ class RecordingHost : public RunHost {
   }
   void MessageBox(const std::string& text, const std::string& caption,
                   std::uint32_t flags) override {
-    calls.push_back("MessageBox " + text + " | " + caption + " | " + std::to_string(flags) +
-                    " | " + State(model_));
+    calls.push_back("MessageBox " + text + " | " + caption + " | " + std::to_string(flags) + " | " +
+                    State(model_));
     paths.emplace_back();
     if (on_box) {
       // Only the first box re-enters, as the test asked.
@@ -145,7 +144,8 @@ std::vector<Cell> TrailCells(const Trail& trail) {
 }
 
 const std::string FIRST_BOX = std::string("MessageBox ") + FIRST_PASS_MESSAGE + " | Congrats | 48";
-const std::string SECOND_BOX = std::string("MessageBox ") + SECOND_PASS_MESSAGE + " | Congrats | 48";
+const std::string SECOND_BOX =
+    std::string("MessageBox ") + SECOND_PASS_MESSAGE + " | Congrats | 48";
 const std::vector<std::string> IDLE_BUTTONS{"EnableButton Start on", "EnableButton Stop off",
                                             "EnableButton ClearAll on"};
 

@@ -48,10 +48,9 @@ struct DecisionRow {
 
 // The full decision: every set of nearest neighbours under every heading.
 const DecisionRow DECISIONS[] = {
-    {"L", "LLLL"},    {"R", "RRRR"},    {"U", "UUUU"},    {"D", "DDDD"},
-    {"LR", "RLRL"},   {"LU", "ULLL"},   {"LD", "LDLL"},   {"RU", "URRR"},
-    {"RD", "RDRR"},   {"UD", "UDDU"},   {"LRU", "ULRL"},  {"LRD", "RDRL"},
-    {"LUD", "UDLL"},  {"RUD", "UDRR"},  {"LRUD", "UDRL"},
+    {"L", "LLLL"},   {"R", "RRRR"},   {"U", "UUUU"},   {"D", "DDDD"},   {"LR", "RLRL"},
+    {"LU", "ULLL"},  {"LD", "LDLL"},  {"RU", "URRR"},  {"RD", "RDRR"},  {"UD", "UDDU"},
+    {"LRU", "ULRL"}, {"LRD", "RDRL"}, {"LUD", "UDLL"}, {"RUD", "UDRR"}, {"LRUD", "UDRL"},
 };
 
 TEST(SelectStep, FollowsTheDecisionTableForEveryCandidateSetAndHeading) {
@@ -108,7 +107,11 @@ TEST(SelectStep, OffBoardNeighboursCountAs255) {
       {"corner, heading down", {0, 15}, Direction::Down, CELL_OPEN, {1, 15}, Direction::Right},
       // Shut in by obstacles and edges: straight on, off the board.
       {"shut in, heading down", {0, 15}, Direction::Down, CELL_OBSTACLE, {0, 16}, Direction::Down},
-      {"far corner, heading right", {15, 0}, Direction::Right, CELL_OBSTACLE, {16, 0},
+      {"far corner, heading right",
+       {15, 0},
+       Direction::Right,
+       CELL_OBSTACLE,
+       {16, 0},
        Direction::Right},
       // Off the board itself: the one on-board neighbour is the way back.
       {"off the left edge", {-1, 15}, Direction::Left, CELL_OPEN, {0, 15}, Direction::Right},

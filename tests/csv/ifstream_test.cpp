@@ -44,17 +44,38 @@ struct LineCase {
 TEST(IfstreamTest, SplitsLinesAndRemovesTheByteOrderMarkOnce) {
   const std::vector<LineCase> cases = {
       // The three mark bytes go, the text after them stays.
-      {"full mark", "\xEF\xBB\xBF" "abc\r\nd\r\n", {"abc", "d"}},
+      {"full mark",
+       "\xEF\xBB\xBF"
+       "abc\r\nd\r\n",
+       {"abc", "d"}},
       // Only from the first line: a mark further on is text.
-      {"mark on line 2", "\xEF\xBB\xBF" "a\n\xEF\xBB\xBF" "b\n", {"a", "\xEF\xBB\xBF" "b"}},
+      {"mark on line 2",
+       "\xEF\xBB\xBF"
+       "a\n\xEF\xBB\xBF"
+       "b\n",
+       {"a",
+        "\xEF\xBB\xBF"
+        "b"}},
       // The first line is then empty, which ends the input.
       {"mark-only first line", "\xEF\xBB\xBF\r\nabc\r\n", {}},
       {"mark-only file", "\xEF\xBB\xBF", {}},
       // One or two of the mark's bytes are no mark and stay in the line.
-      {"two mark bytes", "\xEF\xBB" "abc\n", {"\xEF\xBB" "abc"}},
-      {"one mark byte", "\xEF" "abc\n", {"\xEF" "abc"}},
+      {"two mark bytes",
+       "\xEF\xBB"
+       "abc\n",
+       {"\xEF\xBB"
+        "abc"}},
+      {"one mark byte",
+       "\xEF"
+       "abc\n",
+       {"\xEF"
+        "abc"}},
       {"two mark bytes only", "\xEF\xBB", {"\xEF\xBB"}},
-      {"mark bytes in the wrong order", "\xBB\xEF\xBF" "x\n", {"\xBB\xEF\xBF" "x"}},
+      {"mark bytes in the wrong order",
+       "\xBB\xEF\xBF"
+       "x\n",
+       {"\xBB\xEF\xBF"
+        "x"}},
       // The last line needs no line end.
       {"last line without line end", "a\nb\nc", {"a", "b", "c"}},
       // CR LF reads as LF, as in Windows text mode.
@@ -284,7 +305,9 @@ TEST(IfstreamTest, LongLinesKeepTheirFirstBytesAndTheLinesAfterThem) {
       {"one byte over, with CR LF", a_max + "z\r\nb\n", {a_max, "b"}},
       {"a carriage return past the limit stays cut off", a_max + "zzzz\r\nb\n", {a_max, "b"}},
       {"a megabyte, without a line end", a_max + std::string(1 << 20, 'z'), {a_max}},
-      {"a megabyte, then more lines", a_max + std::string(1 << 20, 'z') + "\nb\nc", {a_max, "b", "c"}},
+      {"a megabyte, then more lines",
+       a_max + std::string(1 << 20, 'z') + "\nb\nc",
+       {a_max, "b", "c"}},
       {"a megabyte of line ends after it", "b" + std::string(1 << 20, '\n'), {"b"}},
   };
   TempDir dir;

@@ -31,11 +31,12 @@ TEST(OfstreamTest, WritesRowsFieldsAndEscapes) {
   const std::vector<WriteCase> cases = {
       {"ints joined by the delimiter", [](auto& w) { w << 1 << 2 << 3 << '\n'; }, "1,2,3\r\n"},
       // No delimiter before the first field of a row, nor after the last.
-      {"two rows", [](auto& w) { w << 1 << '\n' << 2 << 3 << '\n'; }, "1\r\n2,3\r\n"},
-      {"empty row", [](auto& w) { w << 1 << '\n' << '\n'; }, "1\r\n\r\n"},
+      {"two rows", [](auto& w) { w << 1 << '\n'
+                                   << 2 << 3 << '\n'; }, "1\r\n2,3\r\n"},
+      {"empty row", [](auto& w) { w << 1 << '\n'
+                                    << '\n'; }, "1\r\n\r\n"},
       {"negative int", [](auto& w) { w << -5; }, "-5"},
-      {"text with delimiter, initial settings", [](auto& w) { w << std::string("a,b"); },
-       "a##b"},
+      {"text with delimiter, initial settings", [](auto& w) { w << std::string("a,b"); }, "a##b"},
       // The escape is empty, so the delimiter stays and forces quotes.
       {"delimiter without escape",
        [](auto& w) {

@@ -169,12 +169,17 @@ TEST(MazeFileTest, LoadStoresCellByCellAndLeavesBadLinesToTheNext) {
        Expected({{0, "1111100000000000"}}),
        {}},
       // Reading stops once row 15 is filled: the 17th line, bad or not, is never read.
-      {"more than 16 lines", Lines(0, 16) + "x\r\n" + Lines(16, 1), Expected(PatternRows(0, 16)), {}},
+      {"more than 16 lines",
+       Lines(0, 16) + "x\r\n" + Lines(16, 1),
+       Expected(PatternRows(0, 16)),
+       {}},
       {"more than 16 fields", Fields(Pattern(3)) + ",1,x\r\n", Expected({{0, Pattern(3)}}), {}},
       {"empty file", "", Expected({}), {}},
       {"LF line ends", Lines(0, 16, "\n"), Expected(PatternRows(0, 16)), {}},
       {"byte-order mark", "\xEF\xBB\xBF" + Lines(0, 16), Expected(PatternRows(0, 16)), {}},
-      {"no line end at the end", Lines(0, 15) + Fields(Pattern(15)), Expected(PatternRows(0, 16)),
+      {"no line end at the end",
+       Lines(0, 15) + Fields(Pattern(15)),
+       Expected(PatternRows(0, 16)),
        {}},
   };
   TempDir dir;
@@ -271,7 +276,7 @@ TEST(MazeFileTest, LoadStopsAtTheHundredthBadLineAndSaysSo) {
   struct Case {
     const char* what;
     std::string bytes;
-    std::size_t calls;       // bad lines reported as they were met
+    std::size_t calls;  // bad lines reported as they were met
     bool stopped;
     std::map<std::int32_t, std::string> rows;
   };
@@ -302,9 +307,8 @@ TEST(MazeFileTest, LoadStopsAtTheHundredthBadLineAndSaysSo) {
     EXPECT_EQ(result.errors[c.calls - 1].line, c.calls + 2);
     if (c.stopped) {
       EXPECT_EQ(result.errors.back().line, 102u);
-      EXPECT_EQ(result.errors.back().message,
-                "Load Maze stopped at line no.:102, filename:" + path +
-                    ", after 100 lines that did not convert");
+      EXPECT_EQ(result.errors.back().message, "Load Maze stopped at line no.:102, filename:" +
+                                                  path + ", after 100 lines that did not convert");
     }
     EXPECT_TRUE(result.read_error.empty());
     EXPECT_EQ(maze, Expected(c.rows));
@@ -361,8 +365,10 @@ TEST(MazeFileTest, ReadingStopsAtTheByteBound) {
     const files::LoadResult result = files::LoadMazeFile(maze, c.path);
     EXPECT_TRUE(result.opened);
     EXPECT_EQ(result.read_error,
-              c.path + ": longer than 16777216 bytes, far more than a maze holds; reading "
-                       "stopped after line " + std::to_string(c.rows.size()));
+              c.path +
+                  ": longer than 16777216 bytes, far more than a maze holds; reading "
+                  "stopped after line " +
+                  std::to_string(c.rows.size()));
     EXPECT_EQ(maze, Expected(c.rows));
   }
   writer.join();

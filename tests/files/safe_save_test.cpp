@@ -11,6 +11,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sched.h>
@@ -117,8 +118,8 @@ Outcome SaveInChild(const TempDir& dir, const Fault& fault, const Target& target
   if (child == 0) {
     ::close(pipe_ends[0]);
     const Outcome outcome = SaveUnderFault(dir, fault, target);
-    std::string message = outcome.skipped + '\0' + (outcome.ok ? "1" : "0") + '\0' +
-                          outcome.error + '\0' + outcome.before + '\0' + outcome.after + '\0';
+    std::string message = outcome.skipped + '\0' + (outcome.ok ? "1" : "0") + '\0' + outcome.error +
+                          '\0' + outcome.before + '\0' + outcome.after + '\0';
     for (const std::string& name : outcome.left_overs) {
       message += name + '\0';
     }
@@ -148,8 +149,8 @@ Outcome SaveInChild(const TempDir& dir, const Fault& fault, const Target& target
   if (parts.size() < 5) {
     throw std::runtime_error("the saving child's report is cut short");
   }
-  return {parts[0], parts[1] == "1", parts[2], parts[3], parts[4],
-          std::vector<std::string>(parts.begin() + 5, parts.end())};
+  std::vector<std::string> left_overs(parts.begin() + 5, parts.end());
+  return {parts[0], parts[1] == "1", parts[2], parts[3], parts[4], std::move(left_overs)};
 }
 
 std::string OldFile(const TempDir& dir) {
@@ -222,6 +223,7 @@ TEST(SafeSaveTest, FailedSaveReportsAndKeepsTheOldFile) {
     bool in_child;
     std::string reason;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {"folder does not exist", {}, [](const TempDir& d) { return d / "no/such/board.maze"; },
        false, "No such file or directory"},
@@ -248,6 +250,7 @@ TEST(SafeSaveTest, FailedSaveReportsAndKeepsTheOldFile) {
       {"full small file system", FullSmallFileSystem,
        [](const TempDir& d) { return d / "small/board.maze"; }, true, "No space left on device"},
   };
+  // clang-format on
   std::vector<std::string> skipped;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -312,9 +315,9 @@ TEST(SafeSaveTest, LinksAreFollowedAndStayLinks) {
   TempDir dir;
   const std::string real = OldFile(dir);
   fs::create_directory(dir / "sub");
-  fs::create_symlink("../board.maze", dir / "sub/near.maze");        // relative
-  fs::create_symlink(dir / "sub/near.maze", dir / "far.maze");        // a chain
-  fs::create_symlink("fresh.maze", dir / "dangling.maze");            // names no file yet
+  fs::create_symlink("../board.maze", dir / "sub/near.maze");   // relative
+  fs::create_symlink(dir / "sub/near.maze", dir / "far.maze");  // a chain
+  fs::create_symlink("fresh.maze", dir / "dangling.maze");      // names no file yet
 
   ASSERT_TRUE(files::SaveMazeFile(AllObstacles(), dir / "far.maze").ok);
   EXPECT_TRUE(fs::is_symlink(dir / "far.maze"));

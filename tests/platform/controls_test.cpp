@@ -92,6 +92,7 @@ class CControlsDlg : public CDialogEx {
   DECLARE_MESSAGE_MAP()
 };
 
+// clang-format off
 BEGIN_MESSAGE_MAP(CControlsDlg, CDialogEx)
 ON_BN_CLICKED(IDC_ONE, &CControlsDlg::OnClickedOne)
 ON_BN_CLICKED(IDC_TWO, &CControlsDlg::OnClickedTwo)
@@ -99,6 +100,7 @@ ON_BN_CLICKED(IDC_PUSH, &CControlsDlg::OnClickedPush)
 ON_BN_CLICKED(IDC_CHECK, &CControlsDlg::OnClickedCheck)
 ON_CBN_SELCHANGE(IDC_LIST, &CControlsDlg::OnSelChangeList)
 END_MESSAGE_MAP()
+// clang-format on
 
 using Log = std::vector<std::string>;
 

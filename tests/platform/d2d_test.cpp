@@ -182,8 +182,9 @@ TEST(D2D1, ObjectsLiveUntilTheirLastRelease) {
     ComPtr<ID2D1BitmapRenderTarget> offscreen;
     ASSERT_EQ(window->CreateCompatibleRenderTarget(offscreen.GetAddressOf()), S_OK);
     ComPtr<ID2D1SolidColorBrush> brush;
-    ASSERT_EQ(offscreen->CreateSolidColorBrush(D2D1::ColorF(0.99f, 0.85f, 0.0f), brush.GetAddressOf()),
-              S_OK);
+    ASSERT_EQ(
+        offscreen->CreateSolidColorBrush(D2D1::ColorF(0.99f, 0.85f, 0.0f), brush.GetAddressOf()),
+        S_OK);
     EXPECT_EQ(brush->GetColor().g, 0.85f);
     EXPECT_EQ(brush->GetColor().a, 1.0f);
 
@@ -231,7 +232,8 @@ TEST(D2D1, ArrangedCreationFailuresReturnTheirResultAndNoObject) {
   std::vector<HRESULT> results;
   for (int i = 0; i < 5; ++i) {
     ComPtr<ID2D1SolidColorBrush> brush;
-    results.push_back(offscreen->CreateSolidColorBrush(D2D1::ColorF(1, 1, 1), brush.GetAddressOf()));
+    results.push_back(
+        offscreen->CreateSolidColorBrush(D2D1::ColorF(1, 1, 1), brush.GetAddressOf()));
     EXPECT_EQ(static_cast<bool>(brush), results.back() == S_OK);
   }
   EXPECT_EQ(results, (std::vector<HRESULT>{S_OK, S_OK, E_OUTOFMEMORY, S_OK, S_OK}));
@@ -285,9 +287,11 @@ class Drawing : public ::testing::Test {
     ASSERT_EQ(m_window->CreateCompatibleRenderTarget(m_offscreen.ReleaseAndGetAddressOf()), S_OK);
     m_offscreen->SetAntialiasMode(D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
     m_offscreen->SetTextAntialiasMode(D2D1_TEXT_ANTIALIAS_MODE_CLEARTYPE);
-    ASSERT_EQ(m_offscreen->CreateSolidColorBrush(D2D1::ColorF(0, 0, 0, 1), m_black.ReleaseAndGetAddressOf()),
+    ASSERT_EQ(m_offscreen->CreateSolidColorBrush(D2D1::ColorF(0, 0, 0, 1),
+                                                 m_black.ReleaseAndGetAddressOf()),
               S_OK);
-    ASSERT_EQ(m_offscreen->CreateSolidColorBrush(D2D1::ColorF(1, 1, 1, 1), m_white.ReleaseAndGetAddressOf()),
+    ASSERT_EQ(m_offscreen->CreateSolidColorBrush(D2D1::ColorF(1, 1, 1, 1),
+                                                 m_white.ReleaseAndGetAddressOf()),
               S_OK);
     ASSERT_EQ(m_offscreen->CreateSolidColorBrush(D2D1::ColorF(0.99f, 0.85f, 0, 1),
                                                  m_gold.ReleaseAndGetAddressOf()),
@@ -300,7 +304,8 @@ class Drawing : public ::testing::Test {
     EXPECT_EQ(m_offscreen->GetBitmap(bitmap.GetAddressOf()), S_OK);
     EXPECT_EQ(m_window->BindDC(paint.Hdc(), &bound), S_OK);
     m_window->BeginDraw();
-    m_window->DrawBitmap(bitmap.Get(), nullptr, 1.0f, D2D1_BITMAP_INTERPOLATION_MODE_LINEAR, nullptr);
+    m_window->DrawBitmap(bitmap.Get(), nullptr, 1.0f, D2D1_BITMAP_INTERPOLATION_MODE_LINEAR,
+                         nullptr);
     return m_window->EndDraw();
   }
 
@@ -558,7 +563,8 @@ TEST_F(Drawing, APaintErasesOnlyWhatAnOpaqueBitmapDoesNotCover) {
     const RECT bound{20, 0, 60, 20};
     ASSERT_EQ(m_window->BindDC(&context, &bound), S_OK);
     m_window->BeginDraw();
-    m_window->DrawBitmap(bitmap.Get(), nullptr, 1.0f, D2D1_BITMAP_INTERPOLATION_MODE_LINEAR, nullptr);
+    m_window->DrawBitmap(bitmap.Get(), nullptr, 1.0f, D2D1_BITMAP_INTERPOLATION_MODE_LINEAR,
+                         nullptr);
     ASSERT_EQ(m_window->EndDraw(), S_OK);
     painter.end();
 

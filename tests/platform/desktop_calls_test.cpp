@@ -52,11 +52,13 @@ class CPad : public CWnd {
   DECLARE_MESSAGE_MAP()
 };
 
+// clang-format off
 BEGIN_MESSAGE_MAP(CPad, CWnd)
 ON_WM_KEYDOWN()
 ON_WM_SETFOCUS()
 ON_WM_KILLFOCUS()
 END_MESSAGE_MAP()
+// clang-format on
 
 class CDeskDlg : public CDialogEx {
  public:
@@ -92,10 +94,12 @@ class CDeskDlg : public CDialogEx {
   DECLARE_MESSAGE_MAP()
 };
 
+// clang-format off
 BEGIN_MESSAGE_MAP(CDeskDlg, CDialogEx)
 ON_MESSAGE(WM_PROBE, &CDeskDlg::OnProbe)
 ON_WM_DROPFILES()
 END_MESSAGE_MAP()
+// clang-format on
 
 class CommandLineProbe final : public CCommandLineInfo {
  public:

@@ -35,6 +35,7 @@ inline constexpr platform::DialogItemTemplate kItems[] = {
     {platform::ControlKind::PushButton, IDC_GAMMA, "Gamma", 7, 105, 50, 14, kChild},
 };
 
+// clang-format off
 inline constexpr platform::DialogTemplate kDialogs[] = {
     {IDD_PROBE, 0, 0, 401, 200,
      WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_SHELLFONT,
@@ -42,6 +43,7 @@ inline constexpr platform::DialogTemplate kDialogs[] = {
     {IDD_FIXED, 0, 0, 100, 50, WS_POPUP | WS_VISIBLE | DS_SHELLFONT, 0, "Fixed", "MS Shell Dlg", 8,
      400, false, {}},
 };
+// clang-format on
 
 // Opaque red.
 inline const std::vector<unsigned char> kIconBytes = test_support::SolidIcon(0xFFFF0000u);
@@ -116,6 +118,7 @@ inline void CProbeDlg::OnPaint() {
   if (icon != nullptr) drew_icon = DrawIcon(dc.GetSafeHdc(), icon_x, icon_y, icon) != FALSE;
 }
 
+// clang-format off
 BEGIN_MESSAGE_MAP(CProbeDlg, CDialogEx)
   ON_WM_PAINT()
   ON_WM_SIZE()
@@ -130,5 +133,6 @@ BEGIN_MESSAGE_MAP(CProbeDlg, CDialogEx)
   ON_BN_CLICKED(IDC_BETA, &CProbeDlg::OnClickedBeta)
   ON_BN_CLICKED(IDC_GAMMA, &CProbeDlg::OnClickedGamma)
 END_MESSAGE_MAP()
+// clang-format on
 
 }  // namespace probe

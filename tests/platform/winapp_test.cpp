@@ -25,9 +25,11 @@ class CProbeApp : public CWinApp {
   DECLARE_MESSAGE_MAP()
 };
 
+// clang-format off
 BEGIN_MESSAGE_MAP(CProbeApp, CWinApp)
   ON_COMMAND(ID_HELP, &CProbeApp::OnProbeHelp)
 END_MESSAGE_MAP()
+// clang-format on
 
 TEST(WinApp, ThereIsOneApplicationObjectAtATime) {
   EXPECT_EQ(AfxGetApp(), nullptr);

@@ -48,10 +48,12 @@ class CBaseTarget : public CCmdTarget {
   DECLARE_MESSAGE_MAP()
 };
 
+// clang-format off
 BEGIN_MESSAGE_MAP(CBaseTarget, CCmdTarget)
   ON_BN_CLICKED(20, &CBaseTarget::OnBaseAlpha)
   ON_BN_CLICKED(21, &CBaseTarget::OnBaseBeta)
 END_MESSAGE_MAP()
+// clang-format on
 
 class CDerivedTarget : public CBaseTarget {
  protected:
@@ -70,6 +72,7 @@ class CDerivedTarget : public CBaseTarget {
   DECLARE_MESSAGE_MAP()
 };
 
+// clang-format off
 BEGIN_MESSAGE_MAP(CDerivedTarget, CBaseTarget)
   ON_BN_CLICKED(20, &CDerivedTarget::OnDerivedAlpha)
   ON_BN_CLICKED(22, &CDerivedTarget::OnFirst)
@@ -77,6 +80,7 @@ BEGIN_MESSAGE_MAP(CDerivedTarget, CBaseTarget)
   ON_WM_SIZE()
   ON_WM_MOUSEMOVE()
 END_MESSAGE_MAP()
+// clang-format on
 
 TEST(MessageMap, RoutesToTheFirstMatchingEntryMostDerivedClassFirst) {
   struct Case {
@@ -130,9 +134,11 @@ class CPassOnDlg : public CDialogEx {
   DECLARE_MESSAGE_MAP()
 };
 
+// clang-format off
 BEGIN_MESSAGE_MAP(CPassOnDlg, CDialogEx)
   ON_WM_LBUTTONUP()
 END_MESSAGE_MAP()
+// clang-format on
 
 TEST(MessageMap, BaseHandlersAndUnmappedMessagesGetTheDefaultProcessing) {
   CPassOnDlg dlg;

@@ -177,10 +177,12 @@ class CDamageDlg : public CDialogEx, public core::RunHost {
   DECLARE_MESSAGE_MAP()
 };
 
+// clang-format off
 BEGIN_MESSAGE_MAP(CDamageDlg, CDialogEx)
 ON_WM_PAINT()
 ON_WM_SIZE()
 END_MESSAGE_MAP()
+// clang-format on
 
 class ScreenDuringARun : public ::testing::Test {
  protected:

@@ -34,11 +34,13 @@ constexpr UINT IDI_BOARD = 400;
 constexpr std::uint32_t kIconColour = 0xFF2040C0u;
 const std::vector<unsigned char> kIconBytes = test_support::SolidIcon(kIconColour);
 const platform::IconResource kIcons[] = {{IDI_BOARD, kIconBytes}};
+// clang-format off
 constexpr platform::DialogTemplate kDialogs[] = {
     {IDD_BOARD, 0, 0, 300, 160,
      WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_SHELLFONT, WS_EX_APPWINDOW,
      "", "MS Shell Dlg", 8, 400, false, {}},
 };
+// clang-format on
 const platform::ModuleResources kResources = {kDialogs, kIcons, nullptr};
 const platform::ResourceRegistration kRegistration{kResources};
 
@@ -82,16 +84,18 @@ class CBoardDlg : public CDialogEx {
   DECLARE_MESSAGE_MAP()
 };
 
+// clang-format off
 BEGIN_MESSAGE_MAP(CBoardDlg, CDialogEx)
   ON_WM_PAINT()
   ON_WM_SIZE()
 END_MESSAGE_MAP()
+// clang-format on
 
 // The seven holders, in declaration order, kept alive by a copy so that a
 // replacement cannot reuse an old object's address.
 struct Held {
   explicit Held(const render::BoardPainter& p)
-      : objects{Unknown(p.DCTarget()),  Unknown(p.BmpTarget()),  Unknown(p.BlackBrush()),
+      : objects{Unknown(p.DCTarget()),   Unknown(p.BmpTarget()), Unknown(p.BlackBrush()),
                 Unknown(p.WhiteBrush()), Unknown(p.GoldBrush()), Unknown(p.GreenBrush()),
                 Unknown(p.RedBrush())},
         dc(p.DCTarget()),
@@ -109,8 +113,9 @@ struct Held {
   std::array<ComPtr<ID2D1SolidColorBrush>, 5> brushes;
 };
 
-constexpr const char* kHolderNames[] = {"m_DCTarget",   "m_BmpTarget",   "m_BlackBrush", "m_WhiteBrush",
-                                        "m_GoldBrush",  "m_GreenBrush",  "m_RedBrush"};
+constexpr const char* kHolderNames[] = {"m_DCTarget",   "m_BmpTarget", "m_BlackBrush",
+                                        "m_WhiteBrush", "m_GoldBrush", "m_GreenBrush",
+                                        "m_RedBrush"};
 
 // The board's five brushes and the three the robot's map draws with.
 constexpr int kBrushes = 8;
@@ -122,7 +127,8 @@ struct Counts {
 
 Counts Created() {
   return {seam::CreationCount(Kind::Factory), seam::CreationCount(Kind::DCRenderTarget),
-          seam::CreationCount(Kind::BitmapRenderTarget), seam::CreationCount(Kind::SolidColorBrush)};
+          seam::CreationCount(Kind::BitmapRenderTarget),
+          seam::CreationCount(Kind::SolidColorBrush)};
 }
 
 Counts Live() {
@@ -256,10 +262,12 @@ TEST_F(BoardPainterTest, EachFailedCreationThrowsItsTextAndResultAndStopsThere) 
     bool emptied;  // whether the next holder is left empty
     const char* text;
   };
-  const char* const brushText = "target->CreateSolidColorBrush(color, brush.ReleaseAndGetAddressOf())";
+  const char* const brushText =
+      "target->CreateSolidColorBrush(color, brush.ReleaseAndGetAddressOf())";
   const Case cases[] = {
       {Kind::Factory, 1, 0, false,
-       "D2D1CreateFactory(D2D1_FACTORY_TYPE_SINGLE_THREADED, fo, m_GraphicsFactory.GetAddressOf())"},
+       "D2D1CreateFactory(D2D1_FACTORY_TYPE_SINGLE_THREADED, fo, "
+       "m_GraphicsFactory.GetAddressOf())"},
       {Kind::DCRenderTarget, 1, 0, true,
        "FactorySingleton::GetGraphicsFactory()->CreateDCRenderTarget(&props, "
        "m_DCTarget.ReleaseAndGetAddressOf())"},
@@ -314,7 +322,8 @@ TEST_F(BoardPainterTest, APaintThatMustCreateThrowsTheFailure) {
     ADD_FAILURE() << "no ComException";
   } catch (const render::ComException& e) {
     EXPECT_EQ(e.hr, E_OUTOFMEMORY);
-    EXPECT_EQ(e.text, "m_DCTarget->CreateCompatibleRenderTarget(m_BmpTarget.ReleaseAndGetAddressOf())");
+    EXPECT_EQ(e.text,
+              "m_DCTarget->CreateCompatibleRenderTarget(m_BmpTarget.ReleaseAndGetAddressOf())");
   }
   EXPECT_FALSE(m_dlg.painter.BmpTarget());
   // A later paint makes what is missing instead of using an empty holder.
@@ -324,9 +333,7 @@ TEST_F(BoardPainterTest, APaintThatMustCreateThrowsTheFailure) {
 
 TEST_F(BoardPainterTest, DestroyingThePainterReleasesWhatItHolds) {
   const Counts live = Live();
-  {
-    render::BoardPainter unused;
-  }
+  { render::BoardPainter unused; }
   EXPECT_EQ(Live(), live) << "a painter that never made anything releases nothing";
   {
     render::BoardPainter painter;
@@ -405,7 +412,8 @@ TEST_P(BoardPixels, TheBoardIsDrawnFromTheModelRightOfTheStrip) {
     return at((static_cast<float>(x) + 0.5f) * c, (static_cast<float>(y) + 0.5f) * c);
   };
 
-  EXPECT_NE(image.Pixel(core::PANEL_WIDTH - 1, size.height / 2), kBlack) << "the strip is not drawn";
+  EXPECT_NE(image.Pixel(core::PANEL_WIDTH - 1, size.height / 2), kBlack)
+      << "the strip is not drawn";
   EXPECT_EQ(centre(1, 1), kBlack);
   EXPECT_EQ(centre(12, 3), kGold);
   EXPECT_EQ(centre(5, 6), kGreen) << "the robot, exploring";

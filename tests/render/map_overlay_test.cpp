@@ -95,10 +95,12 @@ class CMapDlg : public CDialogEx {
   DECLARE_MESSAGE_MAP()
 };
 
+// clang-format off
 BEGIN_MESSAGE_MAP(CMapDlg, CDialogEx)
 ON_WM_PAINT()
 ON_WM_SIZE()
 END_MESSAGE_MAP()
+// clang-format on
 
 constexpr std::uint32_t kBlack = 0xFF000000u;
 constexpr std::uint32_t kWhite = 0xFFFFFFFFu;

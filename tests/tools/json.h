@@ -95,7 +95,10 @@ class Parser {
         if (top) top_level_keys.push_back(key);
         Expect(':');
         if (!object->emplace(key, ParseValue()).second) Fail("duplicate key " + key);
-        if (Peek() == ',') { ++pos_; continue; }
+        if (Peek() == ',') {
+          ++pos_;
+          continue;
+        }
         Expect('}');
         break;
       }
@@ -112,7 +115,10 @@ class Parser {
     } else {
       for (;;) {
         array->push_back(ParseValue());
-        if (Peek() == ',') { ++pos_; continue; }
+        if (Peek() == ',') {
+          ++pos_;
+          continue;
+        }
         Expect(']');
         break;
       }
@@ -126,16 +132,33 @@ class Parser {
     while (pos_ < text_.size() && text_[pos_] != '"') {
       char c = text_[pos_++];
       if (static_cast<unsigned char>(c) < 0x20) Fail("control character in string");
-      if (c != '\\') { out += c; continue; }
+      if (c != '\\') {
+        out += c;
+        continue;
+      }
       if (pos_ >= text_.size()) Fail("cut escape");
       c = text_[pos_++];
       switch (c) {
-        case '"': case '\\': case '/': out += c; break;
-        case 'n': out += '\n'; break;
-        case 't': out += '\t'; break;
-        case 'r': out += '\r'; break;
-        case 'b': out += '\b'; break;
-        case 'f': out += '\f'; break;
+        case '"':
+        case '\\':
+        case '/':
+          out += c;
+          break;
+        case 'n':
+          out += '\n';
+          break;
+        case 't':
+          out += '\t';
+          break;
+        case 'r':
+          out += '\r';
+          break;
+        case 'b':
+          out += '\b';
+          break;
+        case 'f':
+          out += '\f';
+          break;
         case 'u': {
           if (pos_ + 4 > text_.size()) Fail("cut \\u escape");
           const unsigned long code = std::stoul(text_.substr(pos_, 4), nullptr, 16);
@@ -152,7 +175,8 @@ class Parser {
           }
           break;
         }
-        default: Fail("bad escape");
+        default:
+          Fail("bad escape");
       }
     }
     Expect('"');
@@ -161,9 +185,9 @@ class Parser {
   Value ParseNumber() {
     const std::size_t start = pos_;
     if (pos_ < text_.size() && text_[pos_] == '-') ++pos_;
-    while (pos_ < text_.size() && (std::isdigit(static_cast<unsigned char>(text_[pos_])) ||
-                                   text_[pos_] == '.' || text_[pos_] == 'e' ||
-                                   text_[pos_] == 'E' || text_[pos_] == '+' || text_[pos_] == '-'))
+    while (pos_ < text_.size() &&
+           (std::isdigit(static_cast<unsigned char>(text_[pos_])) || text_[pos_] == '.' ||
+            text_[pos_] == 'e' || text_[pos_] == 'E' || text_[pos_] == '+' || text_[pos_] == '-'))
       ++pos_;
     if (start == pos_) Fail("unexpected character");
     return Value{std::stod(text_.substr(start, pos_ - start))};

@@ -61,7 +61,8 @@ class SimTest : public ::testing::Test {
     std::string text;
     std::array<char, 4096> buffer{};
     std::size_t n = 0;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) text.append(buffer.data(), n);
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+      text.append(buffer.data(), n);
     const int raw = ::pclose(pipe);
     out.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     std::istringstream lines(text);
@@ -70,7 +71,9 @@ class SimTest : public ::testing::Test {
     return out;
   }
 
-  static std::vector<std::string> EmptyRows() { return std::vector<std::string>(16, std::string(16, '0')); }
+  static std::vector<std::string> EmptyRows() {
+    return std::vector<std::string>(16, std::string(16, '0'));
+  }
 
   test_support::TempDir temp_;
   const fs::path dir_ = temp_.path();
@@ -96,8 +99,8 @@ TEST_F(SimTest, EmptyBoardCompletesInTwoPassesOf24Ticks) {
   std::vector<std::string> keys;
   const testjson::Value run = Parse(out.lines[0], &keys);
   EXPECT_EQ(keys, (std::vector<std::string>{"file", "maze", "errors", "completed", "ticks",
-                                             "pass1_ticks", "pass2_ticks", "robot", "heading",
-                                             "pass1_path", "pass2_path"}));
+                                            "pass1_ticks", "pass2_ticks", "robot", "heading",
+                                            "pass1_path", "pass2_path"}));
   EXPECT_EQ(run["file"].string(), maze);
   ASSERT_EQ(run["maze"].array().size(), 16u);
   for (const auto& row : run["maze"].array()) EXPECT_EQ(row.string(), std::string(16, '0'));
@@ -113,8 +116,10 @@ TEST_F(SimTest, EmptyBoardCompletesInTwoPassesOf24Ticks) {
   for (const char* pass : {"pass1_path", "pass2_path"}) {
     const auto& path = run[pass].array();
     ASSERT_EQ(path.size(), 24u) << pass;
-    for (std::int64_t i = 0; i < 12; ++i) EXPECT_EQ(CellOf(path[static_cast<std::size_t>(i)]), Cell(0, 14 - i));
-    for (std::int64_t i = 12; i < 24; ++i) EXPECT_EQ(CellOf(path[static_cast<std::size_t>(i)]), Cell(i - 11, 3));
+    for (std::int64_t i = 0; i < 12; ++i)
+      EXPECT_EQ(CellOf(path[static_cast<std::size_t>(i)]), Cell(0, 14 - i));
+    for (std::int64_t i = 12; i < 24; ++i)
+      EXPECT_EQ(CellOf(path[static_cast<std::size_t>(i)]), Cell(i - 11, 3));
   }
 }
 
@@ -140,7 +145,8 @@ TEST_F(SimTest, WallInColumnSixTakes44ThenTwentyFourTicks) {
 TEST_F(SimTest, WalledOffGoalStopsAtTheTickBoundWithStatus2) {
   std::vector<std::string> rows = EmptyRows();
   rows[2][12] = rows[4][12] = rows[3][11] = rows[3][13] = '1';
-  const Outcome out = Run({"--max-ticks", "300", Maze("shut.maze", rows), Maze("empty.maze", EmptyRows())});
+  const Outcome out =
+      Run({"--max-ticks", "300", Maze("shut.maze", rows), Maze("empty.maze", EmptyRows())});
   EXPECT_EQ(out.status, 2) << out.err;
   ASSERT_EQ(out.lines.size(), 2u);
   const testjson::Value shut = Parse(out.lines[0]);
@@ -165,7 +171,8 @@ TEST_F(SimTest, BadLinesAreListedWithTheReaderMessages) {
   ASSERT_EQ(errors.size(), 2u);
   EXPECT_EQ(errors[0]["line"].integer(), 2);
   EXPECT_EQ(errors[1]["line"].integer(), 3);
-  EXPECT_NE(errors[0]["message"].string().find("Conversion error at line no.:2"), std::string::npos);
+  EXPECT_NE(errors[0]["message"].string().find("Conversion error at line no.:2"),
+            std::string::npos);
   EXPECT_NE(errors[1]["message"].string().find("token:x"), std::string::npos);
   EXPECT_EQ(run["maze"][0].string(), "1000000000000000");
   EXPECT_EQ(run["maze"][1].string(), "0010000000000000");
@@ -197,9 +204,9 @@ TEST_F(SimTest, CommandLineAnswersAsUsersExpect) {
     int status;
     const char* text;
   } cases[] = {
-      {{"--help"}, 0, "Usage: kestrune-sim"},       // help on standard output
-      {{"--version"}, 0, kestrune::VERSION},        // version on standard output
-      {{}, 1, "no maze file given"},                // nothing to run
+      {{"--help"}, 0, "Usage: kestrune-sim"},  // help on standard output
+      {{"--version"}, 0, kestrune::VERSION},   // version on standard output
+      {{}, 1, "no maze file given"},           // nothing to run
       {{"--max-ticks", "ten", "a.maze"}, 1, "whole number"},
       {{"--max-ticks"}, 1, "needs a value"},
       {{"--frobnicate", "a.maze"}, 1, "unknown option"},
@@ -212,7 +219,8 @@ TEST_F(SimTest, CommandLineAnswersAsUsersExpect) {
       {{"--generate", "5"}, 1, "--generate needs --out DIR"},
       {{"--generate", "5", "--out", "x", "a.maze"}, 1, "--generate runs no maze files"},
       {{"--generate", "5", "--out", "x", "--kind", "spiral"}, 1, "corridors or scatter"},
-      {{"--generate", "5", "--out", "x", "--kind", "scatter", "--density", "0.7"}, 1,
+      {{"--generate", "5", "--out", "x", "--kind", "scatter", "--density", "0.7"},
+       1,
        "--density takes a number from 0 to 0.6"},
       {{"--generate", "5", "--out", "x", "--kind", "scatter", "--density", "-0.1"}, 1, "0 to 0.6"},
       {{"--generate", "5", "--out", "x", "--kind", "scatter", "--density", "nan"}, 1, "0 to 0.6"},
@@ -295,18 +303,18 @@ TEST_F(SimTest, GeneratedSetsLoadCleanlyAndEveryMazeCompletes) {
 }
 
 TEST_F(SimTest, GenerateWithoutASeedPrintsOneThatMakesTheSetAgain) {
-  const Outcome first = Run({"--generate", "5", "--out", (dir_ / "a").string(), "--kind", "scatter"});
+  const Outcome first =
+      Run({"--generate", "5", "--out", (dir_ / "a").string(), "--kind", "scatter"});
   ASSERT_EQ(first.status, 0) << first.err;
   ASSERT_EQ(first.lines.size(), 1u);
   ASSERT_EQ(first.lines[0].rfind("seed ", 0), 0u) << first.lines[0];
   const std::string seed = first.lines[0].substr(5);
-  const Outcome again = Run(
-      {"--generate", "5", "--out", (dir_ / "b").string(), "--kind", "scatter", "--seed", seed});
+  const Outcome again =
+      Run({"--generate", "5", "--out", (dir_ / "b").string(), "--kind", "scatter", "--seed", seed});
   ASSERT_EQ(again.status, 0) << again.err;
   EXPECT_EQ(Files(dir_ / "a"), Files(dir_ / "b"));
-  const Outcome other = Run(
-      {"--generate", "5", "--out", (dir_ / "c").string(), "--kind", "scatter", "--seed",
-       std::to_string(std::stoul(seed) ^ 1u)});
+  const Outcome other = Run({"--generate", "5", "--out", (dir_ / "c").string(), "--kind", "scatter",
+                             "--seed", std::to_string(std::stoul(seed) ^ 1u)});
   ASSERT_EQ(other.status, 0) << other.err;
   EXPECT_NE(Files(dir_ / "a"), Files(dir_ / "c"));
 }
@@ -367,7 +375,7 @@ TEST_F(SimTest, JobsPrintWhatOneJobPrints) {
   for (const char* jobs : {"1", "4"}) {
     fs::remove_all(weights);
     fs::create_directories(weights / "clash.wei");
-    std::vector<std::string> args{"--jobs", jobs, "--max-ticks", "17000", "--weights-dir",
+    std::vector<std::string> args{"--jobs",        jobs, "--max-ticks", "17000", "--weights-dir",
                                   weights.string()};
     args.insert(args.end(), mazes.begin(), mazes.end());
     outcomes.push_back(Run(args));

@@ -92,9 +92,8 @@ TEST(RunnerLimitsTest, AMillionBadLinesStopAtTheHundredthInLittleMemory) {
   ASSERT_EQ(errors.size(), files::MAX_BAD_LINES + 1);
   EXPECT_EQ(errors[99]["line"].integer(), 100);
   EXPECT_EQ(errors[100]["line"].integer(), 100);
-  EXPECT_EQ(errors[100]["message"].string(),
-            "Load Maze stopped at line no.:100, filename:" + maze +
-                ", after 100 lines that did not convert");
+  EXPECT_EQ(errors[100]["message"].string(), "Load Maze stopped at line no.:100, filename:" + maze +
+                                                 ", after 100 lines that did not convert");
   EXPECT_TRUE(run["completed"].boolean());
 }
 
