@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -589,6 +590,12 @@ CDialog::~CDialog() {
 }
 
 INT_PTR CDialog::DoModal() {
+  if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
+    // Started without a window system (see main.cpp): there is nothing to show it on.
+    std::fputs("Cannot open the window: there is no display (DISPLAY is not set).\n", stderr);
+    PostQuitMessage(1);
+    return -1;
+  }
   if (!platform::DialogAccess::Create(*this)) return -1;
   struct DestroyOnExit {
     CDialog& dialog;

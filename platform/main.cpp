@@ -3,13 +3,37 @@
 #include <QString>
 
 #include <cstdio>
+#include <cstring>
 #include <exception>
+#include <memory>
 
 #include "platform/resources.h"
 #include "platform/winapp.h"
 
+namespace {
+
+// Whether Qt has a window system to start on: a display, or a platform named
+// in the environment or on the command line. Without one a GUI application
+// cannot even be made, and Qt would abort before the program has read its
+// command line.
+bool HasWindowSystem(int argc, char** argv) {
+  for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+    if (!qEnvironmentVariableIsEmpty(name)) return true;
+  }
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "-platform") == 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  QApplication qt_app(argc, argv);
+  // Without a window system the program still answers its command line
+  // (help, a wrong argument); its dialog then says that it cannot be shown.
+  const std::unique_ptr<QCoreApplication> qt_app =
+      HasWindowSystem(argc, argv) ? std::make_unique<QApplication>(argc, argv)
+                                  : std::make_unique<QCoreApplication>(argc, argv);
   // Qt has removed the options it took from argv.
   for (int i = 1; i < argc; ++i) platform::ProcessArguments().emplace_back(argv[i]);
   if (const platform::VersionResource* version = platform::FindVersion()) {

@@ -64,6 +64,18 @@ status=0
 QT_QPA_PLATFORM=offscreen timeout 10 "$prefix/bin/kestrune" "$maze" "$maze" 2>/dev/null || status=$?
 [ "$status" -eq 2 ] || { echo "two files gave status $status instead of 2"; exit 1; }
 
+# Without any display the command line is still answered, and the window
+# says why it cannot open instead of aborting.
+headless() { env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 10 "$prefix/bin/kestrune" "$@"; }
+headless --help | grep -q '^Usage: kestrune' || { echo "--help without a display gave no usage"; exit 1; }
+status=0
+headless "$maze" "$maze" 2>/dev/null || status=$?
+[ "$status" -eq 2 ] || { echo "two files without a display gave status $status instead of 2"; exit 1; }
+status=0
+error=$(headless "$maze" 2>&1) || status=$?
+[ "$status" -eq 1 ] && grep -q 'no display' <<<"$error" ||
+  { echo "no display gave status $status and: $error"; exit 1; }
+
 output=$("$prefix/bin/kestrune-sim" "$maze")
 case "$output" in
   *'"completed":true,"ticks":48,'*) ;;
