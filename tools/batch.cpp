@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
-#include <optional>
 #include <thread>
 #include <utility>
 
@@ -119,37 +118,59 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
       Report(options, options.mazes[i], result, out, err, tally);
     }
   } else {
-    // Workers may run ahead of the printing by at most `window` mazes, so
+    // The mazes go out in chunks of consecutive ones, so that a worker takes
+    // the lock and wakes the printing thread once per chunk, not per maze.
+    // Workers may run ahead of the printing by at most `window` chunks, so
     // the results waiting to be printed stay few whatever the count.
+    const std::size_t chunk = std::clamp<std::size_t>(count / (threads * 16), 1, 32);
+    const std::size_t chunks = (count + chunk - 1) / chunk;
     const std::size_t window = 4 * threads;
-    std::vector<std::optional<Result>> slots(window);
+    // A finished chunk's results; vectors are swapped in and out, never the
+    // results themselves moved, and each keeps its capacity for the next.
+    struct Slot {
+      bool ready = false;
+      std::vector<Result> results;
+    };
+    std::vector<Slot> slots(window);
     std::mutex mutex;
     std::condition_variable result_ready;  // the printing thread waits here
     std::condition_variable slot_free;     // the workers wait here
-    std::size_t next = 0;
-    std::size_t printed = 0;
+    std::size_t next = 0;                  // the next chunk to hand out
+    std::size_t printed = 0;               // chunks taken by the printing thread
     bool stop = false;
 
     const auto work = [&] {
+      std::vector<Result> results;
       for (;;) {
-        std::size_t i = 0;
+        std::size_t c = 0;
         {
           std::unique_lock lock(mutex);
-          slot_free.wait(lock, [&] { return stop || next >= count || next < printed + window; });
-          if (stop || next >= count) return;
-          i = next++;
+          slot_free.wait(lock, [&] { return stop || next >= chunks || next < printed + window; });
+          if (stop || next >= chunks) return;
+          c = next++;
         }
-        Result result;
-        try {
-          result = Process(options, options.mazes[i], worker_targets[i]);
-        } catch (...) {
-          result.failure = std::current_exception();
+        const std::size_t first = c * chunk;
+        const std::size_t last = std::min(count, first + chunk);
+        results.resize(last - first);
+        for (std::size_t i = first; i < last; ++i) {
+          Result& result = results[i - first];
+          try {
+            result = Process(options, options.mazes[i], worker_targets[i]);
+          } catch (...) {
+            result = Result();
+            result.failure = std::current_exception();
+          }
         }
+        bool wanted = false;
         {
           const std::lock_guard lock(mutex);
-          slots[i % window] = std::move(result);
+          Slot& slot = slots[c % window];
+          slot.results.swap(results);
+          slot.ready = true;
+          wanted = c == printed;
         }
-        result_ready.notify_one();
+        // Only the chunk the printing thread waits for is worth a wake-up.
+        if (wanted) result_ready.notify_one();
       }
     };
 
@@ -166,18 +187,23 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
     };
 
     try {
-      for (std::size_t i = 0; i < count; ++i) {
-        Result result;
+      std::vector<Result> results;
+      for (std::size_t c = 0; c < chunks; ++c) {
         {
           std::unique_lock lock(mutex);
-          result_ready.wait(lock, [&] { return slots[i % window].has_value(); });
-          result = std::move(*slots[i % window]);
-          slots[i % window].reset();
-          printed = i + 1;
+          Slot& slot = slots[c % window];
+          result_ready.wait(lock, [&] { return slot.ready; });
+          slot.results.swap(results);
+          slot.ready = false;
+          printed = c + 1;
         }
         slot_free.notify_one();
-        if (result.failure) std::rethrow_exception(result.failure);
-        Report(options, options.mazes[i], result, out, err, tally);
+        for (std::size_t k = 0; k < results.size(); ++k) {
+          Result& result = results[k];
+          if (result.failure) std::rethrow_exception(result.failure);
+          const std::size_t i = c * chunk + k;
+          Report(options, options.mazes[i], result, out, err, tally);
+        }
       }
     } catch (...) {
       finish();
