@@ -34,12 +34,16 @@ struct Result {
 
 // The part of a maze's work that does not depend on the others. A map whose
 // file no other maze writes is saved here; `weights_target` is empty when
-// the map must wait for its turn.
-Result Process(const BatchOptions& options, const std::string& maze,
-               const std::string& weights_target) {
-  Result result;
+// the map must wait for its turn. `result` is filled in place: it holds two
+// models with their trails, too large to copy once more per maze.
+void Process(const BatchOptions& options, const std::string& maze,
+             const std::string& weights_target, Result& result) {
   result.run = RunMaze(maze, options.max_ticks);
-  if (!result.run.opened) return result;
+  result.json.clear();
+  result.weights_saved = false;
+  result.saved = files::SaveResult();
+  result.failure = nullptr;
+  if (!result.run.opened) return;
   if (result.run.paths_kept) {
     result.json = MazeRunJson(maze, result.run);
     std::vector<core::Cell>().swap(result.run.pass1_path);
@@ -49,7 +53,6 @@ Result Process(const BatchOptions& options, const std::string& maze,
     result.saved = files::SaveWeightsFile(result.run.model.WeightGrid, weights_target);
     result.weights_saved = true;
   }
-  return result;
 }
 
 struct Tally {
@@ -114,7 +117,8 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
   const std::size_t threads = std::min<std::size_t>({std::max(options.jobs, 1u), MAX_JOBS, count});
   if (threads <= 1) {
     for (std::size_t i = 0; i < count; ++i) {
-      Result result = Process(options, options.mazes[i], worker_targets[i]);
+      Result result;
+      Process(options, options.mazes[i], worker_targets[i], result);
       Report(options, options.mazes[i], result, out, err, tally);
     }
   } else {
@@ -122,9 +126,9 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
     // the lock and wakes the printing thread once per chunk, not per maze.
     // Workers may run ahead of the printing by at most `window` chunks, so
     // the results waiting to be printed stay few whatever the count.
-    const std::size_t chunk = std::clamp<std::size_t>(count / (threads * 16), 1, 32);
+    const std::size_t chunk = std::clamp<std::size_t>(count / (threads * 16), 1, 16);
     const std::size_t chunks = (count + chunk - 1) / chunk;
-    const std::size_t window = 4 * threads;
+    const std::size_t window = 2 * threads;
     // A finished chunk's results; vectors are swapped in and out, never the
     // results themselves moved, and each keeps its capacity for the next.
     struct Slot {
@@ -155,7 +159,7 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
         for (std::size_t i = first; i < last; ++i) {
           Result& result = results[i - first];
           try {
-            result = Process(options, options.mazes[i], worker_targets[i]);
+            Process(options, options.mazes[i], worker_targets[i], result);
           } catch (...) {
             result = Result();
             result.failure = std::current_exception();
