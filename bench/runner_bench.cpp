@@ -79,10 +79,15 @@ double ProcessCpuSeconds() {
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
+// A pass runs the set again and again until at least this long has passed:
+// the whole set takes a fraction of a second on many processors, too short
+// a time to tell the threads' cost from the start-up of the pool.
+constexpr double PASS_SECONDS = 2.0;
+
 struct Pass {
   double mazes_per_s = 0.0;
-  double cpu_s = 0.0;  // processor time of all threads
-  bool completed = false;
+  double cpu_s = 0.0;  // processor time of all threads, per run of the set
+  bool completed = true;
 };
 
 Pass RunSet(unsigned jobs) {
@@ -94,15 +99,20 @@ Pass RunSet(unsigned jobs) {
   Pass pass;
   const double cpu_start = ProcessCpuSeconds();
   const auto start = std::chrono::steady_clock::now();
-  pass.completed = sim::RunBatch(options, out, out) == sim::EXIT_ALL_COMPLETED;
-  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-  pass.cpu_s = ProcessCpuSeconds() - cpu_start;
-  pass.mazes_per_s = MAZES / took.count();
+  std::chrono::duration<double> took{};
+  std::uint32_t rounds = 0;
+  do {
+    if (sim::RunBatch(options, out, out) != sim::EXIT_ALL_COMPLETED) pass.completed = false;
+    ++rounds;
+    took = std::chrono::steady_clock::now() - start;
+  } while (took.count() < PASS_SECONDS);
+  pass.cpu_s = (ProcessCpuSeconds() - cpu_start) / rounds;
+  pass.mazes_per_s = static_cast<double>(MAZES) * rounds / took.count();
   return pass;
 }
 
-// One iteration runs the whole set twice, with --jobs 1 and with --jobs at
-// the processors available, each timed on its own. The processor time of
+// One iteration runs the whole set with --jobs 1 and with --jobs at the
+// processors available, each repeated for PASS_SECONDS and timed on its own. The processor time of
 // each shows what the threads cost beyond the work itself: when it stays the
 // same, a speed-up short of the processor count means other work on the
 // machine had the processors.

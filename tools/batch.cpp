@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
-#include <optional>
 #include <thread>
 #include <utility>
 
@@ -35,12 +34,16 @@ struct Result {
 
 // The part of a maze's work that does not depend on the others. A map whose
 // file no other maze writes is saved here; `weights_target` is empty when
-// the map must wait for its turn.
-Result Process(const BatchOptions& options, const std::string& maze,
-               const std::string& weights_target) {
-  Result result;
+// the map must wait for its turn. `result` is filled in place: it holds two
+// models with their trails, too large to copy once more per maze.
+void Process(const BatchOptions& options, const std::string& maze,
+             const std::string& weights_target, Result& result) {
   result.run = RunMaze(maze, options.max_ticks);
-  if (!result.run.opened) return result;
+  result.json.clear();
+  result.weights_saved = false;
+  result.saved = files::SaveResult();
+  result.failure = nullptr;
+  if (!result.run.opened) return;
   if (result.run.paths_kept) {
     result.json = MazeRunJson(maze, result.run);
     std::vector<core::Cell>().swap(result.run.pass1_path);
@@ -50,7 +53,6 @@ Result Process(const BatchOptions& options, const std::string& maze,
     result.saved = files::SaveWeightsFile(result.run.model.WeightGrid, weights_target);
     result.weights_saved = true;
   }
-  return result;
 }
 
 struct Tally {
@@ -115,41 +117,64 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
   const std::size_t threads = std::min<std::size_t>({std::max(options.jobs, 1u), MAX_JOBS, count});
   if (threads <= 1) {
     for (std::size_t i = 0; i < count; ++i) {
-      Result result = Process(options, options.mazes[i], worker_targets[i]);
+      Result result;
+      Process(options, options.mazes[i], worker_targets[i], result);
       Report(options, options.mazes[i], result, out, err, tally);
     }
   } else {
-    // Workers may run ahead of the printing by at most `window` mazes, so
+    // The mazes go out in chunks of consecutive ones, so that a worker takes
+    // the lock and wakes the printing thread once per chunk, not per maze.
+    // Workers may run ahead of the printing by at most `window` chunks, so
     // the results waiting to be printed stay few whatever the count.
-    const std::size_t window = 4 * threads;
-    std::vector<std::optional<Result>> slots(window);
+    const std::size_t chunk = std::clamp<std::size_t>(count / (threads * 16), 1, 16);
+    const std::size_t chunks = (count + chunk - 1) / chunk;
+    const std::size_t window = 2 * threads;
+    // A finished chunk's results; vectors are swapped in and out, never the
+    // results themselves moved, and each keeps its capacity for the next.
+    struct Slot {
+      bool ready = false;
+      std::vector<Result> results;
+    };
+    std::vector<Slot> slots(window);
     std::mutex mutex;
     std::condition_variable result_ready;  // the printing thread waits here
     std::condition_variable slot_free;     // the workers wait here
-    std::size_t next = 0;
-    std::size_t printed = 0;
+    std::size_t next = 0;                  // the next chunk to hand out
+    std::size_t printed = 0;               // chunks taken by the printing thread
     bool stop = false;
 
     const auto work = [&] {
+      std::vector<Result> results;
       for (;;) {
-        std::size_t i = 0;
+        std::size_t c = 0;
         {
           std::unique_lock lock(mutex);
-          slot_free.wait(lock, [&] { return stop || next >= count || next < printed + window; });
-          if (stop || next >= count) return;
-          i = next++;
+          slot_free.wait(lock, [&] { return stop || next >= chunks || next < printed + window; });
+          if (stop || next >= chunks) return;
+          c = next++;
         }
-        Result result;
-        try {
-          result = Process(options, options.mazes[i], worker_targets[i]);
-        } catch (...) {
-          result.failure = std::current_exception();
+        const std::size_t first = c * chunk;
+        const std::size_t last = std::min(count, first + chunk);
+        results.resize(last - first);
+        for (std::size_t i = first; i < last; ++i) {
+          Result& result = results[i - first];
+          try {
+            Process(options, options.mazes[i], worker_targets[i], result);
+          } catch (...) {
+            result = Result();
+            result.failure = std::current_exception();
+          }
         }
+        bool wanted = false;
         {
           const std::lock_guard lock(mutex);
-          slots[i % window] = std::move(result);
+          Slot& slot = slots[c % window];
+          slot.results.swap(results);
+          slot.ready = true;
+          wanted = c == printed;
         }
-        result_ready.notify_one();
+        // Only the chunk the printing thread waits for is worth a wake-up.
+        if (wanted) result_ready.notify_one();
       }
     };
 
@@ -166,18 +191,23 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
     };
 
     try {
-      for (std::size_t i = 0; i < count; ++i) {
-        Result result;
+      std::vector<Result> results;
+      for (std::size_t c = 0; c < chunks; ++c) {
         {
           std::unique_lock lock(mutex);
-          result_ready.wait(lock, [&] { return slots[i % window].has_value(); });
-          result = std::move(*slots[i % window]);
-          slots[i % window].reset();
-          printed = i + 1;
+          Slot& slot = slots[c % window];
+          result_ready.wait(lock, [&] { return slot.ready; });
+          slot.results.swap(results);
+          slot.ready = false;
+          printed = c + 1;
         }
         slot_free.notify_one();
-        if (result.failure) std::rethrow_exception(result.failure);
-        Report(options, options.mazes[i], result, out, err, tally);
+        for (std::size_t k = 0; k < results.size(); ++k) {
+          Result& result = results[k];
+          if (result.failure) std::rethrow_exception(result.failure);
+          const std::size_t i = c * chunk + k;
+          Report(options, options.mazes[i], result, out, err, tally);
+        }
       }
     } catch (...) {
       finish();

@@ -372,7 +372,7 @@ TEST_F(SimTest, JobsPrintWhatOneJobPrints) {
   const fs::path weights = dir_ / "weights";
   std::vector<Outcome> outcomes;
   std::vector<std::map<std::string, std::string>> maps;
-  for (const char* jobs : {"1", "4"}) {
+  for (const char* jobs : {"1", "4", "7"}) {
     fs::remove_all(weights);
     fs::create_directories(weights / "clash.wei");
     std::vector<std::string> args{"--jobs",        jobs, "--max-ticks", "17000", "--weights-dir",
