@@ -42,10 +42,6 @@ int SpeedStepOf(std::uint32_t interval_ms) {
   return -1;
 }
 
-}  // namespace
-
-namespace {
-
 // Posted by OnInitDialog when a file is to be loaded once the window is up.
 constexpr UINT WM_LOAD_START_FILE = WM_APP + 1;
 // A new random maze is drawn again, with the next seed, while it has the
