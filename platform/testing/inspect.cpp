@@ -120,19 +120,7 @@ RECT MapDialogRect(CWnd& dialog, const RECT& units) {
               MulDiv(units.right, base.x, 4), MulDiv(units.bottom, base.y, 8)};
 }
 
-Image GrabClient(CWnd& window) {
-  QWidget& widget = WidgetOf(window);
-  QImage image = widget.grab().toImage().convertToFormat(QImage::Format_ARGB32);
-  Image result;
-  result.width = image.width();
-  result.height = image.height();
-  result.pixels.reserve(static_cast<std::size_t>(result.width) *
-                        static_cast<std::size_t>(result.height));
-  for (int y = 0; y < result.height; ++y) {
-    for (int x = 0; x < result.width; ++x) result.pixels.push_back(image.pixel(x, y));
-  }
-  return result;
-}
+Image GrabClient(CWnd& window) { return ImageOf(WidgetOf(window).grab().toImage()); }
 
 void RecordInto(std::shared_ptr<std::vector<Invalidation>> records) {
   if (!records) {

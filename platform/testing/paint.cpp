@@ -19,16 +19,10 @@
 
 #include "platform/private/seam_hooks.h"
 #include "platform/private/window.h"
+#include "platform/testing/private/access.h"
 
 namespace platform::seams {
 namespace {
-
-QWidget& WidgetOf(CWnd& window) {
-  HWND hwnd = window.GetSafeHwnd();
-  QWidget* widget = hwnd != nullptr ? hwnd->widget.data() : nullptr;
-  if (widget == nullptr) throw std::logic_error("the window does not exist");
-  return *widget;
-}
 
 bool OnX() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
 
@@ -36,19 +30,6 @@ bool OnX() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
 // it only after it has done what was asked of it before.
 void RoundTrip(QWidget& widget) {
   if (QScreen* screen = widget.screen()) screen->grabWindow(widget.winId(), 0, 0, 1, 1);
-}
-
-Image ToImage(const QImage& source) {
-  const QImage image = source.convertToFormat(QImage::Format_ARGB32);
-  Image result;
-  result.width = image.width();
-  result.height = image.height();
-  result.pixels.reserve(static_cast<std::size_t>(result.width) *
-                        static_cast<std::size_t>(result.height));
-  for (int y = 0; y < result.height; ++y) {
-    for (int x = 0; x < result.width; ++x) result.pixels.push_back(image.pixel(x, y));
-  }
-  return result;
 }
 
 }  // namespace
@@ -76,7 +57,7 @@ Image GrabShown(CWnd& window) {
   const qreal density = widget.devicePixelRatioF();
   const QPoint origin = widget.mapTo(widget.window(), QPoint(0, 0));
   const QRect area(QPointF(origin * density).toPoint(), QSizeF(widget.size() * density).toSize());
-  return ToImage(pixels.copy(area));
+  return ImageOf(pixels.copy(area));
 }
 
 InvalidationDistortion::InvalidationDistortion(std::function<RECT(const RECT&)> change) {

@@ -35,6 +35,19 @@ QWidget& ControlOf(CWnd& dialog, int id) {
   return *control->widget;
 }
 
+Image ImageOf(const QImage& source) {
+  const QImage image = source.convertToFormat(QImage::Format_ARGB32);
+  Image result;
+  result.width = image.width();
+  result.height = image.height();
+  result.pixels.reserve(static_cast<std::size_t>(result.width) *
+                        static_cast<std::size_t>(result.height));
+  for (int y = 0; y < result.height; ++y) {
+    for (int x = 0; x < result.width; ++x) result.pixels.push_back(image.pixel(x, y));
+  }
+  return result;
+}
+
 Qt::Key QtKeyOf(Key key) {
   switch (key) {
     case Key::Escape:

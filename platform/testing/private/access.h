@@ -2,6 +2,7 @@
 // test seams.
 #pragma once
 
+#include <QImage>
 #include <QWidget>
 #include <QWindow>
 
@@ -10,6 +11,7 @@
 
 #include "platform/private/window.h"
 #include "platform/testing/input.h"
+#include "platform/testing/inspect.h"
 #include "platform/wnd.h"
 
 namespace platform::seams {
@@ -23,6 +25,9 @@ DialogWindow& DialogOf(CWnd& dialog);
 QWidget& ControlOf(CWnd& dialog, int id);
 // The window-system window of a shown window's top level.
 QWindow& QWindowOf(CWnd& window);
+
+// The picture as the seams give it, one 0xAARRGGBB value per pixel.
+Image ImageOf(const QImage& source);
 
 // Qt's code for a key of the seams.
 Qt::Key QtKeyOf(Key key);
