@@ -27,6 +27,8 @@
 #include "platform/testing/paint.h"
 #include "render/board_painter.h"
 
+#include "tests/support/board_dialog.h"
+
 namespace {
 
 #ifdef DOUBLE_DENSITY
@@ -133,21 +135,7 @@ TEST(BoardDamage, EachInputMarksTheCellsItIsDrawnOn) {
 // The screen during a run.
 
 constexpr UINT IDD_DAMAGE = 310;
-constexpr platform::DialogTemplate kDialogs[] = {
-    {IDD_DAMAGE,
-     0,
-     0,
-     300,
-     160,
-     WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_SHELLFONT,
-     WS_EX_APPWINDOW,
-     "",
-     "MS Shell Dlg",
-     8,
-     400,
-     false,
-     {}},
-};
+constexpr platform::DialogTemplate kDialogs[] = {test_support::BoardDialog(IDD_DAMAGE)};
 const platform::ModuleResources kResources = {kDialogs, {}, nullptr};
 const platform::ResourceRegistration kRegistration{kResources};
 

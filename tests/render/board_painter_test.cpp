@@ -21,6 +21,7 @@
 #include "platform/testing/inspect.h"
 #include "render/com_exception.h"
 #include "render/factory_singleton.h"
+#include "tests/support/board_dialog.h"
 #include "tests/support/solid_icon.h"
 
 namespace {
@@ -34,13 +35,7 @@ constexpr UINT IDI_BOARD = 400;
 constexpr std::uint32_t kIconColour = 0xFF2040C0u;
 const std::vector<unsigned char> kIconBytes = test_support::SolidIcon(kIconColour);
 const platform::IconResource kIcons[] = {{IDI_BOARD, kIconBytes}};
-// clang-format off
-constexpr platform::DialogTemplate kDialogs[] = {
-    {IDD_BOARD, 0, 0, 300, 160,
-     WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_SHELLFONT, WS_EX_APPWINDOW,
-     "", "MS Shell Dlg", 8, 400, false, {}},
-};
-// clang-format on
+constexpr platform::DialogTemplate kDialogs[] = {test_support::BoardDialog(IDD_BOARD)};
 const platform::ModuleResources kResources = {kDialogs, kIcons, nullptr};
 const platform::ResourceRegistration kRegistration{kResources};
 

@@ -23,6 +23,8 @@
 #include "platform/testing/inspect.h"
 #include "render/com_exception.h"
 
+#include "tests/support/board_dialog.h"
+
 namespace {
 
 // Twice as many device pixels as client pixels, set before the application
@@ -34,21 +36,7 @@ using Kind = platform::seams::DrawingKind;
 namespace seam = platform::seams;
 
 constexpr UINT IDD_MAP = 310;
-constexpr platform::DialogTemplate kDialogs[] = {
-    {IDD_MAP,
-     0,
-     0,
-     300,
-     160,
-     WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_SHELLFONT,
-     WS_EX_APPWINDOW,
-     "",
-     "MS Shell Dlg",
-     8,
-     400,
-     false,
-     {}},
-};
+constexpr platform::DialogTemplate kDialogs[] = {test_support::BoardDialog(IDD_MAP)};
 const platform::ModuleResources kResources = {kDialogs, {}, nullptr};
 const platform::ResourceRegistration kRegistration{kResources};
 
