@@ -190,29 +190,37 @@ void DriveRun(MazeRun& run, std::uint64_t max_ticks, std::size_t kept_path_steps
 }
 
 std::string JsonString(const std::string& text) {
-  std::string out = "\"";
+  std::string out;
+  out.reserve(text.size() + 2);
+  out += '"';
+  // Bytes that stand for themselves are copied a run at a time, from `plain`
+  // up to the next byte that needs an escape or a replacement.
+  std::size_t plain = 0;
   for (std::size_t i = 0; i < text.size();) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
-    const std::size_t length = Utf8SequenceLength(text, i);
-    if (length == 0) {
-      out += "\\ufffd";
+    if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\') {
       ++i;
       continue;
     }
+    const std::size_t length = Utf8SequenceLength(text, i);
     if (length > 1) {
-      out.append(text, i, length);
+      i += length;
+      continue;
+    }
+    out.append(text, plain, i - plain);
+    if (length == 0) {
+      out += "\\ufffd";
     } else if (c == '"' || c == '\\') {
       out += '\\';
       out += static_cast<char>(c);
-    } else if (c < 0x20) {
+    } else {
       char escaped[8];
       std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
       out += escaped;
-    } else {
-      out += static_cast<char>(c);
     }
-    i += length;
+    plain = ++i;
   }
+  out.append(text, plain, text.size() - plain);
   out += '"';
   return out;
 }

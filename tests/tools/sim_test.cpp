@@ -82,6 +82,34 @@ TEST(SimLibraryTest, PathsAreTheStepsOfTheRobotsTrail) {
   EXPECT_EQ(second, run.pass2_path);
 }
 
+// Valid UTF-8 and printable ASCII pass as they are, in runs; quotes,
+// backslashes and control bytes are escaped; each byte of a sequence that is
+// not shortest-form UTF-8 of a scalar value becomes U+FFFD on its own.
+TEST(SimLibraryTest, JsonStringEscapesWhatJsonNeedsAndReplacesBadUtf8) {
+  const struct {
+    std::string text;
+    std::string json;
+  } cases[] = {
+      {"", R"("")"},
+      {"maze-0001.maze", R"("maze-0001.maze")"},
+      {"say \"hi\"\\", R"("say \"hi\"\\")"},
+      {std::string("a\0b\x1F\x7F", 5), "\"a\\u0000b\\u001f\x7F\""},
+      {"\r\n\t", R"("\u000d\u000a\u0009")"},
+      {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x99\x82",
+       "\"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x99\x82\""},
+      {"x\xFFy", R"("x\ufffdy")"},
+      {"\xC3", R"("\ufffd")"},                                // cut short at the end
+      {"\xE2\x82z", R"("\ufffd\ufffdz")"},                    // cut short before a letter
+      {"\xC0\xAF", R"("\ufffd\ufffd")"},                      // overlong
+      {"\xED\xA0\x80", R"("\ufffd\ufffd\ufffd")"},            // a surrogate
+      {"\xF4\x90\x80\x80", R"("\ufffd\ufffd\ufffd\ufffd")"},  // past U+10FFFF
+      {"\"\xC3\xA9\"", "\"\\\"\xC3\xA9\\\"\""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(sim::JsonString(c.text), c.json) << c.json;
+  }
+}
+
 TEST(SimLibraryTest, SetNamesAndSeedsAreFixed) {
   EXPECT_EQ(sim::MazeFileName(1, 1), "maze-0001.maze");
   EXPECT_EQ(sim::MazeFileName(9999, 9999), "maze-9999.maze");
