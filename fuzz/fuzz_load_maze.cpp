@@ -10,12 +10,20 @@
 #include "csv/ifstream.h"
 #include "files/maze_file.h"
 #include "fuzz/memory_file.h"
+#include "fuzz/oracle.h"
 
 namespace {
 
 using fuzz::Check;
 
 constexpr std::int32_t kUntouched = 7;
+
+void UseMazeSettings(csv::ifstream& reader) {
+  reader.use_delimiter(',', "$$");
+  reader.strip_quotes(true, '"', "&quot;");
+}
+
+FUZZ_ORACLE_BEGIN
 
 // The lines next_line must return: split at line feeds, a carriage return
 // dropped right before a line feed, the byte-order mark dropped from the
@@ -52,10 +60,57 @@ std::vector<std::string> SplitAtCarriageReturns(const std::string& line) {
   return parts;
 }
 
-void UseMazeSettings(csv::ifstream& reader) {
-  reader.use_delimiter(',', "$$");
-  reader.strip_quotes(true, '"', "&quot;");
+// The lines, seen through a reader whose delimiter and quote never occur in
+// a line: a field then ends only at a carriage return.
+void CheckLines(const std::string& path, const std::vector<std::string>& lines) {
+  csv::ifstream reader(path.c_str());
+  reader.use_delimiter('\n', "");
+  reader.strip_quotes(false, '\n', "");
+  for (const std::string& line : lines) {
+    Check(reader.next_line());
+    for (const std::string& part : SplitAtCarriageReturns(line)) {
+      Check(reader.next_field() == part);
+    }
+    Check(reader.next_field().empty());
+  }
+  Check(!reader.next_line());
+  Check(reader.line_number() == lines.size());
 }
+
+// Every field with the Load Maze settings: decoding never makes a field
+// longer than its line, and past the last field there are only empty ones.
+void CheckFields(const std::string& path, const std::vector<std::string>& lines) {
+  csv::ifstream reader(path.c_str());
+  UseMazeSettings(reader);
+  for (const std::string& line : lines) {
+    Check(reader.next_line());
+    // A field ends at a comma or a carriage return, or at the line's end.
+    std::size_t max_fields = 1;
+    for (const char c : line) {
+      if (c == ',' || c == '\r') ++max_fields;
+    }
+    for (std::size_t taken = 0; taken < max_fields; ++taken) {
+      Check(reader.next_field().size() <= line.size());
+    }
+    Check(reader.next_field().empty());
+  }
+  Check(!reader.next_line());
+}
+
+// The whole load: a grid of cell codes or the values it had before, and one
+// message for each bad line up to the bound, then the one saying it stopped.
+void CheckLoad(const core::Grid& maze, const files::LoadResult& result, std::size_t bad_lines,
+               std::size_t line_count) {
+  Check(result.opened && result.read_error.empty());
+  for (const std::int32_t cell : maze) {
+    Check(cell == core::CELL_OBSTACLE || cell == core::CELL_OPEN || cell == kUntouched);
+  }
+  Check(bad_lines <= files::MAX_BAD_LINES && bad_lines <= line_count);
+  Check(result.errors.size() == bad_lines + (result.stopped ? 1 : 0));
+  Check(result.stopped == (bad_lines == files::MAX_BAD_LINES));
+}
+
+FUZZ_ORACLE_END
 
 }  // namespace
 
@@ -65,54 +120,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   const std::vector<std::string> lines = ExpectedLines(bytes);
 
-  // The lines, seen through a reader whose delimiter and quote never occur
-  // in a line: a field then ends only at a carriage return.
-  {
-    csv::ifstream reader(path.c_str());
-    reader.use_delimiter('\n', "");
-    reader.strip_quotes(false, '\n', "");
-    for (const std::string& line : lines) {
-      Check(reader.next_line());
-      for (const std::string& part : SplitAtCarriageReturns(line)) {
-        Check(reader.next_field() == part);
-      }
-      Check(reader.next_field().empty());
-    }
-    Check(!reader.next_line());
-    Check(reader.line_number() == lines.size());
-  }
-
-  // Every field with the Load Maze settings: decoding never makes a field
-  // longer than its line, and past the last field there are only empty ones.
-  {
-    csv::ifstream reader(path.c_str());
-    UseMazeSettings(reader);
-    for (const std::string& line : lines) {
-      Check(reader.next_line());
-      // A field ends at a comma or a carriage return, or at the line's end.
-      std::size_t max_fields = 1;
-      for (const char c : line) {
-        if (c == ',' || c == '\r') ++max_fields;
-      }
-      for (std::size_t taken = 0; taken < max_fields; ++taken) {
-        Check(reader.next_field().size() <= line.size());
-      }
-      Check(reader.next_field().empty());
-    }
-    Check(!reader.next_line());
-  }
+  CheckLines(path, lines);
+  CheckFields(path, lines);
 
   core::Grid maze;
   maze.fill(kUntouched);
   std::size_t bad_lines = 0;
   const files::LoadResult result =
       files::LoadMazeFile(maze, path, [&bad_lines](const files::LoadError&) { ++bad_lines; });
-  Check(result.opened && result.read_error.empty());
-  for (const std::int32_t cell : maze) {
-    Check(cell == core::CELL_OBSTACLE || cell == core::CELL_OPEN || cell == kUntouched);
-  }
-  Check(bad_lines <= files::MAX_BAD_LINES && bad_lines <= lines.size());
-  Check(result.errors.size() == bad_lines + (result.stopped ? 1 : 0));
-  Check(result.stopped == (bad_lines == files::MAX_BAD_LINES));
+  CheckLoad(maze, result, bad_lines, lines.size());
   return 0;
 }

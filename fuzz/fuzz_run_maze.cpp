@@ -12,6 +12,7 @@
 #include "core/run_controller.h"
 #include "files/maze_file.h"
 #include "fuzz/memory_file.h"
+#include "fuzz/oracle.h"
 
 namespace {
 
@@ -34,6 +35,8 @@ class Host final : public core::RunHost {
   void InvalidateClient() override {}
 };
 
+FUZZ_ORACLE_BEGIN
+
 std::int32_t WeightAt(const core::Grid& weights, core::Cell cell) {
   return core::IsOnBoard(cell) ? weights[core::CellIndex(cell)] : core::CELL_OBSTACLE;
 }
@@ -44,6 +47,31 @@ bool ShutIn(const core::Grid& weights, core::Cell cell) {
          WeightAt(weights, {cell.x, cell.y - 1}) == core::CELL_OBSTACLE &&
          WeightAt(weights, {cell.x, cell.y + 1}) == core::CELL_OBSTACLE;
 }
+
+// One tick from `from` in pass `pass`; `done` when the run has ended.
+void CheckTick(const core::Model& model, core::Cell from, std::int32_t pass, bool done) {
+  for (const std::int32_t weight : model.WeightGrid) {
+    Check(weight >= 0 && weight <= 255);
+  }
+  Check(model.WeightGrid[core::CellIndex(core::GOAL_CELL)] == 0);
+  const core::Cell to = model.RobotCell;
+  if (model.RunPass != pass || done) {
+    // The goal was reached: back on the start for the second pass, or on
+    // the goal at the end of the run.
+    Check(to == (done ? core::GOAL_CELL : core::START_CELL));
+    return;
+  }
+  const std::int32_t dx = to.x - from.x;
+  const std::int32_t dy = to.y - from.y;
+  Check(dx * dx + dy * dy == 1);
+  const bool blocked =
+      !core::IsOnBoard(to) || model.MazeGrid[core::CellIndex(to)] == core::CELL_OBSTACLE;
+  if (blocked) {
+    Check(ShutIn(model.WeightGrid, from));
+  }
+}
+
+FUZZ_ORACLE_END
 
 }  // namespace
 
@@ -64,25 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const core::Cell from = model.RobotCell;
     const std::int32_t pass = model.RunPass;
     core::OnTimer(model, host, model.TimerId);
-    for (const std::int32_t weight : model.WeightGrid) {
-      Check(weight >= 0 && weight <= 255);
-    }
-    Check(model.WeightGrid[core::CellIndex(core::GOAL_CELL)] == 0);
-    const core::Cell to = model.RobotCell;
-    if (model.RunPass != pass || host.done) {
-      // The goal was reached: back on the start for the second pass, or on
-      // the goal at the end of the run.
-      Check(to == (host.done ? core::GOAL_CELL : core::START_CELL));
-      continue;
-    }
-    const std::int32_t dx = to.x - from.x;
-    const std::int32_t dy = to.y - from.y;
-    Check(dx * dx + dy * dy == 1);
-    const bool blocked =
-        !core::IsOnBoard(to) || model.MazeGrid[core::CellIndex(to)] == core::CELL_OBSTACLE;
-    if (blocked) {
-      Check(ShutIn(model.WeightGrid, from));
-    }
+    CheckTick(model, from, pass, host.done);
   }
   return 0;
 }

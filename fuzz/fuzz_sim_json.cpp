@@ -9,11 +9,14 @@
 
 #include "files/maze_file.h"
 #include "fuzz/memory_file.h"
+#include "fuzz/oracle.h"
 #include "tools/sim.h"
 
 namespace {
 
 using fuzz::Check;
+
+FUZZ_ORACLE_BEGIN
 
 // A strict JSON validator (RFC 8259): one value filling the whole text,
 // strings of valid UTF-8 without raw control characters, known escapes only.
@@ -188,6 +191,8 @@ class Validator {
 };
 
 bool IsJson(const std::string& text) { return Validator(text).Document(); }
+
+FUZZ_ORACLE_END
 
 }  // namespace
 

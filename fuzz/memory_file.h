@@ -53,11 +53,4 @@ inline MemoryFile& Input() {
   return file;
 }
 
-// A broken invariant ends the run, so that the fuzzer keeps the input.
-inline void Check(bool condition) {
-  if (!condition) {
-    std::abort();
-  }
-}
-
 }  // namespace fuzz
