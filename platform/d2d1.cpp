@@ -82,10 +82,11 @@ int DevicePixels(int logical, qreal dpr) {
 }
 
 // Opaque pixels copied in one draw from this many bytes on go straight to
-// memory. Far more than a core's caches keep, they would only push out what
-// the rest of the paint needs, and each store through the caches reads its
-// line from memory first.
-constexpr qsizetype kStreamedBytes = qsizetype{4} << 20;
+// memory. Source and copy together then outgrow a processor's last cache:
+// storing through the caches would only push out what the rest of the paint
+// needs, and make each store read its line from memory first. Below it the
+// caches keep both, and a copy through them is the quicker.
+constexpr qsizetype kStreamedBytes = qsizetype{16} << 20;
 
 // Copies `bytes` from `from` to `to`, storing past the caches and reading
 // without keeping what is read, where the processor offers it; the caller

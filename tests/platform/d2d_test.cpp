@@ -624,8 +624,8 @@ std::string Differences(const QImage& canvas, const QRect& bound,
   return count == 0 ? "" : std::to_string(count) + " pixels differ, " + found;
 }
 
-// Presenting a bitmap of several megabytes, the path of a whole paint of a
-// large window.
+// Presenting a bitmap of more than 16 MiB, too large for the caches: the
+// path of a whole paint of a large window.
 class LargePresentation : public Drawing {
  protected:
   // Fills the off-screen target with the cells.
@@ -682,15 +682,15 @@ TEST_F(LargePresentation, IsCopiedPixelForPixelIntoTheClippedCanvas) {
   };
   // At an odd place, so that no row starts on an aligned address; the
   // caller's clip (a paint's region) leaves a hole in it.
-  const RECT bound{37, 3, 37 + 1300, 3 + 1000};
+  const RECT bound{37, 3, 37 + 2100, 3 + 2050};
   const QRect hole(400, 300, 200, 300);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    QImage canvas(static_cast<int>(1400 * c.density), static_cast<int>(1010 * c.density), c.format);
+    QImage canvas(static_cast<int>(2200 * c.density), static_cast<int>(2060 * c.density), c.format);
     canvas.setDevicePixelRatio(c.density);
     canvas.fill(Paint::kBackground);
     QPainter painter(&canvas);
-    painter.setClipRegion(QRegion(0, 0, 1400, 1010) - hole);
+    painter.setClipRegion(QRegion(0, 0, 2200, 2060) - hole);
     HDC__ context{nullptr, &painter};
     Prepare(&context, bound);
     DrawCells();
@@ -745,8 +745,8 @@ class PresentingWindow final : public QWidget {
 
 TEST_F(LargePresentation, ReachesOnlyTheRepaintedPartOfAWindow) {
   QWidget top;
-  top.resize(760, 560);
-  const RECT bound{0, 0, 700, 500};
+  top.resize(1160, 1060);
+  const RECT bound{0, 0, 1100, 1000};
   {
     HDC__ client{&top, nullptr};
     Prepare(&client, bound);
@@ -755,7 +755,7 @@ TEST_F(LargePresentation, ReachesOnlyTheRepaintedPartOfAWindow) {
   ComPtr<ID2D1Bitmap> bitmap;
   ASSERT_EQ(m_offscreen->GetBitmap(bitmap.GetAddressOf()), S_OK);
   PresentingWindow child(top, *m_window.Get(), *bitmap.Get(), bound);
-  child.setGeometry(31, 17, 700, 500);  // inside the top window's backing store
+  child.setGeometry(31, 17, 1100, 1000);  // inside the top window's backing store
   top.show();
   const QDeadlineTimer deadline(5000);
   while (!deadline.hasExpired() &&
@@ -779,7 +779,7 @@ TEST_F(LargePresentation, ReachesOnlyTheRepaintedPartOfAWindow) {
 
   // Drawn white off-screen, then repainted around a square: the square keeps the cells.
   m_offscreen->BeginDraw();
-  m_offscreen->FillRectangle(D2D1::RectF(0, 0, 700, 500), m_white.Get());
+  m_offscreen->FillRectangle(D2D1::RectF(0, 0, 1100, 1000), m_white.Get());
   ASSERT_EQ(m_offscreen->EndDraw(), S_OK);
   const QRect kept(300, 200, 100, 60);
   child.repaint(QRegion(child.rect()) - kept);
