@@ -132,6 +132,13 @@ bool CopyOpaque(QPainter& painter, const QImage& image, const QRectF& destinatio
   QPaintDevice* device = engine->paintDevice();
   if (device == nullptr || device->devType() != QInternal::Image) return false;
   const auto& target = *static_cast<const QImage*>(device);
+  // Not into the pixels it copies from: the copy does not allow for overlap.
+  const auto targetStart = reinterpret_cast<std::uintptr_t>(target.constBits());
+  const auto imageStart = reinterpret_cast<std::uintptr_t>(image.constBits());
+  if (targetStart < imageStart + static_cast<std::uintptr_t>(image.sizeInBytes()) &&
+      imageStart < targetStart + static_cast<std::uintptr_t>(target.sizeInBytes())) {
+    return false;
+  }
   const auto isWide = [](QImage::Format format) {
     return format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
            format == QImage::Format_ARGB32_Premultiplied;
@@ -162,8 +169,7 @@ bool CopyOpaque(QPainter& painter, const QImage& image, const QRectF& destinatio
   for (const QRect& part : area) bytes += qsizetype{part.width()} * part.height() * 4;
   if (bytes < kStreamedBytes) return false;
 
-  // The raster engine writes into the same pixels, which it detached when
-  // it began.
+  // The raster engine, too, draws into these pixels in place.
   auto* pixels = const_cast<uchar*>(target.constBits());
   for (const QRect& part : area) {
     const auto width = static_cast<std::size_t>(part.width()) * 4;
