@@ -1,19 +1,31 @@
 // The drawing interfaces on Qt: the off-screen target paints with QPainter
 // into a premultiplied ARGB image at the screen's pixel density, and the
 // window target paints with the painter of the paint in progress, moved to and
-// clipped by the rectangle it is bound to.
+// clipped by the rectangle it is bound to; a large opaque bitmap it presents
+// is copied into the window's pixels directly.
 #include "platform/d2d1.h"
 
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QRect>
+#include <QRegion>
 #include <QString>
+#include <QTransform>
 #include <QWidget>
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>  // _mm_stream_si128
+#include <xmmintrin.h>  // _mm_prefetch, _mm_sfence
+#endif
 
 #include "platform/private/counted.h"
 #include "platform/private/d2d_ledger.h"
@@ -67,6 +79,110 @@ bool IsUpright(const D2D1_RECT_F& r) { return r.right >= r.left && r.bottom >= r
 // Pixels needed to cover `logical` client pixels at density `dpr`.
 int DevicePixels(int logical, qreal dpr) {
   return static_cast<int>(std::ceil(static_cast<qreal>(logical) * dpr - 1e-6));
+}
+
+// Opaque pixels copied in one draw from this many bytes on go straight to
+// memory. Source and copy together then outgrow a processor's last cache:
+// storing through the caches would only push out what the rest of the paint
+// needs, and make each store read its line from memory first. Below it the
+// caches keep both, and a copy through them is the quicker.
+constexpr qsizetype kStreamedBytes = qsizetype{16} << 20;
+
+// Copies `bytes` from `from` to `to`, storing past the caches and reading
+// without keeping what is read, where the processor offers it; the caller
+// fences the stores once it is done.
+void StreamCopy(uchar* to, const uchar* from, std::size_t bytes) {
+#if defined(__SSE2__)
+  constexpr std::size_t kBlock = 16;
+  const std::size_t misaligned = reinterpret_cast<std::uintptr_t>(to) % kBlock;
+  const std::size_t head = misaligned == 0 ? 0 : std::min(kBlock - misaligned, bytes);
+  std::memcpy(to, from, head);
+  to += head;
+  from += head;
+  bytes -= head;
+  for (; bytes >= 4 * kBlock; bytes -= 4 * kBlock, to += 4 * kBlock, from += 4 * kBlock) {
+    // Well ahead of the reads, brought in without settling in the caches.
+    _mm_prefetch(reinterpret_cast<const char*>(from + 1024), _MM_HINT_NTA);
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + kBlock));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 2 * kBlock));
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 3 * kBlock));
+    _mm_stream_si128(reinterpret_cast<__m128i*>(to), a);
+    _mm_stream_si128(reinterpret_cast<__m128i*>(to + kBlock), b);
+    _mm_stream_si128(reinterpret_cast<__m128i*>(to + 2 * kBlock), c);
+    _mm_stream_si128(reinterpret_cast<__m128i*>(to + 3 * kBlock), d);
+  }
+#endif
+  std::memcpy(to, from, bytes);
+}
+
+bool IsWhole(qreal v) { return std::abs(v - std::round(v)) < 1e-6; }
+
+// Draws `source` (image pixels) of the opaque `image` at `destination`
+// exactly as the painter would when each pixel lands on one device pixel
+// (opaque over whatever was there: a copy), by copying the pixels into the
+// painter's own image, past the caches. Only for a raster painter on a
+// 32-bit image, at full opacity, moved and scaled to whole device pixels,
+// and clipped by rectangles or not at all (the window target's painters
+// are), when the copy is large; false, with nothing drawn, for anything else.
+bool CopyOpaque(QPainter& painter, const QImage& image, const QRectF& destination,
+                const QRectF& source) {
+  QPaintEngine* engine = painter.paintEngine();
+  if (engine == nullptr || engine->type() != QPaintEngine::Raster) return false;
+  QPaintDevice* device = engine->paintDevice();
+  if (device == nullptr || device->devType() != QInternal::Image) return false;
+  const auto& target = *static_cast<const QImage*>(device);
+  // Not into the pixels it copies from: the copy does not allow for overlap.
+  const auto targetStart = reinterpret_cast<std::uintptr_t>(target.constBits());
+  const auto imageStart = reinterpret_cast<std::uintptr_t>(image.constBits());
+  if (targetStart < imageStart + static_cast<std::uintptr_t>(image.sizeInBytes()) &&
+      imageStart < targetStart + static_cast<std::uintptr_t>(target.sizeInBytes())) {
+    return false;
+  }
+  const auto isWide = [](QImage::Format format) {
+    return format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
+           format == QImage::Format_ARGB32_Premultiplied;
+  };
+  if (!isWide(target.format()) || !isWide(image.format()) || painter.opacity() < 1.0 ||
+      (painter.compositionMode() != QPainter::CompositionMode_SourceOver &&
+       painter.compositionMode() != QPainter::CompositionMode_Source)) {
+    return false;
+  }
+  const QTransform& transform = painter.deviceTransform();
+  if (transform.type() > QTransform::TxScale || transform.m11() <= 0 || transform.m22() <= 0)
+    return false;
+  const QRectF landed = transform.mapRect(destination);
+  if (!IsWhole(landed.left()) || !IsWhole(landed.top()) || !IsWhole(source.left()) ||
+      !IsWhole(source.top()) || !IsWhole(source.width()) || !IsWhole(source.height()) ||
+      std::abs(landed.width() - source.width()) > 1e-6 ||
+      std::abs(landed.height() - source.height()) > 1e-6) {
+    return false;
+  }
+  const QPoint at = landed.topLeft().toPoint();
+  const QRect from = source.toRect();
+  // Image pixel p lands on device pixel p + shift.
+  const QPoint shift = at - from.topLeft();
+  QRegion area = QRegion(QRect(at, from.size())) & target.rect() & image.rect().translated(shift);
+  if (!engine->systemClip().isEmpty()) area &= engine->systemClip();
+  if (painter.hasClipping()) area &= transform.map(painter.clipRegion());
+  qsizetype bytes = 0;
+  for (const QRect& part : area) bytes += qsizetype{part.width()} * part.height() * 4;
+  if (bytes < kStreamedBytes) return false;
+
+  // The raster engine, too, draws into these pixels in place.
+  auto* pixels = const_cast<uchar*>(target.constBits());
+  for (const QRect& part : area) {
+    const auto width = static_cast<std::size_t>(part.width()) * 4;
+    for (int y = part.top(); y <= part.bottom(); ++y) {
+      StreamCopy(pixels + qsizetype{y} * target.bytesPerLine() + qsizetype{part.left()} * 4,
+                 image.constScanLine(y - shift.y()) + qsizetype{part.left() - shift.x()} * 4,
+                 width);
+    }
+  }
+#if defined(__SSE2__)
+  _mm_sfence();
+#endif
+  return true;
 }
 
 // What both targets share: the drawing calls, on whatever painter the target
@@ -187,15 +303,15 @@ class RenderTarget : public Counted<Interface, kKind> {
                            painter->deviceTransform().isRotating();
     painter->setRenderHint(QPainter::SmoothPixmapTransform, resampled);
     painter->setOpacity(std::clamp(static_cast<qreal>(opacity), 0.0, 1.0));
-    if (ours->Opaque()) {
+    if (!ours->Opaque()) {
+      painter->drawImage(destination, image, source);
+    } else if (!CopyOpaque(*painter, image, destination, source)) {
       // Opaque premultiplied pixels are laid out as opaque RGB ones: read as
       // such (no copy), they are copied instead of blended, to the same result.
       QImage opaqueView(image.constBits(), image.width(), image.height(), image.bytesPerLine(),
                         QImage::Format_RGB32);
       opaqueView.setDevicePixelRatio(density);
       painter->drawImage(destination, opaqueView, source);
-    } else {
-      painter->drawImage(destination, image, source);
     }
     painter->setOpacity(1.0);
   }

@@ -4,13 +4,23 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QBackingStore>
 #include <QColor>
+#include <QDeadlineTimer>
 #include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QWidget>
+#include <QWindow>
 #include <QtGlobal>
 
+#include <array>
+#include <cstddef>
+#include <functional>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -573,3 +583,215 @@ TEST_F(Drawing, APaintErasesOnlyWhatAnOpaqueBitmapDoesNotCover) {
     EXPECT_EQ(context.unerased, QRegion(0, 0, 20, 20)) << c.what << ": the strip left of it";
   }
 }
+
+namespace {
+
+// A bitmap of many small cells in five colours, cells 13 x 11 client
+// pixels: a pixel presented one device pixel off lands on the wrong colour
+// at every cell's edge.
+constexpr int kCellWidth = 13;
+constexpr int kCellHeight = 11;
+constexpr std::array<QRgb, 5> kCellColours = {0xFF000000u, 0xFFFFFFFFu, 0xFFFF0000u, 0xFF00FF00u,
+                                              0xFF2040C0u};
+
+int CellColour(int column, int row) { return (column * 7 + row * 3) % 5; }
+
+// Device pixel (x, y) of such a bitmap at `density`.
+QRgb CellPixel(int x, int y, qreal density) {
+  return kCellColours[static_cast<std::size_t>(CellColour(
+      static_cast<int>(x / density) / kCellWidth, static_cast<int>(y / density) / kCellHeight))];
+}
+
+// The pixels in `bound` (device pixels) of `canvas` that differ from what
+// `expected` gives for them (relative to the bound's corner), outside
+// `bound` from `outside`; at most a few, for the message.
+std::string Differences(const QImage& canvas, const QRect& bound,
+                        const std::function<QRgb(int, int)>& expected, QRgb outside) {
+  std::string found;
+  int count = 0;
+  for (int y = 0; y < canvas.height(); ++y) {
+    for (int x = 0; x < canvas.width(); ++x) {
+      const QRgb want =
+          bound.contains(x, y) ? expected(x - bound.left(), y - bound.top()) : outside;
+      const QRgb got = canvas.pixel(x, y);
+      if (got == want) continue;
+      if (++count <= 3) {
+        found += "(" + std::to_string(x) + ", " + std::to_string(y) + "): " + std::to_string(got) +
+                 " for " + std::to_string(want) + "; ";
+      }
+    }
+  }
+  return count == 0 ? "" : std::to_string(count) + " pixels differ, " + found;
+}
+
+// Presenting a bitmap of more than 16 MiB, too large for the caches: the
+// path of a whole paint of a large window.
+class LargePresentation : public Drawing {
+ protected:
+  // Fills the off-screen target with the cells.
+  void DrawCells() {
+    std::array<ComPtr<ID2D1SolidColorBrush>, kCellColours.size()> brushes;
+    for (std::size_t i = 0; i < brushes.size(); ++i) {
+      const QColor colour(kCellColours[i]);
+      ASSERT_EQ(
+          m_offscreen->CreateSolidColorBrush(
+              D2D1::ColorF(static_cast<float>(colour.redF()), static_cast<float>(colour.greenF()),
+                           static_cast<float>(colour.blueF()), 1.0f),
+              brushes[i].GetAddressOf()),
+          S_OK);
+    }
+    const D2D1_SIZE_F size = m_offscreen->GetSize();
+    const auto width = static_cast<int>(size.width);
+    const auto height = static_cast<int>(size.height);
+    m_offscreen->BeginDraw();
+    m_offscreen->FillRectangle(D2D1::RectF(0, 0, size.width, size.height), m_black.Get());
+    for (int row = 0; row * kCellHeight < height; ++row) {
+      for (int column = 0; column * kCellWidth < width; ++column) {
+        const auto x = static_cast<float>(column * kCellWidth);
+        const auto y = static_cast<float>(row * kCellHeight);
+        m_offscreen->FillRectangle(
+            D2D1::RectF(x, y, x + kCellWidth, y + kCellHeight),
+            brushes[static_cast<std::size_t>(CellColour(column, row))].Get());
+      }
+    }
+    ASSERT_EQ(m_offscreen->EndDraw(), S_OK);
+  }
+
+  // Presents the off-screen pixels in `bound` of the paint `hdc` names.
+  HRESULT PresentInto(HDC hdc, RECT bound) {
+    ComPtr<ID2D1Bitmap> bitmap;
+    EXPECT_EQ(m_offscreen->GetBitmap(bitmap.GetAddressOf()), S_OK);
+    EXPECT_EQ(m_window->BindDC(hdc, &bound), S_OK);
+    m_window->BeginDraw();
+    m_window->DrawBitmap(bitmap.Get(), nullptr, 1.0f, D2D1_BITMAP_INTERPOLATION_MODE_LINEAR,
+                         nullptr);
+    return m_window->EndDraw();
+  }
+};
+
+TEST_F(LargePresentation, IsCopiedPixelForPixelIntoTheClippedCanvas) {
+  struct Case {
+    const char* what;
+    qreal density;
+    QImage::Format format;  // of the canvas
+  };
+  const Case cases[] = {
+      {"one device pixel per client pixel", 1.0, QImage::Format_ARGB32_Premultiplied},
+      {"two device pixels per client pixel", 2.0, QImage::Format_ARGB32_Premultiplied},
+      {"an opaque canvas", 1.0, QImage::Format_RGB32},
+  };
+  // At an odd place, so that no row starts on an aligned address; the
+  // caller's clip (a paint's region) leaves a hole in it.
+  const RECT bound{37, 3, 37 + 2100, 3 + 2050};
+  const QRect hole(400, 300, 200, 300);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QImage canvas(static_cast<int>(2200 * c.density), static_cast<int>(2060 * c.density), c.format);
+    canvas.setDevicePixelRatio(c.density);
+    canvas.fill(Paint::kBackground);
+    QPainter painter(&canvas);
+    painter.setClipRegion(QRegion(0, 0, 2200, 2060) - hole);
+    HDC__ context{nullptr, &painter};
+    Prepare(&context, bound);
+    DrawCells();
+    ASSERT_EQ(PresentInto(&context, bound), S_OK);
+    painter.end();
+
+    const QRect device(static_cast<int>(bound.left * c.density),
+                       static_cast<int>(bound.top * c.density),
+                       static_cast<int>((bound.right - bound.left) * c.density),
+                       static_cast<int>((bound.bottom - bound.top) * c.density));
+    const QRect holeDevice(
+        static_cast<int>(hole.left() * c.density), static_cast<int>(hole.top() * c.density),
+        static_cast<int>(hole.width() * c.density), static_cast<int>(hole.height() * c.density));
+    EXPECT_EQ(Differences(
+                  canvas, device,
+                  [&](int x, int y) {
+                    return holeDevice.contains(x + device.left(), y + device.top())
+                               ? Paint::kBackground
+                               : CellPixel(x, y, c.density);
+                  },
+                  Paint::kBackground),
+              "");
+  }
+}
+
+// A child window that presents the off-screen target in its paints.
+class PresentingWindow final : public QWidget {
+ public:
+  PresentingWindow(QWidget& parent, ID2D1DCRenderTarget& target, ID2D1Bitmap& bitmap, RECT bound)
+      : QWidget(&parent), m_target(target), m_bitmap(bitmap), m_bound(bound) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+  }
+
+  HRESULT last = E_FAIL;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QPainter painter(this);
+    HDC__ context{this, &painter, event->region()};
+    last = m_target.BindDC(&context, &m_bound);
+    if (FAILED(last)) return;
+    m_target.BeginDraw();
+    m_target.DrawBitmap(&m_bitmap, nullptr, 1.0f, D2D1_BITMAP_INTERPOLATION_MODE_LINEAR, nullptr);
+    last = m_target.EndDraw();
+  }
+
+ private:
+  ID2D1DCRenderTarget& m_target;
+  ID2D1Bitmap& m_bitmap;
+  RECT m_bound;
+};
+
+TEST_F(LargePresentation, ReachesOnlyTheRepaintedPartOfAWindow) {
+  QWidget top;
+  top.resize(1160, 1060);
+  const RECT bound{0, 0, 1100, 1000};
+  {
+    HDC__ client{&top, nullptr};
+    Prepare(&client, bound);
+  }
+  DrawCells();
+  ComPtr<ID2D1Bitmap> bitmap;
+  ASSERT_EQ(m_offscreen->GetBitmap(bitmap.GetAddressOf()), S_OK);
+  PresentingWindow child(top, *m_window.Get(), *bitmap.Get(), bound);
+  child.setGeometry(31, 17, 1100, 1000);  // inside the top window's backing store
+  top.show();
+  const QDeadlineTimer deadline(5000);
+  while (!deadline.hasExpired() &&
+         (top.windowHandle() == nullptr || !top.windowHandle()->isExposed()))
+    QApplication::processEvents(QEventLoop::AllEvents, 10);
+  ASSERT_TRUE(top.windowHandle()->isExposed());
+  const qreal density = child.devicePixelRatioF();
+  ASSERT_EQ(density, 2.0);
+
+  const auto shown = [&top, &child, density] {
+    const auto* pixels = static_cast<const QImage*>(top.backingStore()->paintDevice());
+    const QPoint at = child.mapTo(&top, QPoint(0, 0)) * density;
+    return pixels->copy(QRect(at, child.size() * density));
+  };
+  child.repaint();
+  ASSERT_EQ(child.last, S_OK);
+  const QRect whole(QPoint(0, 0), child.size() * density);
+  EXPECT_EQ(Differences(
+                shown(), whole, [density](int x, int y) { return CellPixel(x, y, density); }, 0),
+            "");
+
+  // Drawn white off-screen, then repainted around a square: the square keeps the cells.
+  m_offscreen->BeginDraw();
+  m_offscreen->FillRectangle(D2D1::RectF(0, 0, 1100, 1000), m_white.Get());
+  ASSERT_EQ(m_offscreen->EndDraw(), S_OK);
+  const QRect kept(300, 200, 100, 60);
+  child.repaint(QRegion(child.rect()) - kept);
+  ASSERT_EQ(child.last, S_OK);
+  const QRect keptDevice(kept.topLeft() * 2, kept.size() * 2);
+  EXPECT_EQ(Differences(
+                shown(), whole,
+                [&](int x, int y) {
+                  return keptDevice.contains(x, y) ? CellPixel(x, y, density) : kWhite;
+                },
+                0),
+            "");
+}
+
+}  // namespace
