@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,9 +30,7 @@
 
 namespace {
 
-namespace seam = platform::seams;
 namespace seams = platform::seams;
-namespace ui = platform::seams;
 
 using Clock = std::chrono::steady_clock;
 
@@ -41,14 +40,14 @@ constexpr int kRunTicks = 30;  // far from the goal, so that no box comes
 // a few steps into it and stops. Empty when all went as meant, else why not.
 const char* PrepareBoard(CKestruneDlg& dlg) {
   const core::Grid maze = bench::SerpentineMaze();
-  const int cell = ui::Window(dlg).client_height / core::GRID_SIZE;
+  const int cell = seams::Window(dlg).client_height / core::GRID_SIZE;
   for (std::int32_t x = 0; x < core::GRID_SIZE; ++x) {
     for (std::int32_t y = 0; y < core::GRID_SIZE; ++y) {
       if (maze[core::CellIndex({x, y})] != core::CELL_OBSTACLE) continue;
       const int at_x = core::PANEL_WIDTH + x * cell + cell / 2;
       const int at_y = y * cell + cell / 2;
-      ui::MouseDown(dlg, at_x, at_y);
-      ui::MouseUp(dlg, at_x, at_y);
+      seams::MouseDown(dlg, at_x, at_y);
+      seams::MouseUp(dlg, at_x, at_y);
     }
   }
   for (std::size_t i = 0; i < maze.size(); ++i) {
@@ -57,9 +56,9 @@ const char* PrepareBoard(CKestruneDlg& dlg) {
       return "the mouse did not put the maze";
   }
 
-  ui::ClickControl(dlg, IDC_START);
-  for (int i = 0; i < kRunTicks; ++i) ui::DeliverTimer(dlg, dlg.GetModel().TimerId);
-  ui::ClickControl(dlg, IDC_STOP);
+  seams::ClickControl(dlg, IDC_START);
+  for (int i = 0; i < kRunTicks; ++i) seams::DeliverTimer(dlg, dlg.GetModel().TimerId);
+  seams::ClickControl(dlg, IDC_STOP);
   const core::Cell robot = dlg.GetModel().RobotCell;
   if (robot == core::START_CELL || robot == core::GOAL_CELL) return "the robot did not move";
   return "";
@@ -68,18 +67,18 @@ const char* PrepareBoard(CKestruneDlg& dlg) {
 // A lost device reported by the presentation drops the window target: proof
 // that PaintNow goes through OnPaint to the end.
 bool PaintReachesPresentation(CKestruneDlg& dlg) {
-  seam::SetNextDCEndDrawResult(D2DERR_RECREATE_TARGET);
-  ui::PaintNow(dlg);
+  seams::SetNextDCEndDrawResult(D2DERR_RECREATE_TARGET);
+  seams::PaintNow(dlg);
   return !dlg.GetPainter().DCTarget();
 }
 
 // The drawing resources made since the last ResetDrawing; the paint's own take of
 // the off-screen bitmap is counted apart.
 int ResourcesCreated() {
-  return seam::CreationCount(seam::DrawingKind::Factory) +
-         seam::CreationCount(seam::DrawingKind::DCRenderTarget) +
-         seam::CreationCount(seam::DrawingKind::BitmapRenderTarget) +
-         seam::CreationCount(seam::DrawingKind::SolidColorBrush);
+  return seams::CreationCount(seams::DrawingKind::Factory) +
+         seams::CreationCount(seams::DrawingKind::DCRenderTarget) +
+         seams::CreationCount(seams::DrawingKind::BitmapRenderTarget) +
+         seams::CreationCount(seams::DrawingKind::SolidColorBrush);
 }
 
 // The dialog shown with the prepared board at client height `height`; the
@@ -92,13 +91,13 @@ bool SizeBoard(CKestruneDlg& dlg, int height, const char*& why) {
     return false;
   }
   // The size message makes the resources; the paints only use them.
-  ui::ResizeClient(dlg, core::PANEL_WIDTH + height, height);
-  const ui::WindowInfo window = ui::Window(dlg);
+  seams::ResizeClient(dlg, core::PANEL_WIDTH + height, height);
+  const seams::WindowInfo window = seams::Window(dlg);
   if (window.client_width != core::PANEL_WIDTH + height || window.client_height != height) {
     why = "the window did not take the size";
     return false;
   }
-  ui::PaintNow(dlg);  // the composition after the size change
+  seams::PaintNow(dlg);  // the composition after the size change
   return true;
 }
 
@@ -136,44 +135,60 @@ void SetFloorCounters(benchmark::State& state, double paint_ms, double floor_ms)
   state.SetLabel(seams::WindowSystem());
 }
 
+// Runs the benchmark's iterations: `prepare` untimed, then `paint` timed up
+// to the screen, then one paint of the floor. The median paint in ms, or
+// nothing, with the error given, when the floor was not painted.
+template <class Prepare, class Paint>
+std::optional<double> TimePaints(benchmark::State& state, Floor& floor, Prepare prepare,
+                                 Paint paint) {
+  std::vector<double> ms;
+  for (auto _ : state) {
+    prepare();
+    const Clock::time_point start = Clock::now();
+    paint();
+    const std::chrono::duration<double> took = Clock::now() - start;
+    state.SetIterationTime(took.count());
+    ms.push_back(took.count() * 1000.0);
+    if (!floor.Paint()) {
+      state.SkipWithError("the bare window was not painted");
+      return std::nullopt;
+    }
+  }
+  return Floor::Median(ms);
+}
+
 // A whole paint of the window with nothing changed since the last: what an
 // expose, a move or an un-minimise costs.
 void BM_PaintBoard(benchmark::State& state) {
   const int height = static_cast<int>(state.range(0));
   CKestruneDlg dlg;
-  ui::ScopedDialog shown(dlg);
+  seams::ScopedDialog shown(dlg);
   const char* why = "";
   if (!SizeBoard(dlg, height, why)) {
     state.SkipWithError(why);
     return;
   }
   Floor floor(core::PANEL_WIDTH + height, height);
-  seam::ResetDrawing();
-  std::vector<double> ms;
-  for (auto _ : state) {
-    const Clock::time_point start = Clock::now();
-    ui::PaintNow(dlg);
-    seams::WaitForScreen(dlg);
-    const std::chrono::duration<double> took = Clock::now() - start;
-    state.SetIterationTime(took.count());
-    ms.push_back(took.count() * 1000.0);
-    if (!floor.Paint()) {
-      state.SkipWithError("the bare window was not painted");
-      return;
-    }
-  }
+  seams::ResetDrawing();
+  const std::optional<double> paint_ms = TimePaints(
+      state, floor, [] {},
+      [&dlg] {
+        seams::PaintNow(dlg);
+        seams::WaitForScreen(dlg);
+      });
+  if (!paint_ms) return;
   // Each paint takes the bitmap once, in OnPaint, and gives it back.
   const auto paints = static_cast<int>(state.iterations());
   if (ResourcesCreated() != 0) {
     state.SkipWithError("a paint after the size message created drawing resources");
     return;
   }
-  if (seam::CreationCount(seam::DrawingKind::Bitmap) != paints ||
-      seam::LiveCount(seam::DrawingKind::Bitmap) != 0) {
+  if (seams::CreationCount(seams::DrawingKind::Bitmap) != paints ||
+      seams::LiveCount(seams::DrawingKind::Bitmap) != 0) {
     state.SkipWithError("the paints did not each go through OnPaint once");
     return;
   }
-  SetFloorCounters(state, Floor::Median(ms), floor.MedianMs());
+  SetFloorCounters(state, *paint_ms, floor.MedianMs());
 }
 BENCHMARK(BM_PaintBoard)
     ->Arg(325)
@@ -188,7 +203,7 @@ BENCHMARK(BM_PaintBoard)
 void BM_PaintTick(benchmark::State& state) {
   const int height = static_cast<int>(state.range(0));
   CKestruneDlg dlg;
-  ui::ScopedDialog shown(dlg);
+  seams::ScopedDialog shown(dlg);
   const char* why = "";
   if (!SizeBoard(dlg, height, why)) {
     state.SkipWithError(why);
@@ -199,38 +214,34 @@ void BM_PaintTick(benchmark::State& state) {
     return std::abs(at.x - core::GOAL_CELL.x) + std::abs(at.y - core::GOAL_CELL.y) <= 2;
   };
   Floor floor(core::PANEL_WIDTH + height, height);
-  ui::ClickControl(dlg, IDC_START);
+  seams::ClickControl(dlg, IDC_START);
   seams::PaintPending(dlg);
-  seam::ResetDrawing();
-  std::vector<double> ms;
-  for (auto _ : state) {
-    if (near_goal()) {
-      ui::ClickControl(dlg, IDC_STOP);
-      ui::ClickControl(dlg, IDC_START);
-      seams::PaintPending(dlg);
-    }
-    const Clock::time_point start = Clock::now();
-    ui::DeliverTimer(dlg, dlg.GetModel().TimerId);
-    seams::PaintPending(dlg);
-    seams::WaitForScreen(dlg);
-    const std::chrono::duration<double> took = Clock::now() - start;
-    state.SetIterationTime(took.count());
-    ms.push_back(took.count() * 1000.0);
-    if (!floor.Paint()) {
-      state.SkipWithError("the bare window was not painted");
-      return;
-    }
-  }
-  ui::ClickControl(dlg, IDC_STOP);
+  seams::ResetDrawing();
+  const std::optional<double> paint_ms = TimePaints(
+      state, floor,
+      [&] {
+        if (near_goal()) {
+          seams::ClickControl(dlg, IDC_STOP);
+          seams::ClickControl(dlg, IDC_START);
+          seams::PaintPending(dlg);
+        }
+      },
+      [&dlg] {
+        seams::DeliverTimer(dlg, dlg.GetModel().TimerId);
+        seams::PaintPending(dlg);
+        seams::WaitForScreen(dlg);
+      });
+  seams::ClickControl(dlg, IDC_STOP);
+  if (!paint_ms) return;
   if (ResourcesCreated() != 0) {
     state.SkipWithError("a tick created drawing resources");
     return;
   }
-  if (seam::CreationCount(seam::DrawingKind::Bitmap) < static_cast<int>(state.iterations())) {
+  if (seams::CreationCount(seams::DrawingKind::Bitmap) < static_cast<int>(state.iterations())) {
     state.SkipWithError("a tick was not painted");
     return;
   }
-  SetFloorCounters(state, Floor::Median(ms), floor.MedianMs());
+  SetFloorCounters(state, *paint_ms, floor.MedianMs());
 }
 BENCHMARK(BM_PaintTick)
     ->Arg(325)
