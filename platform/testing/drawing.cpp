@@ -9,9 +9,19 @@ namespace {
 using d2d_ledger::Kind;
 using d2d_ledger::TheLedger;
 
-static_assert(static_cast<int>(DrawingKind::Factory) == static_cast<int>(Kind::Factory));
-static_assert(static_cast<int>(DrawingKind::Bitmap) == static_cast<int>(Kind::Bitmap));
-static_assert(static_cast<int>(DrawingKind::TextFormat) == static_cast<int>(Kind::TextFormat));
+// The seams' kinds name the ledger's one for one, in its order; the ledger
+// stays private, so the seams cannot share its enum.
+constexpr bool SameKind(DrawingKind seam, Kind ledger) {
+  return static_cast<int>(seam) == static_cast<int>(ledger);
+}
+static_assert(SameKind(DrawingKind::Factory, Kind::Factory) &&
+              SameKind(DrawingKind::DCRenderTarget, Kind::DCRenderTarget) &&
+              SameKind(DrawingKind::BitmapRenderTarget, Kind::BitmapRenderTarget) &&
+              SameKind(DrawingKind::SolidColorBrush, Kind::SolidColorBrush) &&
+              SameKind(DrawingKind::Bitmap, Kind::Bitmap) &&
+              SameKind(DrawingKind::WriteFactory, Kind::WriteFactory) &&
+              SameKind(DrawingKind::TextFormat, Kind::TextFormat) &&
+              d2d_ledger::Index(Kind::TextFormat) + 1 == d2d_ledger::kKinds);
 
 std::size_t IndexOf(DrawingKind kind) { return d2d_ledger::Index(static_cast<Kind>(kind)); }
 
