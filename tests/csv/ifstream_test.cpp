@@ -41,6 +41,17 @@ struct LineCase {
   std::vector<std::string> lines;
 };
 
+// Each case's bytes, written to a file, read back as exactly its lines.
+void ExpectLinesOfEach(const std::vector<LineCase>& cases) {
+  TempDir dir;
+  for (const LineCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = dir / "lines.csv";
+    WriteBytes(path, c.bytes);
+    EXPECT_EQ(Lines(path), c.lines);
+  }
+}
+
 TEST(IfstreamTest, SplitsLinesAndRemovesTheByteOrderMarkOnce) {
   const std::vector<LineCase> cases = {
       // The three mark bytes go, the text after them stays.
@@ -90,13 +101,7 @@ TEST(IfstreamTest, SplitsLinesAndRemovesTheByteOrderMarkOnce) {
       {"a single line end", "\n", {}},
       {"empty file", "", {}},
   };
-  TempDir dir;
-  for (const LineCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    const std::string path = dir / "lines.csv";
-    WriteBytes(path, c.bytes);
-    EXPECT_EQ(Lines(path), c.lines);
-  }
+  ExpectLinesOfEach(cases);
 }
 
 TEST(IfstreamTest, ReadsOnAfterABlankLineWhenCalledAgain) {
@@ -310,13 +315,7 @@ TEST(IfstreamTest, LongLinesKeepTheirFirstBytesAndTheLinesAfterThem) {
        {a_max, "b", "c"}},
       {"a megabyte of line ends after it", "b" + std::string(1 << 20, '\n'), {"b"}},
   };
-  TempDir dir;
-  for (const LineCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    const std::string path = dir / "long.csv";
-    WriteBytes(path, c.bytes);
-    EXPECT_EQ(Lines(path), c.lines);
-  }
+  ExpectLinesOfEach(cases);
 }
 
 // The fields of a cut line are its first bytes' fields: a number cut short
