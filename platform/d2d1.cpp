@@ -127,6 +127,8 @@ bool IsWhole(qreal v) { return std::abs(v - std::round(v)) < 1e-6; }
 // are), when the copy is large; false, with nothing drawn, for anything else.
 bool CopyOpaque(QPainter& painter, const QImage& image, const QRectF& destination,
                 const QRectF& source) {
+  // What is copied lies within `source`: a small one needs no more looking at.
+  if (source.width() * source.height() * 4 < static_cast<qreal>(kStreamedBytes)) return false;
   QPaintEngine* engine = painter.paintEngine();
   if (engine == nullptr || engine->type() != QPaintEngine::Raster) return false;
   QPaintDevice* device = engine->paintDevice();
