@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <ostream>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -63,7 +65,8 @@ struct Tally {
 void Report(const BatchOptions& options, const std::string& maze, Result& result, std::ostream& out,
             std::ostream& err, Tally& tally) {
   if (!result.run.opened) {
-    err << "kestrune-sim: cannot read " << maze << ": " << result.run.open_error << "\n";
+    // The reader's and the save's messages begin with the file's path.
+    err << "kestrune-sim: cannot read " << result.run.open_error << "\n";
     tally.unreadable = true;
     return;
   }
@@ -80,12 +83,40 @@ void Report(const BatchOptions& options, const std::string& maze, Result& result
     result.saved = files::SaveWeightsFile(result.run.model.WeightGrid, target);
   }
   if (!result.saved.ok) {
-    err << "kestrune-sim: cannot save " << target << ": " << result.saved.error << "\n";
+    err << "kestrune-sim: cannot save " << result.saved.error << "\n";
     tally.unreadable = true;
   }
 }
 
+// Whether a maze of the batch is a file that the batch saves a map to. A
+// maze's map goes to DIR/NAME.wei, so only a .wei maze can be one, and only
+// the map of that same NAME. When a path cannot be resolved the answer is
+// yes, the safe side.
+bool ReadsASavedMap(const BatchOptions& options) {
+  namespace fs = std::filesystem;
+  if (options.weights_dir.empty()) return false;
+  for (const std::string& maze : options.mazes) {
+    if (fs::path(maze).extension() != ".wei") continue;
+    std::error_code error;
+    const fs::path read = fs::weakly_canonical(maze, error);
+    if (error) return true;
+    const fs::path saved = fs::weakly_canonical(WeightsTarget(options.weights_dir, maze), error);
+    if (error || read == saved) return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+bool MakeFolder(const std::string& dir, std::ostream& err) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  fs::create_directories(dir, error);
+  if (!error && fs::is_directory(dir, error)) return true;
+  err << "kestrune-sim: cannot make the folder " << dir << ": "
+      << (error ? error.message() : "a file of that name is in the way") << "\n";
+  return false;
+}
 
 unsigned AvailableCores() {
   cpu_set_t set;
@@ -114,7 +145,10 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
   }
 
   Tally tally;
-  const std::size_t threads = std::min<std::size_t>({std::max(options.jobs, 1u), MAX_JOBS, count});
+  const std::size_t threads =
+      ReadsASavedMap(options)
+          ? 1
+          : std::min<std::size_t>({std::max(options.jobs, 1u), MAX_JOBS, count});
   if (threads <= 1) {
     for (std::size_t i = 0; i < count; ++i) {
       Result result;

@@ -28,11 +28,18 @@ struct BatchOptions {
 // least 1.
 unsigned AvailableCores();
 
+// Makes the folder `dir` and its parents where missing. False, with a
+// message on `err`, when that fails or something else of that name is in
+// the way.
+bool MakeFolder(const std::string& dir, std::ostream& err);
+
 // Runs every maze of `options` and writes one JSON line per readable maze to
 // `out`, and one message per unreadable maze or failed .wei save to `err`,
 // all in the order of options.mazes whatever the number of jobs. With a
 // weights folder each run's final map goes to DIR/NAME.wei; when several
-// mazes share a NAME the last one's map is the one left, as one by one.
+// mazes share a NAME the last one's map is the one left, as one by one, and
+// a batch that also reads one of the maps it saves runs one maze at a time,
+// so that the map is read as one by one would read it.
 // Returns the exit status: EXIT_FAILURE_TO_READ when a file could not be
 // read or a map not saved, else EXIT_BOUND_REACHED when a run hit the tick
 // bound, else EXIT_ALL_COMPLETED.

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "files/maze_file.h"
+#include "tools/batch.h"
 
 namespace sim {
 
@@ -31,19 +32,20 @@ std::string MazeFileName(std::uint32_t number, std::uint32_t count) {
 int GenerateMazes(const GenerateOptions& options, std::ostream& out, std::ostream& err) {
   namespace fs = std::filesystem;
   const fs::path dir(options.out_dir);
-  std::error_code error;
-  fs::create_directories(dir, error);
-  if (error || !fs::is_directory(dir)) {
-    err << "kestrune-sim: cannot make the folder " << options.out_dir << ": "
-        << (error ? error.message() : "a file of that name is in the way") << "\n";
-    return 1;
-  }
+  if (!MakeFolder(options.out_dir, err)) return 1;
   if (!options.force) {
     for (std::uint32_t number = 1; number <= options.count; ++number) {
       const fs::path target = dir / MazeFileName(number, options.count);
-      if (fs::exists(fs::symlink_status(target))) {
+      std::error_code error;
+      const fs::file_status status = fs::symlink_status(target, error);
+      if (fs::exists(status)) {
         err << "kestrune-sim: " << target.string()
             << " already exists; give --force to replace the set\n";
+        return 1;
+      }
+      if (error && status.type() != fs::file_type::not_found) {
+        err << "kestrune-sim: cannot look at " << target.string() << ": " << error.message()
+            << "\n";
         return 1;
       }
     }
@@ -55,7 +57,7 @@ int GenerateMazes(const GenerateOptions& options, std::ostream& out, std::ostrea
         core::GenerateMaze(options.kind, MazeSeed(set_seed, number), options.density);
     const files::SaveResult saved = files::SaveMazeFile(maze, target);
     if (!saved.ok) {
-      err << "kestrune-sim: cannot save " << target << ": " << saved.error << "\n";
+      err << "kestrune-sim: cannot save " << saved.error << "\n";
       return 1;
     }
   }

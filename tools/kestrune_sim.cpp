@@ -1,7 +1,6 @@
 // kestrune-sim: runs .maze files without a window and prints one JSON line
 // per maze, for checking many mazes at once; also makes sets of random mazes.
 #include <charconv>
-#include <filesystem>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -23,7 +22,8 @@ constexpr const char* USAGE =
     "maze on its own line, in the order of the files.\n"
     "\n"
     "  --max-ticks N       stop a run after N ticks in all (default 10000)\n"
-    "  --weights-dir DIR   also save each robot's final map as DIR/NAME.wei\n"
+    "  --weights-dir DIR   also save each robot's final map as DIR/NAME.wei;\n"
+    "                      DIR is made if missing\n"
     "  --jobs N            run N mazes at a time, 1 to 1024 (default: the\n"
     "                      number of processors this process may use); the\n"
     "                      output is the same for every N\n"
@@ -52,6 +52,16 @@ int UsageError(const std::string& message) {
   return sim::EXIT_FAILURE_TO_READ;
 }
 
+// The exit status once everything printed has been written: output that
+// could not be written (a full disk, a closed pipe) is a failure too, or a
+// set's seed, its only record, would be lost without a word.
+int Finish(int status) {
+  std::cout.flush();
+  if (std::cout) return status;
+  std::cerr << "kestrune-sim: cannot write the output\n";
+  return sim::EXIT_FAILURE_TO_READ;
+}
+
 template <typename Number>
 bool ParseNumber(std::string_view text, Number& value) {
   const char* end = text.data() + text.size();
@@ -73,11 +83,11 @@ int main(int argc, char** argv) {
     const std::string_view arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       std::cout << USAGE;
-      return sim::EXIT_ALL_COMPLETED;
+      return Finish(sim::EXIT_ALL_COMPLETED);
     }
     if (arg == "--version") {
       std::cout << "kestrune-sim " << kestrune::VERSION << "\n";
-      return sim::EXIT_ALL_COMPLETED;
+      return Finish(sim::EXIT_ALL_COMPLETED);
     }
     if (arg == "--force") {
       wanted.force = true;
@@ -148,12 +158,12 @@ int main(int argc, char** argv) {
     if (density_given && wanted.kind != core::MazeKind::Scatter) {
       return UsageError("--density is for --kind scatter");
     }
-    return sim::GenerateMazes(wanted, std::cout, std::cerr);
+    return Finish(sim::GenerateMazes(wanted, std::cout, std::cerr));
   }
   if (!generate_only.empty()) return UsageError(generate_only.front() + " needs --generate");
   if (batch.mazes.empty()) return UsageError("no maze file given");
-  if (!batch.weights_dir.empty() && !std::filesystem::is_directory(batch.weights_dir)) {
-    return UsageError("--weights-dir '" + batch.weights_dir + "' is not a folder");
+  if (!batch.weights_dir.empty() && !sim::MakeFolder(batch.weights_dir, std::cerr)) {
+    return sim::EXIT_FAILURE_TO_READ;
   }
-  return sim::RunBatch(batch, std::cout, std::cerr);
+  return Finish(sim::RunBatch(batch, std::cout, std::cerr));
 }

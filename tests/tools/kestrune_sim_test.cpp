@@ -183,13 +183,11 @@ TEST_F(SimTest, UnreadableFileIsReportedAndTheOthersStillRun) {
   const Outcome out = Run({missing, Maze("empty.maze", EmptyRows())});
   EXPECT_EQ(out.status, 1);
   EXPECT_EQ(out.lines.size(), 1u);
-  EXPECT_NE(out.err.find(missing), std::string::npos) << out.err;
-  EXPECT_NE(out.err.find("No such file"), std::string::npos) << out.err;
+  EXPECT_EQ(out.err, "kestrune-sim: cannot read " + missing + ": No such file or directory\n");
 }
 
-TEST_F(SimTest, WeightsDirReceivesTheFinalMapOfEachMaze) {
-  const fs::path weights = dir_ / "weights";
-  fs::create_directories(weights);
+TEST_F(SimTest, WeightsDirIsMadeAndReceivesTheFinalMapOfEachMaze) {
+  const fs::path weights = dir_ / "maps" / "new";
   const Outcome out = Run({"--weights-dir", weights.string(), Maze("empty.maze", EmptyRows())});
   ASSERT_EQ(out.status, 0) << out.err;
   const std::string text = test_support::ReadBytes((weights / "empty.wei").string());
@@ -210,7 +208,6 @@ TEST_F(SimTest, CommandLineAnswersAsUsersExpect) {
       {{"--max-ticks", "ten", "a.maze"}, 1, "whole number"},
       {{"--max-ticks"}, 1, "needs a value"},
       {{"--frobnicate", "a.maze"}, 1, "unknown option"},
-      {{"--weights-dir", "/nonexistent/folder", "a.maze"}, 1, "not a folder"},
       {{"--jobs", "0", "a.maze"}, 1, "--jobs takes a whole number from 1 to 1024"},
       {{"--jobs", "1025", "a.maze"}, 1, "from 1 to 1024"},
       {{"--jobs", "two", "a.maze"}, 1, "from 1 to 1024"},
@@ -239,14 +236,39 @@ TEST_F(SimTest, CommandLineAnswersAsUsersExpect) {
   }
 }
 
-TEST_F(SimTest, GenerateRefusesAFolderItCannotMake) {
-  // Run as any user, a folder cannot be made inside a regular file.
+TEST_F(SimTest, AFolderThatCannotBeMadeIsRefusedWithItsReason) {
+  // Run as any user, a folder cannot be made inside a regular file, nor one
+  // whose name is longer than a file name may be.
   const std::string file = Raw("plain", "x");
-  for (const std::string& out_dir : {file, file + "/sub"}) {
-    const Outcome out = Run({"--generate", "2", "--out", out_dir, "--seed", "1"});
-    EXPECT_EQ(out.status, 1) << out_dir;
-    EXPECT_NE(out.err.find("cannot make the folder " + out_dir), std::string::npos) << out.err;
-    EXPECT_TRUE(out.lines.empty());
+  const std::string maze = Maze("empty.maze", EmptyRows());
+  for (const std::string& dir : {file, file + "/sub", (dir_ / std::string(300, 'a')).string()}) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--generate", "2", "--out", dir, "--seed", "1"},
+          std::vector<std::string>{"--weights-dir", dir, maze}}) {
+      const Outcome out = Run(args);
+      EXPECT_EQ(out.status, 1) << args.front() << " " << dir;
+      EXPECT_NE(out.err.find("kestrune-sim: cannot make the folder " + dir + ": "),
+                std::string::npos)
+          << out.err;
+      EXPECT_TRUE(out.lines.empty());
+    }
+  }
+}
+
+TEST_F(SimTest, OutputThatCannotBeWrittenFailsWithAMessage) {
+  // The seed of a generated set is printed nowhere else.
+  const std::string err = (dir_ / "stderr").string();
+  const std::string maze = Maze("empty.maze", EmptyRows());
+  const std::string set = (dir_ / "set").string();
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{maze}, std::vector<std::string>{"--generate", "2", "--out", set},
+        std::vector<std::string>{"--help"}}) {
+    std::vector<std::string> command{KESTRUNE_SIM};
+    command.insert(command.end(), args.begin(), args.end());
+    const test_support::ChildOutcome child =
+        test_support::RunChild(command, {.out = "/dev/full", .err = err});
+    EXPECT_EQ(child.status, 1) << args.front();
+    EXPECT_EQ(test_support::ReadBytes(err), "kestrune-sim: cannot write the output\n");
   }
 }
 
@@ -393,6 +415,32 @@ TEST_F(SimTest, JobsPrintWhatOneJobPrints) {
     EXPECT_TRUE(outcomes[k].lines == one.lines) << "jobs run " << k;
     EXPECT_EQ(outcomes[k].err, one.err);
     EXPECT_TRUE(maps[k] == maps[0]) << "jobs run " << k;
+  }
+}
+
+TEST_F(SimTest, JobsReadAMapTheBatchSavesWhenOneJobReadsIt) {
+  // A second run over a folder of mazes and the maps of the first: a.wei is
+  // read as a maze after a.maze's new map has replaced it.
+  const fs::path maps = dir_ / "maps";
+  fs::create_directories(maps);
+  std::vector<std::string> rows = EmptyRows();
+  rows[3][5] = '1';
+  const std::string maze = Maze("maps/a.maze", rows);
+  const std::string map = (maps / "a.wei").string();
+  std::vector<Outcome> outcomes;
+  std::vector<std::map<std::string, std::string>> files;
+  for (const char* jobs : {"1", "2", "4"}) {
+    test_support::WriteBytes(map, test_support::Fields(std::string(16, '1')) + "\r\n");
+    outcomes.push_back(Run({"--jobs", jobs, "--weights-dir", maps.string(), maze, map}));
+    files.push_back(Files(maps));
+  }
+  ASSERT_EQ(outcomes[0].lines.size(), 2u) << outcomes[0].err;
+  EXPECT_EQ(outcomes[0].lines[1].find("\"maze\":[\"1111111111111111\""), std::string::npos)
+      << "the earlier map was read";
+  for (std::size_t k = 1; k < outcomes.size(); ++k) {
+    EXPECT_EQ(outcomes[k].status, outcomes[0].status);
+    EXPECT_TRUE(outcomes[k].lines == outcomes[0].lines) << "jobs run " << k;
+    EXPECT_TRUE(files[k] == files[0]) << "jobs run " << k;
   }
 }
 

@@ -66,7 +66,7 @@ TEST(RunnerLimitsTest, EndlessOrHugeInputEndsWithAReadErrorInLittleMemory) {
     const Outcome outcome = RunLimited(dir, maze);
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.out, "");
-    EXPECT_EQ(outcome.err, "kestrune-sim: cannot read " + maze + ": " + maze +
+    EXPECT_EQ(outcome.err, "kestrune-sim: cannot read " + maze +
                                ": longer than 16777216 bytes, far more than a maze holds; "
                                "reading stopped after line 0\n");
     EXPECT_LT(outcome.max_resident_kib, kMaxResidentKiB);
