@@ -86,9 +86,12 @@ void OnTimer(Model& model, RunHost& host, std::uintptr_t id) {
 void ChangeStepInterval(Model& model, RunHost& host, std::uint32_t interval_ms) {
   model.StepIntervalMs = interval_ms;
   if (!StepTimerLive(model)) return;
-  // The same id replaces the running timer. A timer that cannot be re-armed
-  // keeps running at its old pace, so TimerId stays.
-  if (host.SetTimer(SOLVER_TIMER_ID, interval_ms) != 0) model.TimerId = SOLVER_TIMER_ID;
+  // The same id replaces the running timer, and the id answered is the
+  // timer's from then on, as at Start. A timer that cannot be re-armed keeps
+  // running at its old pace, so TimerId stays.
+  if (const std::uintptr_t id = host.SetTimer(SOLVER_TIMER_ID, interval_ms); id != 0) {
+    model.TimerId = id;
+  }
 }
 
 }  // namespace core

@@ -454,7 +454,14 @@ TEST_F(RunControllerTest, StepIntervalArmsStartAndTheSecondPassAndReArmsARunning
   EXPECT_EQ(SOLVER_TIMER_ID, model.TimerId);
   EXPECT_EQ(500u, model.StepIntervalMs);
 
+  // A re-arm answered with another id makes that id the run's timer, as
+  // Start takes the id it is given.
+  host.timer_answers.push_back(SOLVER_TIMER_ID + 7);
+  ChangeStepInterval(model, host, 300);
+  EXPECT_EQ(SOLVER_TIMER_ID + 7, model.TimerId);
+
   OnClickedStop(model, host);
+  EXPECT_EQ("KillTimer " + std::to_string(SOLVER_TIMER_ID + 7), host.calls.back());
   host.calls.clear();
   ChangeStepInterval(model, host, 250);
   EXPECT_TRUE(host.calls.empty()) << "no timer after Stop";
