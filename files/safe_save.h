@@ -17,7 +17,7 @@ struct SaveResult {
 };
 
 // Writes the file `path` with `write_content`, which sets up the writer and
-// inserts the rows; the writer's state is checked afterwards.
+// inserts the rows into memory; the file is then written from there.
 //
 // A regular file (or a new one) is written into a new file beside it, synced
 // to disk and renamed over it, so that a failure at any point leaves the old
@@ -32,8 +32,9 @@ struct SaveResult {
 // the target is a folder. One late failure comes after the file has been
 // replaced: the folder that holds it cannot be synced; the new content is
 // then in place but may not survive a crash, and that is reported as well.
-// `write_content` writes into memory before any file is touched; its
-// exceptions (lack of memory) propagate and leave every file as it was.
+// `write_content` runs before any file is written (an existing one is only
+// opened to see that the user may write it); its exceptions (lack of
+// memory) propagate and leave every file as it was.
 //
 // The new file is created exclusively (a name that exists, a link included,
 // is never used), written, given the old file's permissions and synced
