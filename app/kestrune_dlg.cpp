@@ -244,8 +244,10 @@ void CKestruneDlg::OnClickedPutObstacle() { core::ChooseMode(m_Model, core::Mode
 void CKestruneDlg::EditAt(CPoint point) {
   CRect client;
   GetClientRect(&client);
-  if (core::EditCellAt(m_Model, point.x, point.y, client.bottom - client.top))
+  if (core::EditCellAt(m_Model, point.x, point.y, client.bottom - client.top)) {
     m_Painter.InvalidateChanges(*this, m_Model);
+    DescribeCursorCell();  // the cell edited may be the cursor's
+  }
 }
 
 void CKestruneDlg::OnMouseMove(UINT nFlags, CPoint point) {
@@ -297,6 +299,7 @@ void CKestruneDlg::OnDropFiles(HDROP hDropInfo) {
 void CKestruneDlg::OnClickedStart() {
   DialogRunHost host(*this);
   core::OnClickedStart(m_Model, host);
+  DescribeCursorCell();  // the robot is back on the start
 }
 
 void CKestruneDlg::OnClickedStop() {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/kestrune_dlg.h"
+#include "core/run_controller.h"
 #include "platform/testing/answer.h"
 #include "platform/testing/desktop.h"
 #include "platform/testing/dialogs.h"
@@ -147,7 +148,33 @@ TEST_F(BoardKeyboardTest, AssistiveTechnologyIsToldTheCellAndWhatItHolds) {
   EXPECT_EQ(Description(), "row 15, column 0: start, robot");
 }
 
-TEST_F(BoardKeyboardTest, TheCursorIsAFrameThatHidesNothingInTheCell) {
+// What the cursor's cell holds changes by the mouse and by Start as well
+// as by the keyboard and the ticks.
+TEST_F(BoardKeyboardTest, TheCellsDescriptionFollowsAClickAndStart) {
+  ASSERT_TRUE(TabToBoard());
+  Press(Key::Right, 3);
+  Press(Key::Down, 2);
+  ASSERT_EQ(Description(), "row 2, column 3: empty");
+  // The board starts right of the strip of controls; its cells are of 30 pixels.
+  platform::seams::MouseDown(dlg_, core::PANEL_WIDTH + 3 * 30 + 15, 2 * 30 + 15);
+  platform::seams::MouseUp(dlg_, core::PANEL_WIDTH + 3 * 30 + 15, 2 * 30 + 15);
+  EXPECT_EQ(Description(), "row 2, column 3: obstacle");
+
+  // The robot leaves the start for three ticks, the cursor waits there, and
+  // Start brings the robot back; no tick comes to tell it.
+  platform::seams::ClickControl(dlg_, IDC_START);
+  for (int tick = 0; tick < 3; ++tick) platform::seams::DeliverTimer(dlg_, core::SOLVER_TIMER_ID);
+  platform::seams::ClickControl(dlg_, IDC_STOP);
+  ASSERT_TRUE(TabToBoard());
+  Press(Key::Home);
+  Press(Key::Down, 13);
+  ASSERT_EQ(Description(), "row 15, column 0: start");
+  platform::seams::ClickControl(dlg_, IDC_START);
+  EXPECT_EQ(Description(), "row 15, column 0: start, robot");
+  platform::seams::ClickControl(dlg_, IDC_STOP);
+}
+
+TEST_F(BoardKeyboardTest, TheCursorIsAFrameThatHidesNoObstacle) {
   ASSERT_TRUE(TabToBoard());
   Press(Key::Right, 2);
   Press(Key::Down, 2);
