@@ -69,9 +69,10 @@ class BoardPainter {
   // path from (none on cells under 14 device pixels). Between BeginDraw and
   // EndDraw of the off-screen target; nothing without one.
   void DrawMap(CWnd& wnd, const core::Model& model);
-  // The keyboard's cell cursor, when there is one: a red frame along the
-  // cell's edges, inside the margin that the start, goal, obstacle and robot
-  // leave, so it hides none of them. Between BeginDraw and EndDraw of the
+  // The keyboard's cell cursor, when there is one: a red frame two pixels
+  // wide along the inside of the cell's edges, in the margin that obstacles
+  // and the robot leave; it covers the outermost pixel of the start and goal
+  // squares, which keep only one. Between BeginDraw and EndDraw of the
   // off-screen target; nothing without one.
   void DrawCursor(CWnd& wnd);
 
