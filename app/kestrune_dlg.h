@@ -93,8 +93,8 @@ class CKestruneDlg : public CDialogEx {
   // The map option and the speed as the settings keep them.
   void LoadViewSettings();
 
-  // Declared first, so destroyed last: the seven drawing objects go after the
-  // buttons, the icon and the model.
+  // Declared first, so destroyed last: the painter's drawing objects go after
+  // the buttons, the icon and the model.
   render::BoardPainter m_Painter;
   core::Model m_Model{};
   HICON m_AppIcon;

@@ -32,6 +32,14 @@ class RandomMazeTest : public ::testing::Test {
 };
 
 TEST_F(RandomMazeTest, EveryPressReplacesTheMazeByAnotherCorridorMaze) {
+  // A map learnt in a few ticks, which no press may touch.
+  const core::Grid unexplored = dlg_.GetModel().WeightGrid;
+  platform::seams::ClickControl(dlg_, IDC_START);
+  for (int tick = 0; tick < 5; ++tick) platform::seams::DeliverTimer(dlg_, core::SOLVER_TIMER_ID);
+  platform::seams::ClickControl(dlg_, IDC_STOP);
+  const core::Grid map = dlg_.GetModel().WeightGrid;
+  ASSERT_NE(map, unexplored) << "the ticks left a map";
+
   std::vector<core::Grid> mazes{Maze()};
   platform::seams::InvalidationRecorder invalidations;
   for (int press = 1; press <= 5; ++press) {
@@ -54,8 +62,7 @@ TEST_F(RandomMazeTest, EveryPressReplacesTheMazeByAnotherCorridorMaze) {
     EXPECT_TRUE(records[0].whole_client);
     EXPECT_EQ(records[0].erase, TRUE) << "repainted as a load is";
   }
-  EXPECT_EQ(dlg_.GetModel().WeightGrid[core::CellIndex({0, 0})], core::CELL_OPEN)
-      << "the robot's map is not touched";
+  EXPECT_EQ(dlg_.GetModel().WeightGrid, map) << "the robot's map is not touched";
 }
 
 TEST_F(RandomMazeTest, DisabledDuringARunAndEnabledByStopOrTheEndOfTheRun) {

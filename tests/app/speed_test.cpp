@@ -148,15 +148,15 @@ TEST_F(SpeedTest, StartTheSecondPassAndEveryChoiceDuringARunUseThePaceChosen) {
 TEST(SpeedRealTimer, TicksComeAboutFourTimesAsOftenAtFourfold) {
   CKestruneDlg dlg;
   platform::seams::ScopedDialog shown(dlg);
-  platform::seams::InvalidationRecorder invalidations;
+  // A tick on the empty board is one step of the robot, the newest of its
+  // trail.
   std::size_t ticks = 0;
   auto per_tick = [&](std::size_t count) {
-    ticks = 0;
-    invalidations.Take();
+    const std::size_t before = dlg.GetModel().RobotTrail.Size();
     const auto start = std::chrono::steady_clock::now();
     const bool came = platform::seams::ProcessEventsUntil(
         [&] {
-          ticks += invalidations.Take().size();
+          ticks = dlg.GetModel().RobotTrail.Size() - before;
           return ticks >= count;
         },
         30s);

@@ -39,9 +39,7 @@ constexpr int kDevicePixels = 2;
 constexpr int kDevicePixels = 1;
 #endif
 
-namespace seam = platform::seams;
 namespace seams = platform::seams;
-namespace testing_ = platform::seams;
 using core::Cell;
 using render::BoardDamage;
 using render::BoardPicture;
@@ -175,27 +173,27 @@ END_MESSAGE_MAP()
 class ScreenDuringARun : public ::testing::Test {
  protected:
   void SetUp() override {
-    seam::ResetDrawing();
+    seams::ResetDrawing();
     ResizeBoth(160 + 250, 250);  // fractional cells: 15.625 pixels
     seams::PaintPending(m_dlg);
   }
-  void TearDown() override { seam::ResetDrawing(); }
+  void TearDown() override { seams::ResetDrawing(); }
 
   void ResizeBoth(int width, int height) {
-    testing_::ResizeClient(m_dlg, width, height);
-    testing_::ResizeClient(m_fresh, width, height);
+    seams::ResizeClient(m_dlg, width, height);
+    seams::ResizeClient(m_fresh, width, height);
   }
 
   // Empty when the screen shows what a full composition of the model shows,
   // else where it does not.
   std::string Mismatch(const std::string& when) {
-    const testing_::Image shown = seams::GrabShown(m_dlg);
+    const seams::Image shown = seams::GrabShown(m_dlg);
     m_fresh.model = m_dlg.model;
     m_fresh.painter.SetShowMap(m_dlg.painter.ShowMap());
     m_fresh.painter.SetCursorCell(m_dlg.painter.CursorCell());
     m_fresh.painter.DropComposition();
-    const testing_::Image fresh = testing_::GrabClient(m_fresh);
-    const testing_::WindowInfo window = testing_::Window(m_dlg);
+    const seams::Image fresh = seams::GrabClient(m_fresh);
+    const seams::WindowInfo window = seams::Window(m_dlg);
     if (shown.width != window.client_width * kDevicePixels ||
         shown.height != window.client_height * kDevicePixels) {
       return when + ": the screen shows " + std::to_string(shown.width) + " x " +
@@ -224,12 +222,12 @@ class ScreenDuringARun : public ::testing::Test {
   // Puts `maze` with edits, then runs both passes to the end; the first
   // step at which the screen was wrong, or empty.
   std::string RunAndCompare(const core::Grid& maze) {
-    const int cell = testing_::Window(m_dlg).client_height / core::GRID_SIZE;
+    const int cell = seams::Window(m_dlg).client_height / core::GRID_SIZE;
     for (std::int32_t x = 0; x < core::GRID_SIZE; ++x) {
       for (std::int32_t y = 0; y < core::GRID_SIZE; ++y) {
         if (maze[core::CellIndex({x, y})] != core::CELL_OBSTACLE) continue;
         if (core::EditCellAt(m_dlg.model, core::PANEL_WIDTH + x * cell + 1, y * cell + 1,
-                             testing_::Window(m_dlg).client_height)) {
+                             seams::Window(m_dlg).client_height)) {
           m_dlg.painter.InvalidateChanges(m_dlg, m_dlg.model);
         }
       }
@@ -253,8 +251,8 @@ class ScreenDuringARun : public ::testing::Test {
 
   CDamageDlg m_dlg;
   CDamageDlg m_fresh;
-  testing_::ScopedDialog m_shown{m_dlg};
-  testing_::ScopedDialog m_freshShown{m_fresh};
+  seams::ScopedDialog m_shown{m_dlg};
+  seams::ScopedDialog m_freshShown{m_fresh};
 };
 
 TEST_F(ScreenDuringARun, EveryStepShowsWhatAFullCompositionShows) {
@@ -264,11 +262,11 @@ TEST_F(ScreenDuringARun, EveryStepShowsWhatAFullCompositionShows) {
   // A size change, a lost device and a clear each make the whole board anew.
   ResizeBoth(160 + 320, 320);
   EXPECT_EQ(Mismatch("after a size change"), "");
-  seam::ResetDrawing();
-  seam::SetNextDCEndDrawResult(D2DERR_RECREATE_TARGET);
+  seams::ResetDrawing();
+  seams::SetNextDCEndDrawResult(D2DERR_RECREATE_TARGET);
   m_dlg.InvalidateRect(nullptr, FALSE);
   seams::PaintPending(m_dlg);  // the lost device's repaint too
-  EXPECT_EQ(seam::CreationCount(seam::DrawingKind::BitmapRenderTarget), 1)
+  EXPECT_EQ(seams::CreationCount(seams::DrawingKind::BitmapRenderTarget), 1)
       << "the repaint after the lost device made the targets anew";
   EXPECT_EQ(Mismatch("after a lost device"), "");
   core::ResetGrids(m_dlg.model);
@@ -291,7 +289,7 @@ TEST_F(ScreenDuringARun, WithTheRobotsMapShownEveryStepShowsAFullComposition) {
 TEST_F(ScreenDuringARun, AWrongDamageRectangleIsSeenOnTheScreen) {
   // Each cell's rectangle moved one cell to the right: the screen keeps the
   // robot's old disc.
-  const int cell = testing_::Window(m_dlg).client_height / core::GRID_SIZE;
+  const int cell = seams::Window(m_dlg).client_height / core::GRID_SIZE;
   const seams::InvalidationDistortion wrong([cell](const RECT& r) {
     return RECT{r.left + cell, r.top, r.right + cell, r.bottom};
   });

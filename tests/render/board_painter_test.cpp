@@ -223,7 +223,7 @@ TEST_F(BoardPainterTest, ADeviceLossDropsOnlyTheWindowTargetAndAsksForAnErasingR
   }
 }
 
-TEST_F(BoardPainterTest, EverySizeReplacesAllSevenAndLeaksNone) {
+TEST_F(BoardPainterTest, EverySizeReplacesEveryObjectAndLeaksNone) {
   seam::ScopedDialog shown(m_dlg);
   seam::InvalidationRecorder recorder;
   seam::ResetDrawing();
