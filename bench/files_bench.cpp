@@ -2,14 +2,13 @@
 // over a set of random mazes.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>  // getpid
-
 #include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "bench/mazes.h"
+#include "bench/scratch_folder.h"
 #include "files/maze_file.h"
 #include "tools/sim.h"
 
@@ -17,29 +16,40 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path ScratchFolder() {
-  const fs::path dir = fs::temp_directory_path() / ("kestrune-bench-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  return dir;
+// The files of these benchmarks, in one folder made at first use and removed
+// at exit.
+const fs::path& Scratch() {
+  static const bench::ScratchFolder folder("kestrune-bench-");
+  return folder.path();
 }
 
 void BM_SaveMaze(benchmark::State& state) {
-  const std::string path = (ScratchFolder() / "save.maze").string();
+  const std::string path = (Scratch() / "save.maze").string();
   const core::Grid maze = bench::SerpentineMaze();
   for (auto _ : state) {
     const files::SaveResult saved = files::SaveMazeFile(maze, path);
-    if (!saved.ok) state.SkipWithError(saved.error.c_str());
+    if (!saved.ok) {
+      state.SkipWithError(saved.error.c_str());
+      break;
+    }
   }
 }
 BENCHMARK(BM_SaveMaze);
 
 void BM_LoadMaze(benchmark::State& state) {
-  const std::string path = (ScratchFolder() / "load.maze").string();
-  if (!files::SaveMazeFile(bench::SerpentineMaze(), path).ok) state.SkipWithError("cannot save");
+  const std::string path = (Scratch() / "load.maze").string();
+  const files::SaveResult saved = files::SaveMazeFile(bench::SerpentineMaze(), path);
+  if (!saved.ok) {
+    state.SkipWithError(saved.error.c_str());
+    return;
+  }
   core::Grid maze{};
   for (auto _ : state) {
     const files::LoadResult loaded = files::LoadMazeFile(maze, path);
-    if (!loaded.opened) state.SkipWithError(loaded.open_error.c_str());
+    if (!loaded.opened) {
+      state.SkipWithError(loaded.open_error.c_str());
+      break;
+    }
     benchmark::DoNotOptimize(maze);
   }
 }
@@ -48,13 +58,18 @@ BENCHMARK(BM_LoadMaze);
 // Mazes per second through the runner: load, two passes, the JSON line,
 // over random mazes whose goal can be reached.
 void BM_RunnerThroughput(benchmark::State& state) {
-  const fs::path dir = ScratchFolder() / "random";
+  const fs::path dir = Scratch() / "random";
   fs::create_directories(dir);
   std::mt19937 random(20261221);
   std::vector<std::string> paths;
   for (int i = 0; i < 200; ++i) {
     paths.push_back((dir / ("maze" + std::to_string(i) + ".maze")).string());
-    files::SaveMazeFile(bench::RandomSolvableMaze(random, 0.25), paths.back());
+    const files::SaveResult saved =
+        files::SaveMazeFile(bench::RandomSolvableMaze(random, 0.25), paths.back());
+    if (!saved.ok) {
+      state.SkipWithError(saved.error.c_str());
+      return;
+    }
   }
   std::size_t next = 0;
   for (auto _ : state) {

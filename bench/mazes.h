@@ -11,8 +11,9 @@
 namespace bench {
 
 // Walls in the odd columns 1 to 13 with one gap each, alternately at the top
-// and at the bottom: the distances must wind left and up against the order of
-// the relaxation sweeps, which makes it sweep the most.
+// and at the bottom: the distances must wind left and up through every
+// column, the longest winding path, and the worst case for the row sweeps the
+// relaxation once was.
 inline core::Grid SerpentineMaze() {
   core::Grid maze;
   maze.fill(core::CELL_OPEN);

@@ -2,13 +2,11 @@
 // mazes, on one thread and on every processor the process may use.
 #include <benchmark/benchmark.h>
 
-#include <time.h>    // clock_gettime
-#include <unistd.h>  // getpid
+#include <time.h>  // clock_gettime
 
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
-#include <filesystem>
 #include <fstream>
 #include <latch>
 #include <ostream>
@@ -17,11 +15,10 @@
 #include <thread>
 #include <vector>
 
+#include "bench/scratch_folder.h"
 #include "core/maze_generator.h"
 #include "tools/batch.h"
 #include "tools/generate.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -41,9 +38,7 @@ class DiscardingBuffer final : public std::streambuf {
 // most of a minute.
 class MazeSet {
  public:
-  MazeSet()
-      : dir_(fs::temp_directory_path() / ("kestrune-runner-bench-" + std::to_string(::getpid()))) {
-    fs::create_directories(dir_);
+  MazeSet() {
     for (std::uint32_t i = 1; i <= MAZES; ++i) {
       const core::Grid maze = core::GenerateMaze(
           core::MazeKind::Scatter, sim::MazeSeed(SET_SEED, i), core::DEFAULT_SCATTER_DENSITY);
@@ -55,20 +50,14 @@ class MazeSet {
         }
         text += "\r\n";
       }
-      paths_.push_back((dir_ / sim::MazeFileName(i, MAZES)).string());
+      paths_.push_back((dir_.path() / sim::MazeFileName(i, MAZES)).string());
       std::ofstream(paths_.back(), std::ios::binary) << text;
     }
-  }
-  MazeSet(const MazeSet&) = delete;
-  MazeSet& operator=(const MazeSet&) = delete;
-  ~MazeSet() {
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
   }
   const std::vector<std::string>& paths() const { return paths_; }
 
  private:
-  fs::path dir_;
+  bench::ScratchFolder dir_{"kestrune-runner-bench-"};
   std::vector<std::string> paths_;
 };
 

@@ -4,10 +4,13 @@
 #   cmake -DSOURCE_DIR=<project root> -P CheckIncludes.cmake
 #
 # Each folder may include the project headers of the folders it lists (and
-# a header beside the file, named without a folder); only platform/ and its
-# tests include Qt. Private headers of the platform layer
-# (platform/private/, platform/testing/private/) are the layer's own; its
-# test seams (platform/testing/) are for tests and benchmarks only.
+# a header beside the file, named without a folder); a project header is
+# one whose first folder is one of the project's, whether it is written in
+# quotes or in angle brackets. Only platform/ and its tests include Qt,
+# however its headers are written (<QString>, <QtCore/QString>). Private
+# headers of the platform layer (platform/private/, platform/testing/private/)
+# are the layer's own; its test seams (platform/testing/) are for tests and
+# benchmarks only.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -22,30 +25,41 @@ set(allowed_tests "tests;core;csv;files;platform;render;app;tools;kestrune")
 set(allowed_bench "bench;tests;core;csv;files;platform;render;app;tools;kestrune")
 set(allowed_fuzz "fuzz;tests;core;csv;files;tools")
 
+# The project's own first folders: the code's, and the generated kestrune/.
+set(project_folders core csv files platform render app tools tests bench fuzz)
+set(project_tops ${project_folders} kestrune)
+
 set(failures "")
-foreach(folder core csv files platform render app tools tests bench fuzz)
+foreach(folder IN LISTS project_folders)
   file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR}
        ${SOURCE_DIR}/${folder}/*.h ${SOURCE_DIR}/${folder}/*.cpp)
   foreach(source IN LISTS sources)
     file(STRINGS ${SOURCE_DIR}/${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
     foreach(line IN LISTS includes)
       string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]*)[>\"].*" "\\1" header "${line}")
-      if(line MATCHES "include[ \t]*<(Q[A-Za-z]*|qt[a-z]*/.*)>")
+      if(line MATCHES "include[ \t]*<(Q[A-Za-z]*|Qt[A-Za-z]*/.*|qt[a-z]*/.*)>")
         if(NOT source MATCHES "^(platform|tests/platform)/")
           list(APPEND failures "${source}: Qt is included only in platform/: <${header}>")
         endif()
         continue()
       endif()
-      if(NOT line MATCHES "include[ \t]*\"" OR NOT header MATCHES "/")
+      if(NOT header MATCHES "/")
         continue()
       endif()
       string(REGEX MATCH "^[^/]+" top "${header}")
+      if(line MATCHES "include[ \t]*\"")
+        set(spelt "\"${header}\"")
+      elseif(top IN_LIST project_tops)
+        set(spelt "<${header}>")
+      else()
+        continue()
+      endif()
       if(NOT top IN_LIST allowed_${folder})
-        list(APPEND failures "${source}: ${folder}/ may not include \"${header}\"")
+        list(APPEND failures "${source}: ${folder}/ may not include ${spelt}")
       elseif(header MATCHES "^platform/(testing/)?private/" AND NOT source MATCHES "^(platform/|tests/platform/)")
-        list(APPEND failures "${source}: \"${header}\" is private to platform/")
+        list(APPEND failures "${source}: ${spelt} is private to platform/")
       elseif(header MATCHES "^platform/testing/" AND NOT folder MATCHES "^(platform|tests|bench)$")
-        list(APPEND failures "${source}: the test seams \"${header}\" are for tests and benchmarks")
+        list(APPEND failures "${source}: the test seams ${spelt} are for tests and benchmarks")
       endif()
     endforeach()
   endforeach()

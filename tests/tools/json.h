@@ -37,8 +37,8 @@ class Parser {
  public:
   explicit Parser(const std::string& text) : text_(text) {}
 
-  // Parses one value that must fill the whole text; keys keep their order in
-  // `keys` of every object, so tests can check it.
+  // Parses one value that must fill the whole text; the keys of the top-level
+  // object keep their order in `top_level_keys`, so tests can check it.
   Value ParseDocument() {
     Value v = ParseValue();
     SkipSpace();
