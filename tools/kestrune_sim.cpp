@@ -45,7 +45,8 @@ constexpr const char* USAGE =
     "\n"
     "Exit status: 0 when every maze was completed (or the set was written),\n"
     "2 when a run reached the tick limit, 1 when a file could not be read or\n"
-    "written or an argument is wrong.\n";
+    "written, a folder could not be made, the output could not be written or\n"
+    "an argument is wrong.\n";
 
 int UsageError(const std::string& message) {
   std::cerr << "kestrune-sim: " << message << "\n" << USAGE;
