@@ -1,5 +1,6 @@
 // The program entry without a window system: the options that name one are
-// taken as Qt takes them. Each case runs the entry probe in a process of its own, with no
+// taken as Qt takes them, and an error at start-up ends the process with
+// status 1. Each case runs the entry probe in a process of its own, with no
 // display in its environment.
 #include <gtest/gtest.h>
 
@@ -51,6 +52,12 @@ TEST(Entry, APlatformOnTheCommandLineIsTakenAsQtTakesIt) {
     EXPECT_EQ(outcome.status, 0) << c.args[0] << ' ' << c.args[1] << '\n' << outcome.err;
     EXPECT_EQ(outcome.out, c.left) << c.args[0] << ' ' << c.args[1];
   }
+}
+
+TEST(Entry, AnErrorWithoutADisplayEndsWithStatus1) {
+  const Outcome outcome = RunWithoutDisplay({"throw"});
+  EXPECT_EQ(outcome.status, 1) << "not a crash";
+  EXPECT_EQ(outcome.err, "The probe could not start.\n");
 }
 
 }  // namespace
