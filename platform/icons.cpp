@@ -184,7 +184,7 @@ HICON LoadIconW(HINSTANCE instance, LPCWSTR name) {
   const auto value = reinterpret_cast<std::uintptr_t>(name);
   if (instance != kModule || value > 0xFFFFu) return nullptr;  // only numbered resources exist
   const auto id = static_cast<UINT>(value);
-  // Loaded icons are shared and live as long as the process.
+  // Loaded icons are shared and live as long as the Qt application.
   static std::map<UINT, std::unique_ptr<HICON__>>& loaded = *[] {
     static std::map<UINT, std::unique_ptr<HICON__>> icons;
     // Pixmaps cannot outlive the Qt application: they go with it.
