@@ -211,7 +211,13 @@ class RenderTarget : public Counted<Interface, kKind> {
     return S_OK;
   }
 
-  HRESULT CreateCompatibleRenderTarget(ID2D1BitmapRenderTarget** bitmapRenderTarget) override;
+  using ID2D1RenderTarget::CreateCompatibleRenderTarget;
+
+  HRESULT CreateCompatibleRenderTarget(const D2D1_SIZE_F* desiredSize,
+                                       const D2D1_SIZE_U* desiredPixelSize,
+                                       const D2D1_PIXEL_FORMAT* desiredFormat,
+                                       D2D1_COMPATIBLE_RENDER_TARGET_OPTIONS options,
+                                       ID2D1BitmapRenderTarget** bitmapRenderTarget) override;
 
   void DrawLine(D2D1_POINT_2F point0, D2D1_POINT_2F point1, ID2D1Brush* brush, float strokeWidth,
                 ID2D1StrokeStyle* strokeStyle) override {
@@ -562,11 +568,17 @@ class BitmapRenderTarget final
 
 template <class Interface, Kind kKind>
 HRESULT RenderTarget<Interface, kKind>::CreateCompatibleRenderTarget(
+    const D2D1_SIZE_F* desiredSize, const D2D1_SIZE_U* desiredPixelSize,
+    const D2D1_PIXEL_FORMAT* desiredFormat, D2D1_COMPATIBLE_RENDER_TARGET_OPTIONS options,
     ID2D1BitmapRenderTarget** bitmapRenderTarget) {
   if (bitmapRenderTarget == nullptr) {
     return E_INVALIDARG;
   }
   *bitmapRenderTarget = nullptr;
+  if (desiredSize != nullptr || desiredPixelSize != nullptr || desiredFormat != nullptr ||
+      options != D2D1_COMPATIBLE_RENDER_TARGET_OPTIONS_NONE) {
+    return E_NOTIMPL;
+  }
   if (const HRESULT hr = ArrangedFailure(Kind::BitmapRenderTarget, bitmapRenderTarget);
       FAILED(hr)) {
     return hr;

@@ -23,7 +23,7 @@ inline constexpr HRESULT D2DERR_PUSH_POP_UNBALANCED = static_cast<HRESULT>(0x889
 
 // ---------------------------------------------------------------------------
 // Constants. Only the values the program uses are offered; a call given any
-// other value fails with E_INVALIDARG.
+// other value fails with E_INVALIDARG (CreateCompatibleRenderTarget: E_NOTIMPL).
 
 enum D2D1_FACTORY_TYPE : std::uint32_t { D2D1_FACTORY_TYPE_SINGLE_THREADED = 0 };
 enum D2D1_DEBUG_LEVEL : std::uint32_t { D2D1_DEBUG_LEVEL_NONE = 0 };
@@ -174,8 +174,19 @@ class ID2D1RenderTarget : public IUnknown {
   }
   // An off-screen target of this target's size, pixel density and format.
   // A target of no area (a window bound to 0 x 0, as when iconic) is made
-  // all the same: it draws nothing and its bitmap is empty.
-  virtual HRESULT CreateCompatibleRenderTarget(ID2D1BitmapRenderTarget** bitmapRenderTarget) = 0;
+  // all the same: it draws nothing and its bitmap is empty. The program asks
+  // for no size, pixel size or format of its own and no options: anything
+  // but nulls and D2D1_COMPATIBLE_RENDER_TARGET_OPTIONS_NONE fails with
+  // E_NOTIMPL.
+  virtual HRESULT CreateCompatibleRenderTarget(const D2D1_SIZE_F* desiredSize,
+                                               const D2D1_SIZE_U* desiredPixelSize,
+                                               const D2D1_PIXEL_FORMAT* desiredFormat,
+                                               D2D1_COMPATIBLE_RENDER_TARGET_OPTIONS options,
+                                               ID2D1BitmapRenderTarget** bitmapRenderTarget) = 0;
+  HRESULT CreateCompatibleRenderTarget(ID2D1BitmapRenderTarget** bitmapRenderTarget) {
+    return CreateCompatibleRenderTarget(
+        nullptr, nullptr, nullptr, D2D1_COMPATIBLE_RENDER_TARGET_OPTIONS_NONE, bitmapRenderTarget);
+  }
 
   // A line with flat ends, `strokeWidth` wide; `strokeStyle` must be null.
   virtual void DrawLine(D2D1_POINT_2F point0, D2D1_POINT_2F point1, ID2D1Brush* brush,

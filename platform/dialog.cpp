@@ -550,7 +550,7 @@ bool DialogAccess::Create(CDialog& dialog) {
 void DialogAccess::Destroy(CDialog& dialog) {
   if (!dialog.m_window) return;
   DialogWindow& window = *dialog.m_window;
-  for (auto& [id, timer] : window.Handle().timers) timer->stop();
+  window.Handle().destroying = true;
   window.Handle().Send(WM_DESTROY, 0, 0);
   for (const auto& control : window.Controls()) {
     if (control->wnd != nullptr) control->wnd->m_hWnd = nullptr;

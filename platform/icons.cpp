@@ -13,6 +13,7 @@
 #include <QStyleOption>
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <utility>
@@ -31,12 +32,14 @@ HINSTANCE__* const kModule = reinterpret_cast<HINSTANCE__*>(std::uintptr_t{0x400
 
 // An icon group that decodes an image only when a size is first asked for:
 // the directory is read at once, each image at its first use. The image
-// chosen for a size is the smallest at least as large, else the largest.
+// chosen for a size is the smallest at least as large, else the largest;
+// among images of the same size, the one with the most bits per pixel.
 class IcoEngine final : public QIconEngine {
  public:
   struct Entry {
     QSize size;
-    QPixmap pixmap;  // null until decoded
+    unsigned depth = 0;  // bits per pixel
+    QPixmap pixmap;      // null until decoded
     bool decoded = false;
   };
 
@@ -63,7 +66,16 @@ class IcoEngine final : public QIconEngine {
       if (offset > bytes.size() || length > bytes.size() - offset) return nullptr;
       const int width = bytes[at] == 0 ? 256 : bytes[at];
       const int height = bytes[at + 1] == 0 ? 256 : bytes[at + 1];
-      entries.push_back(Entry{QSize(width, height), QPixmap(), false});
+      // A directory may leave the depth to the image: a PNG image is always
+      // read as 32 bits, a bitmap says in its header.
+      unsigned depth = u16(at + 6);
+      if (depth == 0 && length >= 16) {
+        static constexpr unsigned char kPng[] = {0x89, 'P', 'N', 'G'};
+        depth = std::equal(std::begin(kPng), std::end(kPng), bytes.subspan(offset).begin())
+                    ? 32
+                    : u16(offset + 14);
+      }
+      entries.push_back(Entry{QSize(width, height), depth, QPixmap(), false});
     }
     return std::make_unique<IcoEngine>(QByteArray(reinterpret_cast<const char*>(bytes.data()),
                                                   static_cast<qsizetype>(bytes.size())),
@@ -101,7 +113,8 @@ class IcoEngine final : public QIconEngine {
 
   QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
     QList<QSize> sizes;
-    for (const Entry& entry : m_entries) sizes.push_back(entry.size);
+    for (const Entry& entry : m_entries)
+      if (!sizes.contains(entry.size)) sizes.push_back(entry.size);
     return sizes;
   }
 
@@ -121,6 +134,10 @@ class IcoEngine final : public QIconEngine {
       const int wanted = area(size);
       const int a = area(best->size);
       const int b = area(entry.size);
+      if (a == b) {
+        if (entry.depth > best->depth) best = &entry;
+        continue;
+      }
       const int chosen = std::min(a, b) >= wanted ? std::min(a, b) : std::max(a, b);
       if (chosen != a) best = &entry;
     }
@@ -167,7 +184,7 @@ HICON LoadIconW(HINSTANCE instance, LPCWSTR name) {
   const auto value = reinterpret_cast<std::uintptr_t>(name);
   if (instance != kModule || value > 0xFFFFu) return nullptr;  // only numbered resources exist
   const auto id = static_cast<UINT>(value);
-  // Loaded icons are shared and live as long as the process.
+  // Loaded icons are shared and live as long as the Qt application.
   static std::map<UINT, std::unique_ptr<HICON__>>& loaded = *[] {
     static std::map<UINT, std::unique_ptr<HICON__>> icons;
     // Pixmaps cannot outlive the Qt application: they go with it.

@@ -16,7 +16,7 @@ inline LPCWSTR MAKEINTRESOURCEW(WORD id) {
 
 // The icon group `name` (a MAKEINTRESOURCEW number) of `instance`; null when
 // there is no such icon or it cannot be decoded. Icons are shared: the same
-// resource gives the same handle, which lives as long as the process.
+// resource gives the same handle, which lives as long as the Qt application.
 HICON LoadIconW(HINSTANCE instance, LPCWSTR name);
 
 // SM_CXICON and SM_CYICON: the size DrawIcon draws at (32); 0 for any other index.

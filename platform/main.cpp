@@ -20,8 +20,10 @@ bool HasWindowSystem(int argc, char** argv) {
   for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
     if (!qEnvironmentVariableIsEmpty(name)) return true;
   }
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "-platform") == 0) return true;
+  // As Qt reads it: "-platform NAME" or "--platform NAME", never without a name.
+  for (int i = 1; i + 1 < argc; ++i) {
+    const char* option = argv[i][0] == '-' && argv[i][1] == '-' ? argv[i] + 1 : argv[i];
+    if (std::strcmp(option, "-platform") == 0) return true;
   }
   return false;
 }

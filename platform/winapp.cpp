@@ -100,7 +100,8 @@ std::string WhatOf(std::exception_ptr error) {
   platform::HandlersStopped() = true;
   std::fprintf(stderr, "%s\n", text.c_str());
   std::fflush(stderr);
-  if (QApplication::instance() != nullptr) {
+  // Without a window system there is a QCoreApplication only: no box can be made.
+  if (qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) {
     QMessageBox box(QMessageBox::Critical, QApplication::applicationName(),
                     QString::fromStdString(text), QMessageBox::Ok);
     box.exec();

@@ -180,8 +180,9 @@ UINT_PTR CWnd::StartTimer(UINT_PTR id, UINT elapse_ms, void* callback) {
   if (!timer) {
     timer = std::make_unique<QTimer>();
     HWND hwnd = m_hWnd;
-    QObject::connect(timer.get(), &QTimer::timeout, widget,
-                     [hwnd, id] { hwnd->Deliver(WM_TIMER, id, 0); });
+    QObject::connect(timer.get(), &QTimer::timeout, widget, [hwnd, id] {
+      if (!hwnd->destroying) hwnd->Deliver(WM_TIMER, id, 0);
+    });
   }
   timer->start(static_cast<int>(std::max(elapse_ms, kTimerMinimumMs)));
   return id;

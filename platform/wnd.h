@@ -264,6 +264,8 @@ class CWnd : public CCmdTarget {
   // A repeating timer that delivers WM_TIMER with `id` every `elapse_ms`.
   // Only message timers exist here: a non-null `callback` is refused. Returns
   // `id`, or 0 when no timer could be made. The same id again replaces it.
+  // A window's timers exist until it is gone: KillTimer in WM_DESTROY finds
+  // them, though none delivers WM_TIMER once WM_DESTROY is sent.
   UINT_PTR SetTimer(UINT_PTR id, UINT elapse_ms, void* callback);
   BOOL KillTimer(UINT_PTR id);
 

@@ -39,6 +39,9 @@ struct HWND__ {
   HDC__* paint = nullptr;               // the context of the paint in progress
   HICON icons[2] = {nullptr, nullptr};  // ICON_SMALL, ICON_BIG
   std::map<UINT_PTR, std::unique_ptr<QTimer>> timers;
+  // Set as WM_DESTROY is sent: the timers still exist for KillTimer, but
+  // deliver no WM_TIMER any more, and go with the window.
+  bool destroying = false;
 
   // The window of a widget made by the layer; null for any other widget.
   static HWND__* Of(const QWidget* widget);

@@ -6,14 +6,8 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
-#include <QFontMetrics>
 #include <QMimeData>
-#include <QPushButton>
-#include <QStyle>
-#include <QTest>
 #include <QUrl>
-
-#include <stdexcept>
 
 #include "platform/testing/private/access.h"
 

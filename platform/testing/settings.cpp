@@ -12,14 +12,14 @@ constexpr const char* kConfigHome = "XDG_CONFIG_HOME";
 
 ScopedConfigFolder::ScopedConfigFolder(const std::string& folder) {
   const char* previous = std::getenv(kConfigHome);
-  had_ = previous != nullptr;
-  if (had_) previous_ = previous;
+  m_had = previous != nullptr;
+  if (m_had) m_previous = previous;
   ::setenv(kConfigHome, folder.c_str(), 1);
 }
 
 ScopedConfigFolder::~ScopedConfigFolder() {
-  if (had_) {
-    ::setenv(kConfigHome, previous_.c_str(), 1);
+  if (m_had) {
+    ::setenv(kConfigHome, m_previous.c_str(), 1);
   } else {
     ::unsetenv(kConfigHome);
   }

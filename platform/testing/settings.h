@@ -18,8 +18,8 @@ class ScopedConfigFolder {
   ScopedConfigFolder& operator=(const ScopedConfigFolder&) = delete;
 
  private:
-  bool had_;
-  std::string previous_;
+  bool m_had;
+  std::string m_previous;
 };
 
 // The file the profile calls of `app` read and write now.

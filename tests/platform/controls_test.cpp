@@ -64,6 +64,7 @@ class CControlsDlg : public CDialogEx {
   CButton two;
   CButton check;
   CComboBox list;
+  bool fill_list = true;  // Red, Green and Blue, Green selected; else empty
 
   // The log since the last call.
   std::vector<std::string> Take() { return std::exchange(log, {}); }
@@ -79,8 +80,10 @@ class CControlsDlg : public CDialogEx {
   BOOL OnInitDialog() override {
     CDialogEx::OnInitDialog();
     one.SetCheck(BST_CHECKED);
-    for (const char* item : {"Red", "Green", "Blue"}) list.AddString(item);
-    list.SetCurSel(1);
+    if (fill_list) {
+      for (const char* item : {"Red", "Green", "Blue"}) list.AddString(item);
+      list.SetCurSel(1);
+    }
     return TRUE;
   }
   afx_msg void OnClickedOne() { log.push_back("one " + std::to_string(one.GetCheck())); }
@@ -253,6 +256,16 @@ TEST_F(ControlsTest, ADropDownListIsNamedByItsLabelAndNotifiesOnceForEveryChoice
 }
 
 TEST(ComboBox, TheFirstStringAddedIsNotSelected) {
+  CControlsDlg empty;
+  empty.fill_list = false;
+  {
+    platform::seams::ScopedDialog shown(empty);
+    EXPECT_EQ(empty.list.AddString("Red"), 0);
+    EXPECT_EQ(empty.list.GetCurSel(), CB_ERR) << "the first string is not selected";
+    EXPECT_EQ(empty.list.AddString("Green"), 1);
+    EXPECT_EQ(empty.list.GetCurSel(), CB_ERR);
+  }
+
   CControlsDlg dlg;
   platform::seams::ScopedDialog shown(dlg);
   CComboBox unbound;

@@ -182,6 +182,40 @@ TEST(D2D1, WindowTargetsAreMadeOnlyWithTheOfferedProperties) {
   }
 }
 
+TEST(D2D1, CompatibleTargetsAreOfferedWithNoWishesOnly) {
+  const D2D1_SIZE_F size{10.0f, 10.0f};
+  const D2D1_SIZE_U pixelSize{10, 10};
+  const D2D1_PIXEL_FORMAT format = D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM);
+  constexpr auto kNone = D2D1_COMPATIBLE_RENDER_TARGET_OPTIONS_NONE;
+  constexpr auto kGdiCompatible = static_cast<D2D1_COMPATIBLE_RENDER_TARGET_OPTIONS>(1);
+  struct Case {
+    const char* what;
+    const D2D1_SIZE_F* size;
+    const D2D1_SIZE_U* pixelSize;
+    const D2D1_PIXEL_FORMAT* format;
+    D2D1_COMPATIBLE_RENDER_TARGET_OPTIONS options;
+    HRESULT expected;
+  };
+  const Case cases[] = {
+      {"no wishes, as the one-argument form asks", nullptr, nullptr, nullptr, kNone, S_OK},
+      {"a size", &size, nullptr, nullptr, kNone, E_NOTIMPL},
+      {"a pixel size", nullptr, &pixelSize, nullptr, kNone, E_NOTIMPL},
+      {"a format", nullptr, nullptr, &format, kNone, E_NOTIMPL},
+      {"an option", nullptr, nullptr, nullptr, kGdiCompatible, E_NOTIMPL},
+  };
+  ComPtr<ID2D1Factory> factory = MakeFactory();
+  ComPtr<ID2D1DCRenderTarget> window;
+  ASSERT_EQ(factory->CreateDCRenderTarget(&kWindowProperties, window.GetAddressOf()), S_OK);
+  for (const Case& c : cases) {
+    ComPtr<ID2D1BitmapRenderTarget> offscreen;
+    EXPECT_EQ(window->CreateCompatibleRenderTarget(c.size, c.pixelSize, c.format, c.options,
+                                                   offscreen.GetAddressOf()),
+              c.expected)
+        << c.what;
+    EXPECT_EQ(static_cast<bool>(offscreen), c.expected == S_OK) << c.what;
+  }
+}
+
 TEST(D2D1, ObjectsLiveUntilTheirLastRelease) {
   seam::ResetDrawing();
   const int liveBrushes = seam::LiveCount(Kind::SolidColorBrush);

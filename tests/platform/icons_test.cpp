@@ -2,9 +2,12 @@
 #include "platform/icons.h"
 
 #include <gtest/gtest.h>
+#include <QIcon>
+#include <QImage>
 
 #include <chrono>
 
+#include "platform/private/icon.h"
 #include "platform/testing/dialogs.h"
 #include "platform/testing/inspect.h"
 #include "probe_dialog.h"
@@ -47,6 +50,28 @@ TEST(Icons, DrawIconPaintsAtSystemSizeOnThePaintInProgress) {
   CClientDC client(&dlg);
   EXPECT_EQ(DrawIcon(client.GetSafeHdc(), 0, 0, dlg.icon), FALSE) << "a client DC has no painter";
   EXPECT_EQ(DrawIcon(nullptr, 0, 0, dlg.icon), FALSE);
+}
+
+// The deepest image of a size is drawn, whatever the order of the directory
+// and whether the depth stands in the directory or only in the image.
+TEST(Icons, EachSizeIsDrawnFromItsDeepestImage) {
+  HICON icon = LoadIconW(AfxGetResourceHandle(), MAKEINTRESOURCEW(probe::IDI_DEPTHS));
+  ASSERT_NE(icon, nullptr);
+  const QIcon& qicon = platform::IconOf(icon);
+  for (const int side : {16, 32, 48}) {
+    const QImage image = qicon.pixmap(QSize(side, side)).toImage();
+    ASSERT_EQ(image.size(), QSize(side, side));
+    EXPECT_EQ(image.pixel(side / 2, side / 2), probe::kDeepColour) << side << " pixels";
+  }
+  EXPECT_EQ(qicon.availableSizes(), QList<QSize>({QSize(32, 32), QSize(16, 16), QSize(48, 48)}))
+      << "each size once";
+
+  probe::CProbeDlg dlg;
+  dlg.icon = icon;
+  platform::seams::ScopedDialog shown(dlg);
+  const platform::seams::Image drawn = platform::seams::GrabClient(dlg);
+  ASSERT_TRUE(dlg.drew_icon);
+  EXPECT_EQ(drawn.Pixel(16, 16), probe::kDeepColour) << "DrawIcon draws the 32-bit 32 x 32 image";
 }
 
 }  // namespace

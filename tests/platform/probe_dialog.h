@@ -9,6 +9,7 @@
 
 #include "platform/dialog.h"
 #include "platform/resources.h"
+#include "tests/platform/depths_icon.h"
 #include "tests/support/solid_icon.h"
 
 namespace probe {
@@ -16,6 +17,7 @@ namespace probe {
 inline constexpr UINT IDD_PROBE = 200;
 inline constexpr UINT IDD_FIXED = 201;  // no resizable frame, no caption
 inline constexpr UINT IDI_PROBE = 300;
+inline constexpr UINT IDI_DEPTHS = 301;  // each size in several depths
 inline constexpr int IDC_ONE = 10;
 inline constexpr int IDC_TWO = 11;
 inline constexpr int IDC_ALPHA = 20;
@@ -47,7 +49,9 @@ inline constexpr platform::DialogTemplate kDialogs[] = {
 
 // Opaque red.
 inline const std::vector<unsigned char> kIconBytes = test_support::SolidIcon(0xFFFF0000u);
-inline const platform::IconResource kIcons[] = {{IDI_PROBE, kIconBytes}};
+inline const std::vector<unsigned char> kDepthsBytes = DepthsIcon();
+inline const platform::IconResource kIcons[] = {{IDI_PROBE, kIconBytes},
+                                                {IDI_DEPTHS, kDepthsBytes}};
 inline const platform::VersionResource kVersion = {"1.0.0.1", "Probe", "Probe.exe"};
 inline const platform::ModuleResources kResources = {kDialogs, kIcons, &kVersion};
 inline const platform::ResourceRegistration kRegistration{kResources};

@@ -269,14 +269,41 @@ TEST(Timer, RefusedRequestsReturnZero) {
   EXPECT_EQ(dlg.SetTimer(5, 10, nullptr), 5u) << "only the next call fails";
 }
 
-TEST(Timer, DestroyingTheWindowStopsItsTimers) {
-  CProbeDlg dlg;
+// Kills timer 3 in WM_DESTROY, recording what KillTimer answers, then runs
+// the event loop there long enough for any other timer to come due.
+class CDestroyTimersDlg : public CProbeDlg {
+ public:
+  BOOL killed_in_destroy = -1;
+
+ protected:
+  afx_msg void OnDestroy() {
+    killed_in_destroy = KillTimer(3);
+    platform::seams::ProcessEvents(60ms);
+    CProbeDlg::OnDestroy();
+  }
+
+  DECLARE_MESSAGE_MAP()
+};
+
+// clang-format off
+BEGIN_MESSAGE_MAP(CDestroyTimersDlg, CProbeDlg)
+  ON_WM_DESTROY()
+END_MESSAGE_MAP()
+// clang-format on
+
+TEST(Timer, TimersLiveThroughWMDestroyButNoneIsDeliveredOnceItBegan) {
+  CDestroyTimersDlg dlg;
   platform::seams::ShowDialog(dlg);
   ASSERT_EQ(dlg.SetTimer(3, 10, nullptr), 3u);
-  platform::seams::DestroyDialog(dlg);
+  ASSERT_EQ(dlg.SetTimer(4, 10, nullptr), 4u);  // left running
+  ASSERT_TRUE(platform::seams::ProcessEventsUntil(
+      [&dlg] { return std::count(dlg.log.begin(), dlg.log.end(), "timer 4") > 0; }, 2s));
   dlg.log.clear();
+  platform::seams::DestroyDialog(dlg);
+  EXPECT_EQ(dlg.killed_in_destroy, TRUE) << "the timer still exists in WM_DESTROY";
   platform::seams::ProcessEvents(60ms);
-  EXPECT_TRUE(dlg.log.empty());
+  EXPECT_EQ(dlg.log, std::vector<std::string>{"destroy"})
+      << "no WM_TIMER during WM_DESTROY or after it";
 }
 
 // ---------------------------------------------------------------------------
