@@ -51,20 +51,29 @@ class MazeSet {
         text += "\r\n";
       }
       paths_.push_back((dir_.path() / sim::MazeFileName(i, MAZES)).string());
-      std::ofstream(paths_.back(), std::ios::binary) << text;
+      std::ofstream file(paths_.back(), std::ios::binary);
+      if (!(file << text).flush()) {
+        error_ = "cannot write " + paths_.back();
+        return;
+      }
     }
   }
   const std::vector<std::string>& paths() const { return paths_; }
+  // Why the set could not be written; empty when it was.
+  const std::string& error() const { return error_; }
 
  private:
   bench::ScratchFolder dir_{"kestrune-runner-bench-"};
   std::vector<std::string> paths_;
+  std::string error_;
 };
 
-const std::vector<std::string>& MazeFiles() {
+const MazeSet& Mazes() {
   static const MazeSet set;
-  return set.paths();
+  return set;
 }
+
+const std::vector<std::string>& MazeFiles() { return Mazes().paths(); }
 
 double ProcessCpuSeconds() {
   timespec now{};
@@ -167,7 +176,10 @@ constexpr int ROUNDS = 3;
 // give together the batch reaches.
 void BM_RunnerParallelSpeedUp(benchmark::State& state) {
   const unsigned cores = sim::AvailableCores();
-  MazeFiles();
+  if (!Mazes().error().empty()) {
+    state.SkipWithError(Mazes().error().c_str());
+    return;
+  }
   std::vector<Pass> ones;
   std::vector<Pass> alls;
   std::vector<double> independents;
