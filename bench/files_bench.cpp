@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "bench/mazes.h"
-#include "bench/scratch_folder.h"
 #include "files/maze_file.h"
+#include "tests/support/temp_dir.h"
 #include "tools/sim.h"
 
 namespace fs = std::filesystem;
@@ -19,7 +19,7 @@ namespace {
 // The files of these benchmarks, in one folder made at first use and removed
 // at exit.
 const fs::path& Scratch() {
-  static const bench::ScratchFolder folder("kestrune-bench-");
+  static const test_support::TempDir folder;
   return folder.path();
 }
 

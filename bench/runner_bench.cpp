@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "bench/scratch_folder.h"
 #include "core/maze_generator.h"
+#include "tests/support/temp_dir.h"
 #include "tools/batch.h"
 #include "tools/generate.h"
 
@@ -63,7 +63,7 @@ class MazeSet {
   const std::string& error() const { return error_; }
 
  private:
-  bench::ScratchFolder dir_{"kestrune-runner-bench-"};
+  test_support::TempDir dir_;
   std::vector<std::string> paths_;
   std::string error_;
 };
