@@ -437,6 +437,240 @@ TEST(RelaxWeights, WindingCorridorsAgainstTheSweep) {
   EXPECT_EQ(expected_rows, rows);
 }
 
+// The whole flood of a tick, the oracle of RelaxAroundNewObstacles.
+Grid WholeFlood(Grid weights) {
+  ClearDistances(weights);
+  RelaxWeights(weights);
+  return weights;
+}
+
+// The map a tick leaves when the robot knows the obstacles of `known`.
+Grid SettledMap(const std::vector<std::pair<Cell, std::int32_t>>& known) {
+  Grid weights = OpenGrid();
+  for (const auto& [cell, value] : known) {
+    weights[CellIndex(cell)] = value;
+  }
+  return WholeFlood(weights);
+}
+
+// Makes `cells` obstacles of the settled map `before`, then brings it up to
+// date both ways; true when the way from the obstacles gave the whole flood's
+// map. `changed` counts the cells other than the new obstacles whose value
+// changed.
+::testing::AssertionResult SameAsWholeFlood(const Grid& before, const std::vector<Cell>& cells,
+                                            int* changed = nullptr) {
+  Grid weights = before;
+  for (const Cell c : cells) {
+    if (IsOnBoard(c)) {
+      weights[CellIndex(c)] = CELL_OBSTACLE;
+    }
+  }
+  const Grid expected = WholeFlood(weights);
+  RelaxAroundNewObstacles(weights, cells);
+  if (changed != nullptr) {
+    for (std::size_t i = 0; i < weights.size(); ++i) {
+      *changed += before[i] != expected[i] && expected[i] != CELL_OBSTACLE ? 1 : 0;
+    }
+  }
+  if (weights == expected) {
+    return ::testing::AssertionSuccess();
+  }
+  std::string cells_text;
+  for (std::size_t i = 0; i < weights.size(); ++i) {
+    if (weights[i] != expected[i]) {
+      cells_text += " (" + std::to_string(i / GRID_SIZE) + "," + std::to_string(i % GRID_SIZE) +
+                    "): " + std::to_string(weights[i]) + " not " + std::to_string(expected[i]);
+    }
+  }
+  return ::testing::AssertionFailure() << "differs at" << cells_text;
+}
+
+std::vector<Cell> CellsOf(const std::vector<std::pair<Cell, std::int32_t>>& cells) {
+  std::vector<Cell> list;
+  for (const auto& [cell, value] : cells) {
+    list.push_back(cell);
+  }
+  return list;
+}
+
+struct NewObstacleCase {
+  const char* what;
+  std::vector<std::pair<Cell, std::int32_t>> known;  // obstacles learnt before
+  std::vector<Cell> new_obstacles;
+  int changed;  // cells whose distance the new obstacles change
+};
+
+TEST(RelaxAroundNewObstacles, GivesTheWholeFloodsMapOnHandMadeMaps) {
+  const std::vector<NewObstacleCase> cases = {
+      {"none", {}, {}, 0},
+      {"none, on the winding columns", Serpentine(), {}, 0},
+      // Sensing writes 255 on the goal; only the clear puts 0 back.
+      {"on the goal", {}, {GOAL_CELL}, 0},
+      {"on the goal and beside it", {}, {GOAL_CELL, {12, 4}}, 11},
+      // Every cell loses its way at once and is left open.
+      {"the goal's four neighbours at once", {}, {{11, 3}, {13, 3}, {12, 2}, {12, 4}}, 251},
+      // Column 12 below it now goes round: two steps more for each.
+      {"straight below the goal", {}, {{12, 8}}, 7},
+      // Every cell that went through it has another way as short.
+      {"beside the shortest ways", {}, {{10, 5}}, 0},
+      // The robot at (5, 10) shut in by its four neighbours, and (4, 11)
+      // behind two of them goes round.
+      {"a cell walled in", {}, {{4, 10}, {6, 10}, {5, 9}, {5, 11}}, 2},
+      {"the gap of the wall left of the goal: columns 0 to 10 walled off",
+       Serpentine(),
+       {{11, 15}},
+       101},
+      {"the gap of the first wall: column 0 walled off", Serpentine(), {{1, 0}}, 16},
+      {"across a winding corridor: the cells behind it walled off", Serpentine(), {{4, 7}}, 42},
+      {"the one gap of a wall across the board", Line({1, 8}, {15, 8}, 255), {{0, 8}}, 112},
+      // Row 3 left of (7, 3) and (12, 0) above (12, 1) go round.
+      {"far apart at once", {}, {{0, 0}, {15, 15}, {12, 1}, {7, 3}}, 8},
+      {"a cell listed twice, one known already, one off the board",
+       Line({1, 8}, {15, 8}, 255),
+       {{0, 8}, {0, 8}, {5, 8}, {-1, 3}, {16, 16}},
+       112},
+      // More than it floods around: the whole board is flooded.
+      {"rows 8 to 12 at once: the rows below walled off",
+       {},
+       CellsOf(Line({0, 8}, {15, 12}, 255)),
+       48},
+  };
+  for (const NewObstacleCase& c : cases) {
+    int changed = 0;
+    EXPECT_TRUE(SameAsWholeFlood(SettledMap(c.known), c.new_obstacles, &changed)) << c.what;
+    EXPECT_EQ(changed, c.changed) << c.what;
+  }
+}
+
+// Random settled maps and random new obstacles: around one cell as sensing
+// finds them, or anywhere, among them the goal, known obstacles and cells
+// listed twice.
+TEST(RelaxAroundNewObstacles, GivesTheWholeFloodsMapOnRandomMaps) {
+  int changed = 0;
+  int on_goal = 0;
+  for (std::uint32_t seed = 1; seed <= 5000; ++seed) {
+    Draw draw(seed);
+    const std::int32_t density = draw.Below(50);
+    Grid weights = OpenGrid();
+    for (std::int32_t& value : weights) {
+      value = draw.Percent(density) ? CELL_OBSTACLE : CELL_OPEN;
+    }
+    const Grid before = WholeFlood(weights);
+    std::vector<Cell> cells;
+    if (draw.Percent(50)) {
+      const Cell robot{draw.Below(GRID_SIZE), draw.Below(GRID_SIZE)};
+      for (const Cell n : {Cell{robot.x - 1, robot.y}, Cell{robot.x + 1, robot.y},
+                           Cell{robot.x, robot.y - 1}, Cell{robot.x, robot.y + 1}}) {
+        if (IsOnBoard(n) && draw.Percent(60)) {
+          cells.push_back(n);
+        }
+      }
+    } else {
+      for (std::int32_t k = draw.Below(9); k > 0; --k) {
+        cells.push_back({draw.Below(GRID_SIZE), draw.Below(GRID_SIZE)});
+      }
+    }
+    if (draw.Percent(10)) {
+      cells.push_back(GOAL_CELL);
+    }
+    on_goal += std::count(cells.begin(), cells.end(), GOAL_CELL) > 0 ? 1 : 0;
+    ASSERT_TRUE(SameAsWholeFlood(before, cells, &changed)) << "seed " << seed;
+  }
+  EXPECT_GT(changed, 5000);
+  EXPECT_GT(on_goal, 250);
+}
+
+// The robot's map through whole runs on random mazes, both passes, with its
+// own tick loop: one map flooded whole in every tick, the other flooded whole
+// in the first tick and then only from the obstacles each tick senses. Some
+// mazes are replaced during the run, as a load would, and a few put
+// obstacles on the start or the goal.
+TEST(RelaxAroundNewObstacles, GivesTheWholeFloodsMapInEveryTickOfRandomRuns) {
+#ifdef NDEBUG
+  constexpr int MAZES = 3000;
+#else
+  constexpr int MAZES = 400;
+#endif
+  constexpr int MAX_TICKS = 300;
+  int learning_ticks = 0;
+  int goal_sensed = 0;
+  int shut_in = 0;
+  int completed = 0;
+  for (std::uint32_t seed = 1; seed <= MAZES; ++seed) {
+    Draw draw(seed);
+    Model whole{};
+    whole.MazeGrid = RandomMaze(draw, draw.Below(45));
+    whole.WeightGrid.fill(CELL_OPEN);
+    whole.WeightGrid[CellIndex(GOAL_CELL)] = 0;
+    whole.RobotCell = START_CELL;
+    whole.Heading = Direction::Up;
+    Model around = whole;
+    const int reload_at = draw.Percent(20) ? draw.Below(60) : -1;
+    int passes = 0;
+    for (int tick = 0; tick < MAX_TICKS && passes < 2; ++tick) {
+      if (tick == reload_at) {
+        whole.MazeGrid = around.MazeGrid = RandomMaze(draw, draw.Below(45));
+      }
+      SenseNeighbours(whole);
+      ClearDistances(whole.WeightGrid);
+      RelaxWeights(whole.WeightGrid);
+      const SensedObstacles sensed = SenseNewObstacles(around);
+      if (tick == 0) {
+        ClearDistances(around.WeightGrid);
+        RelaxWeights(around.WeightGrid);
+      } else {
+        RelaxAroundNewObstacles(around.WeightGrid, sensed.Cells());
+      }
+      ASSERT_EQ(whole.WeightGrid, around.WeightGrid) << "seed " << seed << " tick " << tick;
+      learning_ticks += sensed.count > 0 ? 1 : 0;
+      const auto cells = sensed.Cells();
+      goal_sensed += std::find(cells.begin(), cells.end(), GOAL_CELL) != cells.end() ? 1 : 0;
+      const bool in_board = IsOnBoard(whole.RobotCell);
+      shut_in += in_board && whole.WeightGrid[CellIndex(whole.RobotCell)] == CELL_OPEN ? 1 : 0;
+
+      whole.RobotCell = SelectStep(whole.WeightGrid, whole.Heading, whole.RobotCell);
+      if (whole.RobotCell == GOAL_CELL) {
+        ++passes;
+        whole.RobotCell = START_CELL;
+        whole.Heading = Direction::Up;
+      }
+      around.RobotCell = whole.RobotCell;
+      around.Heading = whole.Heading;
+    }
+    completed += passes == 2 ? 1 : 0;
+  }
+  // The runs learnt, finished, got shut in and sensed the goal as an obstacle.
+  EXPECT_GT(learning_ticks, MAZES * 5);
+  EXPECT_GT(completed, MAZES / 2);
+  EXPECT_LT(completed, MAZES);
+  EXPECT_GT(shut_in, 0);
+  EXPECT_GT(goal_sensed, 0);
+}
+
+TEST(SenseNewObstacles, WritesWhatSenseNeighboursWritesAndNamesTheNewCells) {
+  Model model{};
+  model.MazeGrid.fill(CELL_OPEN);
+  model.WeightGrid.fill(CELL_OPEN);
+  model.RobotCell = {6, 6};
+  for (const Cell c : {Cell{5, 6}, Cell{6, 5}, Cell{6, 7}, Cell{7, 7}}) {
+    model.MazeGrid[CellIndex(c)] = CELL_OBSTACLE;
+  }
+  model.WeightGrid[CellIndex({6, 5})] = CELL_OBSTACLE;  // known already
+  Model sensed_whole = model;
+  SenseNeighbours(sensed_whole);
+  const SensedObstacles sensed = SenseNewObstacles(model);
+  EXPECT_EQ(sensed_whole.WeightGrid, model.WeightGrid);
+  const std::vector<Cell> expected{{5, 6}, {6, 7}};  // left, then down
+  EXPECT_EQ(std::vector<Cell>(sensed.Cells().begin(), sensed.Cells().end()), expected);
+  EXPECT_EQ(SenseNewObstacles(model).count, 0u);  // nothing new the second time
+
+  model.RobotCell = {-1, 6};  // off the board: only (0, 6) is sensed
+  model.MazeGrid[CellIndex({0, 6})] = CELL_OBSTACLE;
+  const SensedObstacles off_board = SenseNewObstacles(model);
+  ASSERT_EQ(off_board.count, 1u);
+  EXPECT_EQ(off_board.cells[0], (Cell{0, 6}));
+}
+
 TEST(ClearDistances, KeepsObstaclesOpensTheRestAndZeroesTheGoal) {
   Grid weights = OpenGrid();
   weights[CellIndex({5, 5})] = CELL_OBSTACLE;
