@@ -20,6 +20,36 @@ constexpr std::size_t kBlockSize = 64 * 1024;
 // What a line may hold before the mark and the carriage return are removed.
 constexpr std::size_t kRawLineLength = MAX_LINE_LENGTH + kByteOrderMark.size() + 1;
 
+constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// What formatted extraction of an int reads from [p, end) in the classic
+// locale: blanks, an optional sign, then decimal digits up to the first
+// character that is not one. False when there is no digit (value 0) or the
+// number is beyond the int range (value the nearest limit).
+bool ConvertInt(const char* p, const char* end, int& value) {
+  const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+  while (p != end && blank(*p)) ++p;
+  const bool negative = p != end && *p == '-';
+  if (p != end && (*p == '-' || *p == '+')) ++p;
+  if (p == end || !IsDigit(*p)) {
+    value = 0;
+    return false;
+  }
+  // Past the magnitude of the smallest int, the rest cannot bring it back.
+  constexpr std::uint64_t kMost = std::uint64_t{1} << 31;
+  std::uint64_t magnitude = 0;
+  for (; p != end && IsDigit(*p) && magnitude <= kMost; ++p) {
+    magnitude = magnitude * 10 + static_cast<std::uint64_t>(*p - '0');
+  }
+  if (negative) {
+    value = magnitude <= kMost ? static_cast<int>(-static_cast<std::int64_t>(magnitude))
+                               : std::numeric_limits<int>::min();
+    return magnitude <= kMost;
+  }
+  value = magnitude < kMost ? static_cast<int>(magnitude) : std::numeric_limits<int>::max();
+  return magnitude < kMost;
+}
+
 }  // namespace
 
 ifstream::ifstream(const char* name) { open(name); }
@@ -29,6 +59,9 @@ void ifstream::open(const char* name) {
   read_pos = 0;
   delimiter = ",";
   delimiter_escape = "##";
+  delimiter_char = ',';
+  escape_start = '#';
+  escaped_quote_start = escaped_quote.empty() ? delimiter_char : escaped_quote[0];
   strip_enabled = false;
   quote_char = '"';
   quote_text = "\"";
@@ -125,6 +158,11 @@ bool ifstream::read_raw_line(std::size_t keep, bool& cut) {
 void ifstream::use_delimiter(char new_delimiter, const std::string& new_escape) {
   delimiter = std::string(1, new_delimiter);
   delimiter_escape = new_escape;
+  delimiter_char = new_delimiter;
+  // A field holding no character that an escape begins with needs no
+  // decoding; the delimiter stands for none, as it never is inside a field.
+  escape_start = new_escape.empty() ? new_delimiter : new_escape[0];
+  escaped_quote_start = escaped_quote.empty() ? new_delimiter : escaped_quote[0];
 }
 
 void ifstream::strip_quotes(bool enabled, char quote, const std::string& new_escaped_quote) {
@@ -132,6 +170,7 @@ void ifstream::strip_quotes(bool enabled, char quote, const std::string& new_esc
   quote_char = quote;
   quote_text = std::string(1, quote);
   escaped_quote = new_escaped_quote;
+  escaped_quote_start = escaped_quote.empty() ? delimiter_char : escaped_quote[0];
 }
 
 bool ifstream::next_line() {
@@ -183,7 +222,6 @@ bool ifstream::next_line() {
 const std::string& ifstream::next_field() {
   field_text.clear();
   bool in_quotes = false;
-  const char delimiter_char = delimiter[0];
   while (read_pos < line_buffer.size()) {
     const char c = line_buffer[read_pos];
     if (in_quotes && c == quote_char && read_pos + 1 < line_buffer.size() &&
@@ -230,6 +268,62 @@ std::string ifstream::decode_field(std::string raw) const {
     replace_all(raw, escaped_quote, quote_text);
   }
   return raw;
+}
+
+void ifstream::extract_int(int& value, const char* function_signature) {
+  // A field that does not open with a quote and holds no escape decodes to
+  // itself, and a quote inside it is a plain character: it is converted
+  // where it stands in the line.
+  const char* const line = line_buffer.data();
+  const std::size_t size = line_buffer.size();
+  if (read_pos < size && IsDigit(line[read_pos]) && line[read_pos] != delimiter_char &&
+      line[read_pos] != quote_char && line[read_pos] != escape_start &&
+      line[read_pos] != escaped_quote_start &&
+      (read_pos + 1 == size || line[read_pos + 1] == delimiter_char)) {
+    // The field of a file Save Maze wrote: one digit.
+    value = line[read_pos] - '0';
+    ++field_count;
+    if (read_pos + 1 == size) {
+      read_pos = size;
+      line_buffer.clear();
+    } else {
+      read_pos += 2;
+    }
+    return;
+  }
+  std::size_t end = read_pos;
+  bool plain = end >= size || line[end] != quote_char;
+  for (; plain && end < size; ++end) {
+    const char c = line[end];
+    if (c == delimiter_char || c == '\r' || c == '\n') break;
+    plain = c != escape_start && c != escaped_quote_start;
+  }
+  const char* begin;
+  const char* stop;
+  if (plain) {
+    // Past the end of the line the field is empty.
+    begin = line + std::min(read_pos, size);
+    stop = line + std::min(end, size);
+    ++field_count;
+  } else {
+    const std::string& token = next_field();
+    begin = token.data();
+    stop = begin + token.size();
+  }
+  const bool converted = ConvertInt(begin, stop, value);
+  if (plain) {
+    if (!converted) field_text.assign(begin, stop);
+    if (end < size) {
+      read_pos = end + 1;
+    } else {
+      // As next_field leaves a line it has run to the end of.
+      read_pos = std::max(read_pos, size);
+      line_buffer.clear();
+    }
+  }
+  if (!converted) {
+    throw std::runtime_error(conversion_error_message(field_text, function_signature));
+  }
 }
 
 std::string ifstream::conversion_error_message(const std::string& token,

@@ -38,16 +38,14 @@ SaveResult SaveMazeFile(const core::Grid& maze, const std::string& path) {
 LoadResult LoadMazeFile(core::Grid& maze, const std::string& path,
                         const std::function<void(const LoadError&)>& on_bad_line) {
   LoadResult result;
-  std::error_code ignored;
-  // A folder opens for reading here, and would only fail on the first read.
-  if (std::filesystem::is_directory(path, ignored)) {
-    result.open_error = Describe(path, EISDIR);
-    return result;
-  }
   errno = 0;
   csv::ifstream reader(path.c_str());
   if (!reader.is_open()) {
-    result.open_error = Describe(path, errno != 0 ? errno : ENOENT);
+    const int error = errno != 0 ? errno : ENOENT;
+    // A folder is reported as one, whatever else kept it from opening.
+    std::error_code ignored;
+    result.open_error =
+        Describe(path, std::filesystem::is_directory(path, ignored) ? EISDIR : error);
     return result;
   }
   result.opened = true;
@@ -81,7 +79,11 @@ LoadResult LoadMazeFile(core::Grid& maze, const std::string& path,
       }
     }
   }
-  if (reader.input_limit_reached()) {
+  if (reader.bad() && errno == EISDIR && reader.line_number() == 0) {
+    // A folder opens for reading; only its first read fails.
+    result.opened = false;
+    result.open_error = Describe(path, EISDIR);
+  } else if (reader.input_limit_reached()) {
     result.read_error = path + ": longer than " + std::to_string(MAX_MAZE_FILE_BYTES) +
                         " bytes, far more than a maze holds; reading stopped after line " +
                         std::to_string(reader.line_number());

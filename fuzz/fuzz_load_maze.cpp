@@ -1,16 +1,29 @@
 // Fuzz target for reading .maze files: the reader's lines against a plain
-// model of its line rules, every field with the Load Maze settings, then the
-// whole load with its conversions into a grid, which must hold only cell
-// codes or the values it had before.
+// model of its line rules, every field with the Load Maze settings, taken as
+// text and converted to int against a string stream, then the whole load
+// with its conversions into a grid, which must hold only cell codes or the
+// values it had before and equal the load through a string stream.
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
 #include <string>
+#include <system_error>
 #include <vector>
 
+#include "core/model.h"
 #include "csv/ifstream.h"
 #include "files/maze_file.h"
 #include "fuzz/memory_file.h"
 #include "fuzz/oracle.h"
+
+// The stream model of the load is an oracle too; what it includes is above.
+FUZZ_ORACLE_BEGIN
+#include "tests/support/stream_reading.h"
+FUZZ_ORACLE_END
 
 namespace {
 
@@ -97,6 +110,38 @@ void CheckFields(const std::string& path, const std::vector<std::string>& lines)
   Check(!reader.next_line());
 }
 
+// Every field of every line, and one past the last, converted to int by the
+// reader and through a string stream: the same values, failures and
+// messages, whose function signature is the same every time.
+void CheckInts(const std::string& path, const std::vector<std::string>& lines) {
+  csv::ifstream reader(path.c_str());
+  csv::ifstream by_stream(path.c_str());
+  UseMazeSettings(reader);
+  UseMazeSettings(by_stream);
+  static std::string signature;
+  for (const std::string& line : lines) {
+    Check(reader.next_line() && by_stream.next_line());
+    std::size_t fields = 2;
+    for (const char c : line) {
+      if (c == ',' || c == '\r') ++fields;
+    }
+    for (std::size_t taken = 0; taken < fields; ++taken) {
+      int value = 7;
+      int expected_value = 8;
+      const std::optional<std::string> expected =
+          test_support::ExtractIntByStream(by_stream, expected_value);
+      std::optional<std::string> message;
+      try {
+        reader >> value;
+      } catch (const std::runtime_error& error) {
+        message = error.what();
+      }
+      Check(value == expected_value && message.has_value() == expected.has_value());
+      Check(!message || test_support::SameMessage(*message, *expected, signature));
+    }
+  }
+}
+
 // The whole load: a grid of cell codes or the values it had before, and one
 // message for each bad line up to the bound, then the one saying it stopped.
 void CheckLoad(const core::Grid& maze, const files::LoadResult& result, std::size_t bad_lines,
@@ -108,6 +153,23 @@ void CheckLoad(const core::Grid& maze, const files::LoadResult& result, std::siz
   Check(bad_lines <= files::MAX_BAD_LINES && bad_lines <= line_count);
   Check(result.errors.size() == bad_lines + (result.stopped ? 1 : 0));
   Check(result.stopped == (bad_lines == files::MAX_BAD_LINES));
+}
+
+// The whole load as through a string stream.
+void CheckLoadByStream(const core::Grid& maze, const files::LoadResult& result,
+                       const std::string& path) {
+  core::Grid by_stream;
+  by_stream.fill(kUntouched);
+  const files::LoadResult expected = test_support::LoadMazeByStream(by_stream, path);
+  Check(maze == by_stream && result.opened == expected.opened &&
+        result.read_error == expected.read_error && result.stopped == expected.stopped &&
+        result.errors.size() == expected.errors.size());
+  static std::string signature;
+  for (std::size_t i = 0; i < result.errors.size(); ++i) {
+    Check(
+        result.errors[i].line == expected.errors[i].line &&
+        test_support::SameMessage(result.errors[i].message, expected.errors[i].message, signature));
+  }
 }
 
 FUZZ_ORACLE_END
@@ -122,6 +184,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   CheckLines(path, lines);
   CheckFields(path, lines);
+  CheckInts(path, lines);
 
   core::Grid maze;
   maze.fill(kUntouched);
@@ -129,5 +192,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const files::LoadResult result =
       files::LoadMazeFile(maze, path, [&bad_lines](const files::LoadError&) { ++bad_lines; });
   CheckLoad(maze, result, bad_lines, lines.size());
+  CheckLoadByStream(maze, result, path);
   return 0;
 }

@@ -4,13 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>  // INT_MAX, INT_MIN
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "tests/support/stream_reading.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -233,14 +236,19 @@ TEST(IfstreamTest, ExtractsIntsByStandardConversion) {
   }
 }
 
-std::optional<std::string> ConversionMessage(csv::ifstream& reader) {
-  int value = 0;
+// Extracts an int into `value`; the conversion's message when it fails.
+std::optional<std::string> ConversionMessage(csv::ifstream& reader, int& value) {
   try {
     reader >> value;
   } catch (const std::runtime_error& error) {
     return error.what();
   }
   return std::nullopt;
+}
+
+std::optional<std::string> ConversionMessage(csv::ifstream& reader) {
+  int value = 0;
+  return ConversionMessage(reader, value);
 }
 
 TEST(IfstreamTest, ConversionErrorNamesLineFileTokenAndFunction) {
@@ -294,6 +302,129 @@ TEST(IfstreamTest, OpenResetsTheSettings) {
   reader.open((dir / "a.csv").c_str());
   ASSERT_TRUE(reader.next_line());
   EXPECT_EQ(reader.next_field(), "x;y");
+}
+
+// The int extraction against a string stream on the decoded field, as it
+// was done before the reader converted fields itself: random lines of
+// numbers, signs, blanks, quotes, escapes and delimiters, under the Load
+// Maze settings, the defaults and settings whose delimiter, quote or escapes
+// are digits, signs or blanks. Each step extracts an int or takes a field
+// from both readers; values, failures and messages must agree.
+TEST(IfstreamTest, IntExtractionKeepsTheStreamRulesOnRandomLines) {
+  struct Settings {
+    bool set;
+    char delimiter;
+    std::string delimiter_escape;
+    bool strip;
+    char quote;
+    std::string escaped_quote;
+  };
+  const std::vector<Settings> settings = {
+      {true, ',', "$$", true, '"', "&quot;"},    // Load Maze
+      {false, ',', "", false, '"', ""},          // as open() leaves them
+      {true, ';', "", false, '\'', ""},          // no escapes
+      {true, '1', "10", true, '0', "+-"},        // digits and signs that are not numbers
+      {true, '0', "$$", true, '"', "&quot;"},    // a digit that ends fields
+      {true, ' ', "  ", true, '-', "\t"},        // blanks and signs that are not numbers
+      {true, '"', "\"\"", true, '"', "&quot;"},  // the quote as the delimiter
+  };
+  const std::vector<std::string> pieces = {"0",
+                                           "1",
+                                           "7",
+                                           "00",
+                                           "+",
+                                           "-",
+                                           " ",
+                                           "\t",
+                                           "\v",
+                                           "\f",
+                                           ",",
+                                           ",",
+                                           "\"",
+                                           "\"\"",
+                                           "$$",
+                                           "$",
+                                           "&quot;",
+                                           "&",
+                                           "##",
+                                           "#",
+                                           "x",
+                                           "\r",
+                                           ";",
+                                           "'",
+                                           "\xEF\xBB\xBF",
+                                           "\xFF",
+                                           "2147483647",
+                                           "2147483648",
+                                           "-2147483648",
+                                           "-2147483649",
+                                           "99999999999999999999",
+                                           "-0",
+                                           "10",
+                                           "+-"};
+  TempDir dir;
+  const std::string path = dir / "random.csv";
+  std::mt19937 random(2024);
+  const auto below = [&random](std::size_t n) {
+    return std::uniform_int_distribution<std::size_t>(0, n - 1)(random);
+  };
+  std::string signature;
+  std::size_t failures = 0;
+  std::size_t extractions = 0;
+  for (const Settings& set : settings) {
+    // One file of many lines for each setting; none is blank, which would
+    // end the input.
+    std::string bytes = "\xEF\xBB\xBF";
+    std::vector<std::size_t> fields_per_line;
+    for (int line = 0; line < 2000; ++line) {
+      std::string text;
+      for (std::size_t n = below(13); n > 0; --n) text += pieces[below(pieces.size())];
+      if (text.empty() || text == "\r") text += "0";
+      bytes += text + (below(2) == 0 ? "\n" : "\r\n");
+      fields_per_line.push_back(
+          static_cast<std::size_t>(std::count(text.begin(), text.end(), set.delimiter)) + 1);
+    }
+    WriteBytes(path, bytes);
+    csv::ifstream reader(path.c_str());
+    csv::ifstream by_stream(path.c_str());
+    if (set.set) {
+      for (csv::ifstream* r : {&reader, &by_stream}) {
+        r->use_delimiter(set.delimiter, set.delimiter_escape);
+        r->strip_quotes(set.strip, set.quote, set.escaped_quote);
+      }
+    }
+    for (const std::size_t fields : fields_per_line) {
+      ASSERT_TRUE(reader.next_line());
+      ASSERT_TRUE(by_stream.next_line());
+      SCOPED_TRACE("line " + std::to_string(reader.line_number()) + " with the settings of " +
+                   std::string(1, set.delimiter));
+      // Mostly the fields of the line, at times one or two past its end.
+      for (std::size_t step = below(fields + 2) + 1; step > 0; --step) {
+        if (below(4) == 0) {
+          ASSERT_EQ(reader.next_field(), by_stream.next_field());
+          continue;
+        }
+        int value = 99;
+        int expected_value = 98;
+        const std::optional<std::string> expected =
+            test_support::ExtractIntByStream(by_stream, expected_value);
+        const std::optional<std::string> message = ConversionMessage(reader, value);
+        ++extractions;
+        ASSERT_EQ(value, expected_value);
+        ASSERT_EQ(message.has_value(), expected.has_value());
+        if (message) {
+          ++failures;
+          ASSERT_TRUE(test_support::SameMessage(*message, *expected, signature)) << *message << "\n"
+                                                                                 << *expected;
+        }
+      }
+    }
+    EXPECT_FALSE(reader.next_line());
+    EXPECT_FALSE(by_stream.next_line());
+  }
+  EXPECT_GT(failures, extractions / 10);
+  EXPECT_LT(failures, extractions * 9 / 10);
+  EXPECT_NE(signature.find("operator>>"), std::string::npos) << signature;
 }
 
 // A line is kept to its first MAX_LINE_LENGTH bytes, counted after the mark

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,6 +19,7 @@
 
 #include "core/board.h"
 #include "tests/support/maze_text.h"
+#include "tests/support/stream_reading.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -372,6 +374,127 @@ TEST(MazeFileTest, ReadingStopsAtTheByteBound) {
     EXPECT_EQ(maze, Expected(c.rows));
   }
   writer.join();
+}
+
+// Load Maze against the same load with every field through a string stream,
+// as it read before it converted fields itself: the grid, the bad lines with
+// their messages, and the errors of opening and reading must be the same.
+::testing::AssertionResult LoadsAsByStream(const std::string& path) {
+  core::Grid maze = Untouched();
+  core::Grid by_stream = Untouched();
+  const files::LoadResult result = files::LoadMazeFile(maze, path);
+  const files::LoadResult expected = test_support::LoadMazeByStream(by_stream, path);
+  if (maze != by_stream) return ::testing::AssertionFailure() << "the grids differ";
+  if (result.opened != expected.opened || result.open_error != expected.open_error ||
+      result.read_error != expected.read_error || result.stopped != expected.stopped ||
+      result.errors.size() != expected.errors.size()) {
+    return ::testing::AssertionFailure()
+           << "opened " << result.opened << " " << expected.opened << ", open error \""
+           << result.open_error << "\" \"" << expected.open_error << "\", read error \""
+           << result.read_error << "\" \"" << expected.read_error << "\", " << result.errors.size()
+           << " and " << expected.errors.size() << " errors";
+  }
+  std::string signature;
+  for (std::size_t i = 0; i < result.errors.size(); ++i) {
+    if (result.errors[i].line != expected.errors[i].line ||
+        !test_support::SameMessage(result.errors[i].message, expected.errors[i].message,
+                                   signature)) {
+      return ::testing::AssertionFailure()
+             << "error " << i << ": " << result.errors[i].line << " " << result.errors[i].message
+             << " against " << expected.errors[i].line << " " << expected.errors[i].message;
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+TEST(MazeFileTest, LoadKeepsTheStreamRulesOnHandMadeFiles) {
+  const std::string row = Fields(Pattern(0));
+  const std::string zeros = Fields(std::string(16, '0'));
+  std::string bad_150;
+  for (int i = 0; i < 150; ++i) bad_150 += "x,1\r\n";
+  const std::vector<std::pair<const char*, std::string>> cases = {
+      {"as Save Maze writes", Lines(0, 16)},
+      {"bare line feeds", Lines(0, 16, "\n")},
+      {"byte-order mark", "\xEF\xBB\xBF" + Lines(0, 16)},
+      {"fields in quotes", "\"1\",\"0\",\"\",\"1\"\"\",\"1,1\",1\"\r\n" + Lines(0, 3)},
+      {"escapes", "1$$0,$$1,&quot;1&quot;,\"&quot;\",1&quot;,$,&,$$$\r\n" + Lines(0, 3)},
+      {"blanks and signs", " 1,\t1,\v1,+1,-1,-0,+0,- 1,+-1, ,\f0,  +1,01,001,-01,1\r\n" + row},
+      {"trailing characters", "1x,0 ,1\",1.5,1e3,0x1,1-,1+1,1 1,1\t,1;,1#,1##,1$,0,0\r\n"},
+      {"numbers out of range", "2147483647,-2147483648,2147483648\r\n-2147483649,1\r\n" + row},
+      {"numbers far out of range", "99999999999999999999,-99999999999999999999\r\n" + row},
+      {"a carriage return inside a line", "1\r1,0\r\n1,\r1\r\n" + row},
+      {"blank line after row 4", Lines(0, 4) + "\r\n" + Lines(4, 12)},
+      {"too few and too many fields", Fields("111") + "\r\n" + row + ",1,x\r\n" + row},
+      {"lines after row 15", Lines(0, 16) + "x\r\n" + Lines(0, 2)},
+      {"a 16th field cut at 64 KiB", zeros.substr(0, 30) + "1" + std::string(1 << 17, 'x') + "\n"},
+      {"a 16th field of digits past 64 KiB",
+       zeros.substr(0, 30) + std::string(csv::MAX_LINE_LENGTH, '7') + "\n" + row},
+      {"150 bad lines", Lines(0, 2) + bad_150 + Lines(2, 14)},
+      {"empty file", ""},
+      {"one digit", "1"},
+  };
+  TempDir dir;
+  for (const auto& [what, bytes] : cases) {
+    const std::string path = dir / "hand.maze";
+    WriteBytes(path, bytes);
+    EXPECT_TRUE(LoadsAsByStream(path)) << what;
+  }
+  // The 16 MiB bound, with rows read before it, a folder and a missing file.
+  const std::string sparse = dir / "sparse.maze";
+  WriteBytes(sparse, Lines(0, 3));
+  std::filesystem::resize_file(sparse, files::MAX_MAZE_FILE_BYTES + 1);
+  EXPECT_TRUE(LoadsAsByStream(sparse)) << "longer than the bound";
+  EXPECT_TRUE(LoadsAsByStream(dir.path().string())) << "a folder";
+  EXPECT_TRUE(LoadsAsByStream(dir / "missing.maze")) << "a missing file";
+}
+
+// Random files of maze-like lines whose fields are mostly well formed, with
+// odd ones among them, lines short or long, and now and then a blank line.
+TEST(MazeFileTest, LoadKeepsTheStreamRulesOnRandomFiles) {
+  const std::vector<std::string> fields = {"0",
+                                           "1",
+                                           "0",
+                                           "1",
+                                           "0",
+                                           "1",
+                                           " 1",
+                                           "+1",
+                                           "-1",
+                                           "01",
+                                           "1x",
+                                           "\"1\"",
+                                           "\"0\"",
+                                           "",
+                                           "x",
+                                           "2147483648",
+                                           "-2147483649",
+                                           "1$$1",
+                                           "&quot;1&quot;",
+                                           "\"1,1\"",
+                                           "\"\"",
+                                           "1\r1",
+                                           " ",
+                                           "\t0",
+                                           "\""};
+  std::mt19937 random(528);
+  const auto below = [&random](std::size_t n) {
+    return std::uniform_int_distribution<std::size_t>(0, n - 1)(random);
+  };
+  TempDir dir;
+  const std::string path = dir / "random.maze";
+  for (int file = 0; file < 400; ++file) {
+    std::string bytes = below(10) == 0 ? "\xEF\xBB\xBF" : "";
+    for (std::size_t line = 14 + below(5); line > 0; --line) {
+      const std::size_t count = below(4) == 0 ? 14 + below(4) : 16;
+      for (std::size_t i = 0; i < count; ++i) {
+        bytes += (i == 0 ? "" : ",") + fields[below(below(3) == 0 ? fields.size() : 2)];
+      }
+      bytes += below(2) == 0 ? "\n" : "\r\n";
+      if (below(40) == 0) bytes += "\n";
+    }
+    WriteBytes(path, bytes);
+    ASSERT_TRUE(LoadsAsByStream(path)) << testing::PrintToString(bytes);
+  }
 }
 
 }  // namespace
