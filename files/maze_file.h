@@ -19,8 +19,8 @@ SaveResult SaveMazeFile(const core::Grid& maze, const std::string& path);
 // Sets `writer` up as SaveMazeFile does and inserts the 16 rows of `maze`.
 void WriteMaze(csv::ofstream& writer, const core::Grid& maze);
 
-// A line that did not convert: its number in the file (counting the lines
-// the reader returned, from 1) and the reader's conversion message.
+// A line that did not convert: its number (counting the lines the reader
+// returned, from 1) and the reader's conversion message.
 struct LoadError {
   std::uint32_t line = 0;
   std::string message;
@@ -29,37 +29,31 @@ struct LoadError {
 // Load Maze gives up after this many lines that do not convert: a maze of 16
 // rows has no use for more, and each one costs the user a message.
 inline constexpr std::size_t MAX_BAD_LINES = 100;
-// Reading stops with a read error after this many bytes: far beyond any
-// maze, and a bound for a device or a pipe that never ends.
+// Reading stops after this many bytes, far beyond any maze: the bound for a
+// device or a pipe that never ends.
 inline constexpr std::uint64_t MAX_MAZE_FILE_BYTES = 16 * 1024 * 1024;
 
 struct LoadResult {
-  // False when the file cannot be opened for reading (or is a folder); the
-  // grid is then untouched and `open_error` says why, with the path.
+  // False when the file cannot be opened for reading, or is a folder: the
+  // grid is untouched and `open_error` says why, with the path.
   bool opened = false;
   std::string open_error;
-  // Set when a read error, or a file longer than MAX_MAZE_FILE_BYTES, cut
-  // the input short; the rows read before it keep their new values.
+  // Why the input ended early: a read error, or MAX_MAZE_FILE_BYTES read.
   std::string read_error;
-  // The lines that did not convert, in the order they were met. When the
-  // load stopped at the MAX_BAD_LINES-th of them, one last entry, at the same
-  // line, says so.
+  // The lines that did not convert, in file order; after the MAX_BAD_LINES-th
+  // one last entry, at the same line, says that the load stopped there.
   std::vector<LoadError> errors;
-  // The load stopped after MAX_BAD_LINES lines that did not convert.
-  bool stopped = false;
+  bool stopped = false;  // at the MAX_BAD_LINES-th line that did not convert
 };
 
-// Reads `path` into `maze` row by row, from row 0: a field whose int is 1
-// makes CELL_OBSTACLE, any other int CELL_OPEN, each cell stored as soon as
-// its field converts. A field that does not convert abandons the rest of
-// its line, calls `on_bad_line` at once (before the next line is read) and
-// leaves the row to the next line; the MAX_BAD_LINES-th such line ends the
-// load (without a call for the last entry). A blank line ends the input;
-// reading stops once row 15 is filled; fields after the 16th are ignored;
-// a line is read as its first csv::MAX_LINE_LENGTH bytes. The grid
-// is not cleared first: rows the file does not reach keep their cells.
-// Exceptions other than conversion errors (lack of memory, or one thrown by
-// `on_bad_line`) propagate.
+// Reads `path` into `maze` row by row from row 0, each cell as soon as its
+// field converts: CELL_OBSTACLE for the int 1, CELL_OPEN for any other. A
+// field that does not convert abandons the rest of its line, which is passed
+// to `on_bad_line` at once, and the next line fills the same row. The load
+// ends at a blank line, once row 15 is filled, at the bounds above and at
+// the MAX_BAD_LINES-th bad line; fields after the 16th are ignored and rows
+// the file does not reach keep their cells. Exceptions other than conversion
+// errors (lack of memory, or one from `on_bad_line`) propagate.
 LoadResult LoadMazeFile(core::Grid& maze, const std::string& path,
                         const std::function<void(const LoadError&)>& on_bad_line = {});
 
