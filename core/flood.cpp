@@ -287,8 +287,8 @@ void RelaxAroundNewObstacles(Grid& weights, std::span<const Cell> new_obstacles)
     const std::int32_t d = EntryValue(e);
     if (weights[cell] != d) continue;  // lost already
     const auto [left, right, up, down] = Around(cell);
-    if ((weights[left] == d - 1) | (weights[right] == d - 1) | (weights[up] == d - 1) |
-        (weights[down] == d - 1)) {
+    if (weights[left] == d - 1 || weights[right] == d - 1 || weights[up] == d - 1 ||
+        weights[down] == d - 1) {
       continue;  // kept
     }
     weights[cell] = CELL_OPEN;
