@@ -3,7 +3,6 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <random>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "bench/mazes.h"
+#include "bench/side_by_side.h"
 #include "core/board.h"
 #include "core/flood.h"
 #include "core/run_controller.h"
@@ -60,35 +60,12 @@ void BreadthFirst(core::Grid& weights) {
   }
 }
 
-using Clock = std::chrono::steady_clock;
-
-double Nanoseconds(Clock::duration d) {
-  return static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(d).count());
-}
-
-// Times `measured(i)` and then `searched(i)` in iteration i. The benchmark's
-// time is that of `measured`; `bfs_ns` is the mean time of `searched` and
-// `ratio` the one over the other.
+// Times `measured(i)` and then `searched(i)` in iteration i: the
+// benchmark's time is that of `measured`, `bfs_ns` the mean time of
+// `searched` and `ratio` the one over the other.
 template <typename Measured, typename Searched>
 void AgainstBreadthFirst(benchmark::State& state, Measured measured, Searched searched) {
-  Clock::duration measured_total{};
-  Clock::duration searched_total{};
-  std::size_t i = 0;
-  for (auto _ : state) {
-    const auto t0 = Clock::now();
-    measured(i);
-    const auto t1 = Clock::now();
-    searched(i);
-    const auto t2 = Clock::now();
-    ++i;
-    measured_total += t1 - t0;
-    searched_total += t2 - t1;
-    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
-  }
-  state.counters["bfs_ns"] =
-      benchmark::Counter(Nanoseconds(searched_total), benchmark::Counter::kAvgIterations);
-  state.counters["ratio"] =
-      searched_total.count() > 0 ? Nanoseconds(measured_total) / Nanoseconds(searched_total) : 0.0;
+  bench::SideBySide(state, "bfs_ns", measured, searched);
 }
 
 // The search as it is timed: on a copy, as the relaxation too works on a

@@ -1,13 +1,19 @@
-// Speed of Load Maze and Save Maze on one file, and of the headless runner
-// over a set of random mazes.
+// Speed of Load Maze, beside reading the file's bytes, and of Save Maze on
+// one file, and of the headless runner over a set of random mazes.
 #include <benchmark/benchmark.h>
 
+#include <array>
+#include <cstddef>
 #include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "bench/mazes.h"
+#include "bench/side_by_side.h"
 #include "files/maze_file.h"
 #include "tests/support/temp_dir.h"
 #include "tools/sim.h"
@@ -36,6 +42,21 @@ void BM_SaveMaze(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveMaze);
 
+// The floor of a load: the file's bytes read the plainest way, open, read
+// until the end and close.
+std::size_t ReadBytes(const char* path) {
+  std::array<char, 4096> buffer;
+  const int fd = ::open(path, O_RDONLY);
+  std::size_t total = 0;
+  for (ssize_t got; fd >= 0 && (got = ::read(fd, buffer.data(), buffer.size())) > 0;) {
+    total += static_cast<std::size_t>(got);
+  }
+  if (fd >= 0) ::close(fd);
+  benchmark::DoNotOptimize(buffer);
+  return total;
+}
+
+// Load Maze of one saved maze beside reading its bytes.
 void BM_LoadMaze(benchmark::State& state) {
   const std::string path = (Scratch() / "load.maze").string();
   const files::SaveResult saved = files::SaveMazeFile(bench::SerpentineMaze(), path);
@@ -44,16 +65,19 @@ void BM_LoadMaze(benchmark::State& state) {
     return;
   }
   core::Grid maze{};
-  for (auto _ : state) {
-    const files::LoadResult loaded = files::LoadMazeFile(maze, path);
-    if (!loaded.opened) {
-      state.SkipWithError(loaded.open_error.c_str());
-      break;
-    }
-    benchmark::DoNotOptimize(maze);
-  }
+  bool loaded = true;
+  std::size_t bytes = 0;
+  bench::SideBySide(
+      state, "bytes_ns",
+      [&](std::size_t) {
+        loaded = files::LoadMazeFile(maze, path).opened && loaded;
+        benchmark::DoNotOptimize(maze);
+      },
+      [&](std::size_t) { bytes = ReadBytes(path.c_str()); });
+  if (!loaded || maze != bench::SerpentineMaze()) state.SkipWithError("the maze did not load");
+  if (bytes != 528) state.SkipWithError("the bytes were not read");
 }
-BENCHMARK(BM_LoadMaze);
+BENCHMARK(BM_LoadMaze)->UseManualTime();
 
 // Mazes per second through the runner: load, two passes, the JSON line,
 // over random mazes whose goal can be reached.

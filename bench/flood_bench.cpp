@@ -2,13 +2,13 @@
 // whole clear and flood, over the obstacles that runs learn one by one.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <random>
 #include <vector>
 
 #include "bench/mazes.h"
+#include "bench/side_by_side.h"
 #include "core/flood.h"
 #include "core/step.h"
 
@@ -61,17 +61,11 @@ void LearnAround(core::Grid& map, const core::SensedObstacles& sensed) {
   core::RelaxAroundNewObstacles(map, sensed.Cells());
 }
 
-using Clock = std::chrono::steady_clock;
-
-double Nanoseconds(Clock::duration d) {
-  return static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(d).count());
-}
-
 // One iteration takes the next run and brings its map up to date through
 // every obstacle the run learnt, from the obstacles (the time measured) and
-// then whole, on two copies of its first map. `whole_ns` is the mean time
-// of the whole floods, `ratio` the one over the other, `per_learning_ns` the
-// time measured for each tick that learnt something.
+// then whole, on two copies of its first map; `whole_ns` is the mean time of
+// the whole floods and `per_learning_ns` the time measured for each tick
+// that learnt something.
 void FloodFromNewObstacles(benchmark::State& state, const std::vector<core::Grid>& mazes) {
   std::vector<LearntObstacles> runs;
   std::size_t news = 0;
@@ -89,32 +83,24 @@ void FloodFromNewObstacles(benchmark::State& state, const std::vector<core::Grid
       }
     }
   }
-  Clock::duration around_total{};
-  Clock::duration whole_total{};
-  std::size_t i = 0;
   std::size_t learnt = 0;
-  for (auto _ : state) {
-    const LearntObstacles& run = runs[i++ % runs.size()];
-    core::Grid around = run.first_map;
-    core::Grid whole = run.first_map;
-    const auto t0 = Clock::now();
-    for (const core::SensedObstacles& sensed : run.news) LearnAround(around, sensed);
-    benchmark::DoNotOptimize(around);
-    const auto t1 = Clock::now();
-    for (const core::SensedObstacles& sensed : run.news) LearnWhole(whole, sensed);
-    benchmark::DoNotOptimize(whole);
-    const auto t2 = Clock::now();
-    around_total += t1 - t0;
-    whole_total += t2 - t1;
-    learnt += run.news.size();
-    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
-  }
-  state.counters["whole_ns"] =
-      benchmark::Counter(Nanoseconds(whole_total), benchmark::Counter::kAvgIterations);
-  state.counters["ratio"] =
-      whole_total.count() > 0 ? Nanoseconds(around_total) / Nanoseconds(whole_total) : 0.0;
+  const bench::SideBySideTimes total = bench::SideBySide(
+      state, "whole_ns",
+      [&](std::size_t i) {
+        const LearntObstacles& run = runs[i % runs.size()];
+        core::Grid map = run.first_map;
+        for (const core::SensedObstacles& sensed : run.news) LearnAround(map, sensed);
+        benchmark::DoNotOptimize(map);
+        learnt += run.news.size();
+      },
+      [&](std::size_t i) {
+        const LearntObstacles& run = runs[i % runs.size()];
+        core::Grid map = run.first_map;
+        for (const core::SensedObstacles& sensed : run.news) LearnWhole(map, sensed);
+        benchmark::DoNotOptimize(map);
+      });
   state.counters["per_learning_ns"] =
-      learnt > 0 ? Nanoseconds(around_total) / static_cast<double>(learnt) : 0.0;
+      learnt > 0 ? bench::Nanoseconds(total.measured) / static_cast<double>(learnt) : 0.0;
   state.counters["learnt_per_run"] = static_cast<double>(news) / static_cast<double>(runs.size());
 }
 
