@@ -11,9 +11,10 @@
 inline constexpr DWORD AFX_RESTART_MANAGER_SUPPORT_RESTART = 0x01;
 
 namespace platform {
-// The program's arguments after its name, as the layer's main() leaves them
-// once Qt has taken its own options (-platform, -style and the like). Read
-// by CWinApp::ParseCommandLine.
+// The program's arguments after its name, as the layer's main() leaves them:
+// without Qt's own options (-platform, -style and the like), taken as Qt
+// takes them but before any window system is started. Read by
+// CWinApp::ParseCommandLine.
 std::vector<std::string>& ProcessArguments();
 }  // namespace platform
 
@@ -35,9 +36,9 @@ class CCommandLineInfo {
   CString m_strFileName;
 };
 
-// The one application of the process. The layer's main() creates the Qt
-// application, calls InitInstance of the application object constructed
-// before it, then Run when that returned TRUE or ExitInstance when FALSE.
+// The one application of the process. The layer's main() calls InitInstance
+// of the application object constructed before it, then Run when that
+// returned TRUE or ExitInstance when FALSE.
 class CWinApp : public CCmdTarget {
  public:
   // Registers this object as the application; a second one throws
@@ -45,6 +46,9 @@ class CWinApp : public CCmdTarget {
   CWinApp();
   ~CWinApp() override;
 
+  // Starts the window system (the Qt application) and returns TRUE. Until
+  // then nothing touches it, so a command line answered before this call
+  // needs no display, nor a display that can be reached.
   virtual BOOL InitInstance();
   // Runs the event loop until the last window closes; returns ExitInstance.
   virtual int Run();
