@@ -68,12 +68,14 @@ for program in kestrune kestrune-sim; do
 done
 
 # The package holds what the install rules install, with Debian's changes:
-# the manual pages compressed, the copyright and the changelog added.
+# the manual pages compressed; the copyright, the changelog and lintian's
+# overrides added.
 build_dir=$(echo "$src"/obj-*)
 cmake --install "$build_dir" --prefix "$scratch/installed" >/dev/null
 files_of() { (cd "$1" && find . -type f -o -type l) | sed 's|^\./||' | sort; }
 expected=$(files_of "$scratch/installed" | sed 's|^\(share/man/.*\.[0-9]\)$|\1.gz|'
-           printf '%s\n' share/doc/kestrune/copyright share/doc/kestrune/changelog.gz)
+           printf '%s\n' share/doc/kestrune/copyright share/doc/kestrune/changelog.gz \
+                  share/lintian/overrides/kestrune)
 if ! diff <(sort <<<"$expected") <(files_of "$root/usr") >"$scratch/files.diff"; then
   echo "the package's files (>) differ from those cmake --install installs (<):" >&2
   cat "$scratch/files.diff" >&2
