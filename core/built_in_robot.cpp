@@ -1,0 +1,35 @@
+// The built-in robot's step: sense, flood, choose.
+#include "core/built_in_robot.h"
+
+#include "core/flood.h"
+#include "core/step.h"
+
+namespace core {
+namespace {
+
+Move MoveOf(Direction d) {
+  switch (d) {
+    case Direction::Up:
+      return Move::Up;
+    case Direction::Down:
+      return Move::Down;
+    case Direction::Right:
+      return Move::Right;
+    case Direction::Left:
+      return Move::Left;
+  }
+  return Move::Up;
+}
+
+}  // namespace
+
+Reply BuiltInRobot::Ask(Model& model) {
+  SenseNeighbours(model);
+  ClearDistances(model.WeightGrid);
+  RelaxWeights(model.WeightGrid);
+  Direction heading = model.Heading;
+  SelectStep(model.WeightGrid, heading, model.RobotCell);
+  return Reply::Now(MoveOf(heading));
+}
+
+}  // namespace core
