@@ -9,7 +9,7 @@ Surroundings Sense(const Model& model) {
   Surroundings around{};
   for (std::size_t i = 0; i < around.size(); ++i) {
     const Cell n = Step(model.RobotCell, static_cast<Move>(i));
-    around[i] = !IsOnBoard(n)                                  ? Sight::OffBoard
+    around[i] = !IsOnBoard(n)                                   ? Sight::OffBoard
                 : model.MazeGrid[CellIndex(n)] == CELL_OBSTACLE ? Sight::Obstacle
                                                                 : Sight::Free;
   }

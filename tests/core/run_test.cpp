@@ -20,9 +20,8 @@ namespace core {
 // How a failed comparison of two models shows them.
 void PrintTo(const Model& m, std::ostream* os) {
   *os << "mode " << static_cast<int>(m.BoardMode) << " phase " << static_cast<int>(m.Phase)
-      << " pass " << m.RunPass << " robot " << m.RobotCell.x << "," << m.RobotCell.y
-      << " heading " << static_cast<int>(m.Heading) << ", trail of " << m.RobotTrail.Size()
-      << " steps";
+      << " pass " << m.RunPass << " robot " << m.RobotCell.x << "," << m.RobotCell.y << " heading "
+      << static_cast<int>(m.Heading) << ", trail of " << m.RobotTrail.Size() << " steps";
   for (const auto& [name, grid] :
        {std::pair{"\nWeightGrid", &m.WeightGrid}, std::pair{"\nMazeGrid", &m.MazeGrid}}) {
     *os << name << ", row by row:";
@@ -132,12 +131,10 @@ TEST_F(RunTest, WallIsLearntInTheFirstPassAndAvoidedInTheSecond) {
   run.Start(robot);
   std::vector<Cell> first;
   ASSERT_EQ(RunEvent::FirstPassDone, TickUntilNotMoved(1000, first));
-  EXPECT_EQ(Walk(START_CELL, {{Move::Up, 12},
-                              {Move::Right, 5},
-                              {Move::Down, 10},
-                              {Move::Right, 7},
-                              {Move::Up, 10}}),
-            first);
+  EXPECT_EQ(
+      Walk(START_CELL,
+           {{Move::Up, 12}, {Move::Right, 5}, {Move::Down, 10}, {Move::Right, 7}, {Move::Up, 10}}),
+      first);
   run.BeginSecondPass();
   std::vector<Cell> second;
   ASSERT_EQ(RunEvent::RunDone, TickUntilNotMoved(1000, second));
@@ -288,7 +285,9 @@ TEST_F(RunTest, TrailKeepsOnlyTheLatestStepsOfALongPass) {
 // A robot whose answers the test gives: it records what it was told.
 class ScriptedRobot final : public Robot {
  public:
-  void BeginPass(Model&, std::int32_t pass) override { log.push_back("pass " + std::to_string(pass)); }
+  void BeginPass(Model&, std::int32_t pass) override {
+    log.push_back("pass " + std::to_string(pass));
+  }
   Reply Ask(Model& model) override {
     log.push_back("ask " + std::to_string(model.RobotCell.x) + "," +
                   std::to_string(model.RobotCell.y));
