@@ -37,6 +37,7 @@ struct QtOption {
 // Qt takes the X11 options only on X11, the window system Debian's Qt starts
 // on by default; they are taken here whatever the platform, since they mean
 // nothing to the program either.
+// -geometry, -title and -icon are X11's names for the -qwindow options.
 constexpr QtOption kPlatformPass[] = {
     {"-platformpluginpath", Takes::Value},
     {"-platform", Takes::Value},

@@ -20,9 +20,9 @@ constexpr const char* kUsage =
     "Shows the maze robot, with the maze FILE.maze loaded when one is given.\n";
 
 CapturedOutcome RunOnDisplay(const std::string& display, const std::vector<std::string>& args) {
-  std::vector<std::string> command = {"/usr/bin/env",    "-u", "QT_QPA_PLATFORM", "-u",
-                                      "WAYLAND_DISPLAY", "DISPLAY=" + display,
-                                      "timeout",         "20", KESTRUNE_PROGRAM};
+  std::vector<std::string> command = {
+      "/usr/bin/env", "-u", "QT_QPA_PLATFORM", "-u", "WAYLAND_DISPLAY", "DISPLAY=" + display,
+      "timeout",      "20", KESTRUNE_PROGRAM};
   command.insert(command.end(), args.begin(), args.end());
   return test_support::RunCaptured(command);
 }
