@@ -141,7 +141,6 @@ CKestruneDlg::CKestruneDlg(CWnd* pParent)
     : CDialogEx(IDD, pParent),
       m_AppIcon(LoadIconW(AfxGetResourceHandle(), MAKEINTRESOURCEW(IDR_MAINFRAME))) {}
 
-// The members go in reverse order: the buttons, then the drawing objects.
 CKestruneDlg::~CKestruneDlg() = default;
 
 void CKestruneDlg::DoDataExchange(CDataExchange* pDX) {
@@ -218,7 +217,22 @@ void CKestruneDlg::LoadViewSettings() {
   m_Model.StepIntervalMs = kSpeedSteps[speed].interval_ms;
 }
 
-void CKestruneDlg::OnPaint() { m_Painter.OnPaint(*this, m_Model, m_AppIcon); }
+void CKestruneDlg::OnPaint() {
+  if (!IsIconic()) {
+    m_Painter.OnPaint(*this, m_Model);
+    return;
+  }
+  // Minimised: the program icon, centred on the erased background.
+  CPaintDC dc(this);
+  SendMessage(WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc.GetSafeHdc()), 0);
+  const int cxIcon = GetSystemMetrics(SM_CXICON);
+  const int cyIcon = GetSystemMetrics(SM_CYICON);
+  CRect rect;
+  GetClientRect(&rect);
+  const int x = (rect.Width() - cxIcon + 1) / 2;
+  const int y = (rect.Height() - cyIcon + 1) / 2;
+  DrawIcon(dc.GetSafeHdc(), x, y, m_AppIcon);
+}
 
 HCURSOR CKestruneDlg::OnQueryDragIcon() { return m_AppIcon; }
 

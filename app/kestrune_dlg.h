@@ -9,6 +9,7 @@
 #include "core/model.h"
 #include "platform/dialog.h"
 #include "render/board_painter.h"
+#include "render/drawing_resources.h"
 
 class CKestruneDlg : public CDialogEx {
  public:
@@ -93,9 +94,9 @@ class CKestruneDlg : public CDialogEx {
   // The map option and the speed as the settings keep them.
   void LoadViewSettings();
 
-  // Declared first, so destroyed last: the painter's drawing objects go after
-  // the buttons, the icon and the model.
-  render::BoardPainter m_Painter;
+  // Declared first, so that the drawing objects go last, after the buttons.
+  render::DrawingResources m_Resources;
+  render::BoardPainter m_Painter{m_Resources};
   core::Model m_Model{};
   HICON m_AppIcon;
   CButton m_RemoveObstacleButton;

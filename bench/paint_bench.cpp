@@ -67,9 +67,10 @@ const char* PrepareBoard(CKestruneDlg& dlg) {
 // A lost device reported by the presentation drops the window target: proof
 // that PaintNow goes through OnPaint to the end.
 bool PaintReachesPresentation(CKestruneDlg& dlg) {
+  const int targets = seams::LiveCount(seams::DrawingKind::DCRenderTarget);
   seams::SetNextDCEndDrawResult(D2DERR_RECREATE_TARGET);
   seams::PaintNow(dlg);
-  return !dlg.GetPainter().DCTarget();
+  return seams::LiveCount(seams::DrawingKind::DCRenderTarget) == targets - 1;
 }
 
 // The drawing resources made since the last ResetDrawing; the paint's own take of

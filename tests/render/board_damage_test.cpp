@@ -26,6 +26,7 @@
 #include "platform/testing/inspect.h"
 #include "platform/testing/paint.h"
 #include "render/board_painter.h"
+#include "render/drawing_resources.h"
 
 #include "tests/support/board_dialog.h"
 
@@ -144,7 +145,8 @@ class CDamageDlg : public CDialogEx, public core::RunHost {
  public:
   CDamageDlg() : CDialogEx(IDD_DAMAGE) { core::InitialiseModel(model); }
 
-  render::BoardPainter painter;
+  render::DrawingResources resources;
+  render::BoardPainter painter{resources};
   core::Model model{};
   int boxes = 0;
 
@@ -155,7 +157,7 @@ class CDamageDlg : public CDialogEx, public core::RunHost {
   void InvalidateClient() override { painter.InvalidateChanges(*this, model); }
 
  protected:
-  afx_msg void OnPaint() { painter.OnPaint(*this, model, nullptr); }
+  afx_msg void OnPaint() { painter.OnPaint(*this, model); }
   afx_msg void OnSize(UINT nType, int cx, int cy) {
     CDialogEx::OnSize(nType, cx, cy);
     painter.OnSize(*this);
