@@ -278,9 +278,8 @@ void CKestruneDlg::OnLButtonDown(UINT nFlags, CPoint point) {
 void CKestruneDlg::OnLButtonUp(UINT nFlags, CPoint point) { CDialogEx::OnLButtonUp(nFlags, point); }
 
 void CKestruneDlg::OnClickedLoadMaze() {
-  if (app::OnClickedLoadMaze(*this, m_Model.MazeGrid)) m_KeptMaze = m_Model.MazeGrid;
-  m_Painter.DropComposition();
-  DescribeCursorCell();
+  const std::string path = app::AskMazeToLoad(*this);
+  if (!path.empty()) LoadMaze(path);
 }
 
 void CKestruneDlg::OnClickedSaveMaze() {
@@ -289,7 +288,13 @@ void CKestruneDlg::OnClickedSaveMaze() {
 
 void CKestruneDlg::LoadMaze(const std::string& path) {
   if (app::LoadMazeFromPath(*this, m_Model.MazeGrid, path)) m_KeptMaze = m_Model.MazeGrid;
+  // A file read in part has changed the maze too.
+  RepaintNewMaze(TRUE);
+}
+
+void CKestruneDlg::RepaintNewMaze(BOOL erase) {
   m_Painter.DropComposition();
+  InvalidateRect(nullptr, erase);
   DescribeCursorCell();
 }
 
@@ -337,9 +342,7 @@ void CKestruneDlg::OnClickedSaveWeights() { app::OnClickedSaveWeights(*this, m_M
 
 void CKestruneDlg::OnClickedClearAll() {
   core::ResetGrids(m_Model);
-  m_Painter.DropComposition();
-  InvalidateRect(nullptr, FALSE);
-  DescribeCursorCell();
+  RepaintNewMaze(FALSE);
 }
 
 void CKestruneDlg::OnClickedRandomMaze() {
@@ -350,9 +353,7 @@ void CKestruneDlg::OnClickedRandomMaze() {
     if (!core::SameObstacles(maze, m_Model.MazeGrid)) break;
   }
   m_Model.MazeGrid = maze;
-  m_Painter.DropComposition();
-  InvalidateRect(nullptr, TRUE);
-  DescribeCursorCell();
+  RepaintNewMaze(TRUE);
 }
 
 void CKestruneDlg::OnBoardKey(UINT nChar) {

@@ -85,6 +85,9 @@ class CKestruneDlg : public CDialogEx {
   // The load of Load Maze, the start file and a drop; a maze read becomes
   // the one kept.
   void LoadMaze(const std::string& path);
+  // After the maze was replaced (a load, a clear, a random maze): the board
+  // composed anew and the whole window repainted, erased first when `erase`.
+  void RepaintNewMaze(BOOL erase);
   // Whether the window may close: at once when the maze is the one kept,
   // else as the user answers the question whether to save it.
   bool MayClose();
