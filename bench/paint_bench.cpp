@@ -129,7 +129,31 @@ class Floor {
   std::vector<double> m_ms;
 };
 
-void SetFloorCounters(benchmark::State& state, double paint_ms, double floor_ms) {
+// What the timed paints must have done, checked after the timing.
+struct PaintChecks {
+  const char* created;    // the error when they created drawing resources
+  bool each_once;         // each took the off-screen bitmap once, else at least once
+  const char* unpainted;  // the error when they did not
+};
+
+// The counters of the median paint against the floor's, once the checks
+// hold; otherwise the benchmark ends with the error of the first that fails.
+void CheckAndCount(benchmark::State& state, const PaintChecks& checks, double paint_ms,
+                   Floor& floor) {
+  if (ResourcesCreated() != 0) {
+    state.SkipWithError(checks.created);
+    return;
+  }
+  const auto paints = static_cast<int>(state.iterations());
+  const int taken = seams::CreationCount(seams::DrawingKind::Bitmap);
+  const bool painted = checks.each_once
+                           ? taken == paints && seams::LiveCount(seams::DrawingKind::Bitmap) == 0
+                           : taken >= paints;
+  if (!painted) {
+    state.SkipWithError(checks.unpainted);
+    return;
+  }
+  const double floor_ms = floor.MedianMs();
   state.counters["paint_ms"] = paint_ms;
   state.counters["floor_ms"] = floor_ms;
   state.counters["ratio_to_floor"] = paint_ms / floor_ms;
@@ -179,17 +203,10 @@ void BM_PaintBoard(benchmark::State& state) {
       });
   if (!paint_ms) return;
   // Each paint takes the bitmap once, in OnPaint, and gives it back.
-  const auto paints = static_cast<int>(state.iterations());
-  if (ResourcesCreated() != 0) {
-    state.SkipWithError("a paint after the size message created drawing resources");
-    return;
-  }
-  if (seams::CreationCount(seams::DrawingKind::Bitmap) != paints ||
-      seams::LiveCount(seams::DrawingKind::Bitmap) != 0) {
-    state.SkipWithError("the paints did not each go through OnPaint once");
-    return;
-  }
-  SetFloorCounters(state, *paint_ms, floor.MedianMs());
+  CheckAndCount(state,
+                {"a paint after the size message created drawing resources", true,
+                 "the paints did not each go through OnPaint once"},
+                *paint_ms, floor);
 }
 BENCHMARK(BM_PaintBoard)
     ->Arg(325)
@@ -234,15 +251,9 @@ void BM_PaintTick(benchmark::State& state) {
       });
   seams::ClickControl(dlg, IDC_STOP);
   if (!paint_ms) return;
-  if (ResourcesCreated() != 0) {
-    state.SkipWithError("a tick created drawing resources");
-    return;
-  }
-  if (seams::CreationCount(seams::DrawingKind::Bitmap) < static_cast<int>(state.iterations())) {
-    state.SkipWithError("a tick was not painted");
-    return;
-  }
-  SetFloorCounters(state, *paint_ms, floor.MedianMs());
+  // A restart near the goal paints too.
+  CheckAndCount(state, {"a tick created drawing resources", false, "a tick was not painted"},
+                *paint_ms, floor);
 }
 BENCHMARK(BM_PaintTick)
     ->Arg(325)
