@@ -15,6 +15,7 @@
 #include "core/board.h"
 #include "core/maze_generator.h"
 #include "core/run_controller.h"
+#include "platform/extensions.h"
 #include "platform/winapp.h"
 
 namespace {
@@ -173,7 +174,8 @@ BOOL CKestruneDlg::OnInitDialog() {
   m_NextMazeSeed = std::random_device{}();
   PlaceBoardControl();
   DescribeCursorCell();
-  DragAcceptFiles(TRUE, "*.maze");
+  DragAcceptFiles(TRUE);
+  platform::SetDropPatterns(*this, "*.maze");
   if (!m_StartFile.empty()) PostMessage(WM_LOAD_START_FILE);
   return TRUE;
 }
@@ -404,7 +406,7 @@ void CKestruneDlg::DescribeCursorCell() {
   std::string text = core::DescribeCell(m_Model, m_Cursor);
   if (text == m_CursorText) return;
   m_CursorText = std::move(text);
-  m_Board.SetAccessibleDescription(m_CursorText.c_str());
+  platform::SetAccessibleDescription(m_Board, m_CursorText.c_str());
 }
 
 void CKestruneDlg::OnClickedShowMap() {

@@ -4,18 +4,10 @@
 
 #include <exception>
 #include <string>
-#include <vector>
 
 #include "platform/wnd.h"
 
 inline constexpr DWORD AFX_RESTART_MANAGER_SUPPORT_RESTART = 0x01;
-
-namespace platform {
-// The program's arguments after its name, as the layer's main() leaves them
-// once Qt has taken its own options (-platform, -style and the like). Read
-// by CWinApp::ParseCommandLine.
-std::vector<std::string>& ProcessArguments();
-}  // namespace platform
 
 // What the command line asks of the application, filled by
 // CWinApp::ParseCommandLine.
@@ -61,8 +53,8 @@ class CWinApp : public CCmdTarget {
 
   // Called with an exception that escaped a message handler (`message` is
   // the message being handled, 0 outside one). A window program cannot go on
-  // from there: this shows DescribeException's words in an error box, writes
-  // them to standard error and ends the process with exit status 1.
+  // from there: this ends it with platform::EndWithError, in the words of
+  // platform::ExceptionText.
   [[noreturn]] virtual void ProcessWndProcException(std::exception_ptr error, UINT message);
 
   // The application's settings, kept between runs of the program: an INI
@@ -84,10 +76,6 @@ class CWinApp : public CCmdTarget {
   const char* m_pszProfileName = nullptr;
 
  protected:
-  // The words for `error` in the error box: what() of a std::exception,
-  // a general sentence for anything else.
-  virtual std::string DescribeException(std::exception_ptr error) const;
-
   // The settings are kept under this key from now on (see GetProfileInt).
   void SetRegistryKey(const char* lpszRegistryKey);
 

@@ -288,17 +288,10 @@ class CWnd : public CCmdTarget {
   // size.
   void MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint = TRUE);
 
-  // Makes the window a target for files dragged onto it from the desktop:
-  // a drop sends WM_DROPFILES. With `patterns` (file-name patterns such as
-  // "*.maze", separated by semicolons, matched without regard to case) a
-  // drag that carries any other file, or no file, is refused while it is
-  // over the window, and the pointer shows it.
-  void DragAcceptFiles(BOOL bAccept = TRUE, const char* patterns = nullptr);
-
-  // What assistive technology reads for the window after its name: the
-  // description of a control that shows what it cannot say in its name.
-  // Assistive technology is told when it changes.
-  void SetAccessibleDescription(const char* text);
+  // Makes the window a target for files dragged onto it from the desktop
+  // (only some of them: platform::SetDropPatterns); a drop sends
+  // WM_DROPFILES.
+  void DragAcceptFiles(BOOL bAccept = TRUE);
 
   // Returns whether the window was disabled before the call.
   BOOL EnableWindow(BOOL enable = TRUE);
