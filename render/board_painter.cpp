@@ -6,6 +6,8 @@
 #include <cmath>
 #include <string>
 
+#include "render/board_geometry.h"
+
 namespace render {
 namespace {
 
@@ -69,7 +71,7 @@ void BoardPainter::OnPaint(CWnd& wnd, const core::Model& model) {
 
   CRect client;
   wnd.GetClientRect(&client);
-  const RECT presentation{core::PANEL_WIDTH, 0, client.Width(), client.Height()};
+  const RECT presentation{PANEL_WIDTH, 0, client.Width(), client.Height()};
 
   // A change nobody asked to show is shown all the same: what it redraws is
   // invalidated too, as this paint may not cover it.
@@ -115,8 +117,8 @@ bool BoardPainter::Recompose(CWnd& wnd, const core::Model& model, const BoardPic
       DrawPicture(wnd, model, picture.ShowMap);
       target->PopAxisAlignedClip();
       m_RedrawnArea.reset();
-      redrawn.push_back(RECT{area.left + core::PANEL_WIDTH, area.top,
-                             area.right + core::PANEL_WIDTH, area.bottom});
+      redrawn.push_back(
+          RECT{area.left + PANEL_WIDTH, area.top, area.right + PANEL_WIDTH, area.bottom});
     }
   }
   target->EndDraw();
