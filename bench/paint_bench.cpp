@@ -83,20 +83,21 @@ int ResourcesCreated() {
          seams::CreationCount(seams::DrawingKind::SolidColorBrush);
 }
 
-// The dialog shown with the prepared board at client height `height`; the
-// reason in `why` when it could not be made so.
-bool SizeBoard(CKestruneDlg& dlg, int height, const char*& why) {
-  why = PrepareBoard(dlg);
-  if (*why != '\0') return false;
-  if (!PaintReachesPresentation(dlg)) {
+// The shown dialog with the prepared board at client height `height`;
+// false, with the benchmark ended on the reason, when it could not be made so.
+bool SizeBoard(benchmark::State& state, CKestruneDlg& dlg, int height) {
+  const char* why = PrepareBoard(dlg);
+  if (*why == '\0' && !PaintReachesPresentation(dlg))
     why = "a paint did not reach the presentation";
-    return false;
+  if (*why == '\0') {
+    // The size message makes the resources; the paints only use them.
+    seams::ResizeClient(dlg, render::PANEL_WIDTH + height, height);
+    const seams::WindowInfo window = seams::Window(dlg);
+    if (window.client_width != render::PANEL_WIDTH + height || window.client_height != height)
+      why = "the window did not take the size";
   }
-  // The size message makes the resources; the paints only use them.
-  seams::ResizeClient(dlg, render::PANEL_WIDTH + height, height);
-  const seams::WindowInfo window = seams::Window(dlg);
-  if (window.client_width != render::PANEL_WIDTH + height || window.client_height != height) {
-    why = "the window did not take the size";
+  if (*why != '\0') {
+    state.SkipWithError(why);
     return false;
   }
   seams::PaintNow(dlg);  // the composition after the size change
@@ -189,11 +190,7 @@ void BM_PaintBoard(benchmark::State& state) {
   const int height = static_cast<int>(state.range(0));
   CKestruneDlg dlg;
   seams::ScopedDialog shown(dlg);
-  const char* why = "";
-  if (!SizeBoard(dlg, height, why)) {
-    state.SkipWithError(why);
-    return;
-  }
+  if (!SizeBoard(state, dlg, height)) return;
   Floor floor(render::PANEL_WIDTH + height, height);
   seams::ResetDrawing();
   const std::optional<double> paint_ms = TimePaints(
@@ -223,11 +220,7 @@ void BM_PaintTick(benchmark::State& state) {
   const int height = static_cast<int>(state.range(0));
   CKestruneDlg dlg;
   seams::ScopedDialog shown(dlg);
-  const char* why = "";
-  if (!SizeBoard(dlg, height, why)) {
-    state.SkipWithError(why);
-    return;
-  }
+  if (!SizeBoard(state, dlg, height)) return;
   const auto near_goal = [&dlg] {
     const core::Cell at = dlg.GetModel().RobotCell;
     return std::abs(at.x - core::GOAL_CELL.x) + std::abs(at.y - core::GOAL_CELL.y) <= 2;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "render/board_geometry.h"
@@ -14,6 +15,23 @@ namespace {
 // The cell size in board units: the client height over 16, fraction kept.
 float CellSize(const CRect& client) {
   return static_cast<float>(client.bottom - client.top) * 0.0625f;
+}
+
+// What a part of the board is drawn on: the off-screen target, the client
+// area and the cell size.
+struct Canvas {
+  ID2D1BitmapRenderTarget* target;
+  CRect client;
+  float c;
+};
+
+// None without an off-screen target: then nothing is drawn.
+std::optional<Canvas> CanvasOf(const DrawingResources& resources, CWnd& wnd) {
+  ID2D1BitmapRenderTarget* target = resources.BmpTarget().Get();
+  if (target == nullptr) return std::nullopt;
+  CRect client;
+  wnd.GetClientRect(&client);
+  return Canvas{target, client, CellSize(client)};
 }
 
 // No distance on a cell too small to read it.
@@ -158,18 +176,14 @@ void BoardPainter::OnSize(CWnd& wnd) {
 }
 
 void BoardPainter::DrawBoard(CWnd& wnd, const core::Model& model) {
-  ID2D1BitmapRenderTarget* target = m_Resources.BmpTarget().Get();
-  if (target == nullptr) {
-    return;
-  }
-  CRect client;
-  wnd.GetClientRect(&client);
+  const std::optional<Canvas> canvas = CanvasOf(m_Resources, wnd);
+  if (!canvas) return;
+  const auto [target, client, c] = *canvas;
   target->FillRectangle(
       D2D1::RectF(static_cast<float>(client.left), static_cast<float>(client.top),
                   static_cast<float>(client.right), static_cast<float>(client.bottom)),
       m_Resources.BlackBrush().Get());
 
-  const float c = CellSize(client);
   const auto side = static_cast<float>(client.bottom - client.top);
   ID2D1Brush* white = m_Resources.WhiteBrush().Get();
   for (int k = 0; k <= core::GRID_SIZE; ++k) {
@@ -196,13 +210,9 @@ void BoardPainter::DrawRobot(float c, const core::Model& model) {
 }
 
 void BoardPainter::DrawObstacles(CWnd& wnd, const core::Model& model) {
-  ID2D1BitmapRenderTarget* target = m_Resources.BmpTarget().Get();
-  if (target == nullptr) {
-    return;
-  }
-  CRect client;
-  wnd.GetClientRect(&client);
-  const float c = CellSize(client);
+  const std::optional<Canvas> canvas = CanvasOf(m_Resources, wnd);
+  if (!canvas) return;
+  const auto [target, client, c] = *canvas;
   for (std::int32_t y = 0; y < core::GRID_SIZE; ++y) {
     for (std::int32_t x = 0; x < core::GRID_SIZE; ++x) {
       const core::Cell cell{x, y};
@@ -213,14 +223,13 @@ void BoardPainter::DrawObstacles(CWnd& wnd, const core::Model& model) {
   }
 }
 
+// The robot's map: the obstacles it has not sensed dimmed, those it has
+// sensed drawn as obstacles, the trail of the pass with the robot above it,
+// and the distance of every cell it has a path from.
 void BoardPainter::DrawMap(CWnd& wnd, const core::Model& model) {
-  ID2D1BitmapRenderTarget* target = m_Resources.BmpTarget().Get();
-  if (target == nullptr) {
-    return;
-  }
-  CRect client;
-  wnd.GetClientRect(&client);
-  const float c = CellSize(client);
+  const std::optional<Canvas> canvas = CanvasOf(m_Resources, wnd);
+  if (!canvas) return;
+  const auto [target, client, c] = *canvas;
   const auto isObstacle = [](const core::Grid& grid, core::Cell cell) {
     return grid[core::CellIndex(cell)] == core::CELL_OBSTACLE;
   };
@@ -297,14 +306,11 @@ void BoardPainter::DrawMap(CWnd& wnd, const core::Model& model) {
   }
 }
 
+// A red frame two pixels wide along the inside of the cursor's cell.
 void BoardPainter::DrawCursor(CWnd& wnd) {
-  ID2D1BitmapRenderTarget* target = m_Resources.BmpTarget().Get();
-  if (target == nullptr || !m_CursorCell || !core::IsOnBoard(*m_CursorCell)) {
-    return;
-  }
-  CRect client;
-  wnd.GetClientRect(&client);
-  const float c = CellSize(client);
+  const std::optional<Canvas> canvas = CanvasOf(m_Resources, wnd);
+  if (!canvas || !m_CursorCell || !core::IsOnBoard(*m_CursorCell)) return;
+  const auto [target, client, c] = *canvas;
   // Obstacles keep 2 pixels from the cell's edge, the start and goal 1.
   constexpr float kWidth = 2.0f;
   const D2D1_RECT_F cell = CellRect(*m_CursorCell, c, 0.0f);
