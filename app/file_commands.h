@@ -17,22 +17,20 @@ inline constexpr const char* WEIGHTS_FILTER = "Weight files (*.wei)|*.wei|All fi
 // dialog was cancelled.
 std::string AskMazeToLoad(CWnd& owner);
 
-// Loads the file at `path` into `maze`. Each line that does not convert
-// shows "Load Maze error!" at once, while loading goes on, up to
-// files::MAX_BAD_LINES of them, and one last box then says that the load
-// stopped there; a file that cannot be read, or is longer than
-// files::MAX_MAZE_FILE_BYTES, shows "Load Maze error!" too. Returns true
-// when the file was read (bad lines and all), false when it could not be,
-// and the maze is as it was. The caller repaints.
+// Loads the file at `path` into `maze`. "Load Maze error!" comes at once for
+// each line that does not convert, while the load goes on, and for a file
+// that cannot be read or is longer than files::MAX_MAZE_FILE_BYTES; the
+// files::MAX_BAD_LINES-th bad line ends the load with one last box that
+// says so. False when the file could not be opened, the maze as it was.
 bool LoadMazeFromPath(CWnd& owner, core::Grid& maze, const std::string& path);
 
-// Asks for a file to save `maze` in; a failed save shows "Save Maze error!"
-// and leaves any file it was to replace as it was. Returns true only when
-// the maze was saved, false when the dialog was cancelled or the save failed.
+// Asks for a file to save `maze` in. True only when the maze was saved; a
+// failed save shows "Save Maze error!" and leaves any file it was to
+// replace as it was.
 bool OnClickedSaveMaze(CWnd& owner, const core::Grid& maze);
 
-// Asks for a file to save `weights` in; a failed save shows "Save Weights
-// error!" and leaves any file it was to replace as it was.
+// Asks for a file to save `weights` in, with "Save Weights error!" and any
+// old file kept as it was when the save fails.
 void OnClickedSaveWeights(CWnd& owner, const core::Grid& weights);
 
 }  // namespace app

@@ -14,8 +14,7 @@ class CKestruneApp : public CWinApp {
 
   BOOL InitInstance() override;
 
-  // Ends the program on an exception that escaped a message handler, in the
-  // words of DescribeException.
+  // Ends the program in the words of DescribeException.
   [[noreturn]] void ProcessWndProcException(std::exception_ptr error, UINT message) override;
   // The words of the error box that ends the program on `error`: a failed
   // drawing call is named with its result in hexadecimal.

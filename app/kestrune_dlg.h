@@ -1,5 +1,5 @@
 // The main dialog: the whole user interface, owner of the maze model, the
-// program icon and the bound buttons for its whole life.
+// drawing resources, the program icon and the bound buttons.
 #pragma once
 
 #include <cstdint>
@@ -93,8 +93,8 @@ class CKestruneDlg : public CDialogEx {
   // The load of Load Maze, the start file and a drop; a maze read becomes
   // the one kept.
   void LoadMaze(const std::string& path);
-  // After the maze was replaced (a load, a clear, a random maze): the board
-  // composed anew and the whole window repainted, erased first when `erase`.
+  // After a load, a clear or a random maze: the whole board composed anew
+  // and repainted, erased first when `erase`.
   void RepaintNewMaze(BOOL erase);
   // Whether the window may close: at once when the maze is the one kept,
   // else as the user answers the question whether to save it.
@@ -111,7 +111,7 @@ class CKestruneDlg : public CDialogEx {
   // The map option and the speed as the settings keep them.
   void LoadViewSettings();
 
-  // Declared first, so that the drawing objects go last, after the buttons.
+  // First, so that the drawing objects are released last.
   render::DrawingResources m_Resources;
   render::BoardPainter m_Painter{m_Resources};
   core::Model m_Model{};

@@ -25,8 +25,7 @@ std::string ExceptionText(std::exception_ptr error);
 
 // Ends the program on an error it cannot go on from: `text` in an error box
 // (when there is a window system) and on standard error, then exit status 1
-// at once; no message reaches a handler meanwhile. What
-// CWinApp::ProcessWndProcException does with an exception.
+// at once; no message reaches a handler meanwhile.
 [[noreturn]] void EndWithError(const std::string& text);
 
 // ---------------------------------------------------------------------------

@@ -57,12 +57,11 @@ class CWinApp : public CCmdTarget {
   // platform::ExceptionText.
   [[noreturn]] virtual void ProcessWndProcException(std::exception_ptr error, UINT message);
 
-  // The application's settings, kept between runs of the program: an INI
-  // file, NAME.conf in the folder of the registry key under the user's
-  // configuration folder ($XDG_CONFIG_HOME, else ~/.config), NAME being
-  // m_pszProfileName; without a registry key, NAME.conf in that folder.
-  // GetProfileInt returns `nDefault` when the entry is missing or is no
-  // whole number, and when the file is missing, unreadable or garbled.
+  // The application's settings, kept between runs in an INI file: NAME.conf,
+  // NAME being m_pszProfileName, in the user's configuration folder
+  // ($XDG_CONFIG_HOME, else ~/.config), below the registry key's folder when
+  // there is a key. GetProfileInt returns `nDefault` for an entry that is
+  // missing or no whole number, and for a file missing, unreadable or garbled.
   UINT GetProfileInt(const char* lpszSection, const char* lpszEntry, int nDefault) const;
   // FALSE when the file could not be written.
   BOOL WriteProfileInt(const char* lpszSection, const char* lpszEntry, int nValue);
@@ -70,9 +69,8 @@ class CWinApp : public CCmdTarget {
   CWnd* m_pMainWnd = nullptr;
   DWORD m_dwRestartManagerSupportFlags = 0;
   const char* m_pszRegistryKey = nullptr;  // as given to SetRegistryKey
-  // The name the settings are kept under: the application's name, the
-  // version block's file description (else the program's name), once
-  // SetRegistryKey has run; null before.
+  // The name the settings are kept under, from SetRegistryKey on (null
+  // before): the version block's file description, else the program's name.
   const char* m_pszProfileName = nullptr;
 
  protected:
