@@ -10,6 +10,7 @@
 
 #include "app/kestrune_dlg.h"
 #include "kestrune/version.h"
+#include "platform/extensions.h"
 #include "render/com_exception.h"
 
 namespace {
@@ -124,5 +125,9 @@ std::string CKestruneApp::DescribeException(std::exception_ptr error) const {
            " failed with the result " + result + ".";
   } catch (...) {
   }
-  return CWinApp::DescribeException(error);
+  return platform::ExceptionText(error);
+}
+
+void CKestruneApp::ProcessWndProcException(std::exception_ptr error, UINT) {
+  platform::EndWithError(DescribeException(error));
 }

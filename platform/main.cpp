@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/extensions.h"
 #include "platform/private/entry.h"
 #include "platform/resources.h"
 #include "platform/winapp.h"
