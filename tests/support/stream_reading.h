@@ -44,7 +44,10 @@ inline bool SameMessage(const std::string& message, const std::string& expected,
 // stored also when the conversion fails, and then the message is returned.
 inline std::optional<std::string> ExtractIntByStream(csv::ifstream& reader, int& value) {
   const std::string token = reader.next_field();
-  std::istringstream in(token);
+  // As the reader kept it: one stream, emptied for each field.
+  thread_local std::istringstream in;
+  in.clear();
+  in.str(token);
   int extracted{};
   in >> extracted;
   value = extracted;
