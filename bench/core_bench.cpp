@@ -61,9 +61,7 @@ void BreadthFirst(core::Grid& weights) {
   }
 }
 
-// Times `measured(i)` and then `searched(i)` in iteration i: the
-// benchmark's time is that of `measured`, `bfs_ns` the mean time of
-// `searched` and `ratio` the one over the other.
+// The work measured beside the search, whose time is `bfs_ns`.
 template <typename Measured, typename Searched>
 void AgainstBreadthFirst(benchmark::State& state, Measured measured, Searched searched) {
   bench::SideBySide(state, "bfs_ns", measured, searched);
