@@ -8,9 +8,9 @@
 #include <pthread.h>  // pthread_sigmask
 #include <signal.h>
 #include <spawn.h>
-#include <sys/pidfd.h>  // pidfd_open
 #include <sys/prctl.h>  // PR_SET_CHILD_SUBREAPER
 #include <sys/resource.h>
+#include <sys/syscall.h>  // SYS_pidfd_open
 #include <sys/wait.h>
 #include <time.h>  // timespec
 #include <unistd.h>
@@ -80,7 +80,8 @@ struct Pipe {
   int write = -1;
   Pipe() {
     int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) throw std::system_error(errno, std::generic_category(), "pipe2");
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+      throw std::system_error(errno, std::generic_category(), "pipe2");
     read = fds[0];
     write = fds[1];
     for (int* end : {&read, &write}) {
@@ -105,6 +106,9 @@ struct Pipe {
   int TakeRead() { return std::exchange(read, -1); }
   int TakeWrite() { return std::exchange(write, -1); }
 };
+
+// Through syscall(): glibc's own declaration is not C++-ready in every version.
+int PidfdOpen(pid_t pid) { return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)); }
 
 void SetNonBlocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
 
@@ -255,16 +259,18 @@ void ErrorLog::Append(std::string_view bytes) {
   if (text_.size() > 2 * KEPT_BYTES) {
     const std::size_t drop = text_.size() - KEPT_BYTES;
     text_.erase(0, drop);
-    left_out_ += drop;
+    trimmed_ += drop;
   }
 }
 
 std::string_view ErrorLog::Kept() const {
   std::string_view kept = text_;
-  if (kept.size() > KEPT_BYTES) {
-    kept.remove_prefix(kept.size() - KEPT_BYTES);
-  }
+  if (kept.size() > KEPT_BYTES) kept.remove_prefix(kept.size() - KEPT_BYTES);
   return kept;
+}
+
+std::uint64_t ErrorLog::LeftOut() const {
+  return trimmed_ + (text_.size() > KEPT_BYTES ? text_.size() - KEPT_BYTES : 0);
 }
 
 ChildProcess::ChildProcess(const std::vector<std::string>& argv) {
@@ -288,8 +294,8 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv) {
   ::posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
   posix_spawnattr_t attributes;
   ::posix_spawnattr_init(&attributes);
-  ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
-                                              POSIX_SPAWN_SETSIGDEF);
+  ::posix_spawnattr_setflags(
+      &attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
   ::posix_spawnattr_setpgroup(&attributes, 0);
   sigset_t signals;
   ::sigemptyset(&signals);
@@ -310,7 +316,7 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv) {
     pid_ = -1;
     throw StartError(CannotStartMessage(argv.front(), failed));
   }
-  if (!registered || (pidfd_ = ::pidfd_open(pid_, 0)) < 0) {
+  if (!registered || (pidfd_ = PidfdOpen(pid_)) < 0) {
     const int reason = registered ? errno : EAGAIN;
     ::kill(-pid_, SIGKILL);
     siginfo_t info{};
@@ -337,7 +343,8 @@ void ChildProcess::Write(std::string_view bytes) {
 
 void ChildProcess::WriteReady() {
   while (in_ >= 0 && WritePending()) {
-    const ssize_t n = WriteWithoutSigpipe(in_, queued_.data() + written_, queued_.size() - written_);
+    const ssize_t n =
+        WriteWithoutSigpipe(in_, queued_.data() + written_, queued_.size() - written_);
     if (n > 0) {
       written_ += static_cast<std::size_t>(n);
     } else if (n < 0 && errno == EINTR) {
@@ -431,7 +438,8 @@ bool ChildProcess::Poll(std::chrono::steady_clock::time_point deadline, bool unt
     watch(WritePending() ? in_ : -1, POLLOUT);
     watch(PidFd(), POLLIN);
     const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
-    const timespec timeout{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+    const timespec timeout{static_cast<time_t>(ns / 1000000000),
+                           static_cast<long>(ns % 1000000000)};
     if (::ppoll(fds.data(), count, &timeout, nullptr) < 0) {
       if (errno == EINTR) continue;
       throw std::system_error(errno, std::generic_category(), "ppoll");
@@ -516,7 +524,7 @@ void KillEveryRobot() noexcept {
 
 void InstallRobotEndingHandlers() {
   for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-    struct sigaction action{};
+    struct sigaction action {};
     ::sigaction(signal, nullptr, &action);
     // A signal ignored from the start (nohup) stays ignored.
     if (action.sa_handler == SIG_IGN) continue;
@@ -541,7 +549,8 @@ std::size_t RaiseDescriptorLimit() {
     if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
   }
   if (limit.rlim_cur <= RESERVED + PER_ROBOT) return 1;
-  return static_cast<std::size_t>(std::min<rlim_t>((limit.rlim_cur - RESERVED) / PER_ROBOT, MAX_ROBOTS));
+  return static_cast<std::size_t>(
+      std::min<rlim_t>((limit.rlim_cur - RESERVED) / PER_ROBOT, MAX_ROBOTS));
 }
 
 }  // namespace robot

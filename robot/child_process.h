@@ -38,11 +38,11 @@ class ErrorLog {
 
   void Append(std::string_view bytes);
   std::string_view Kept() const;
-  std::uint64_t LeftOut() const { return left_out_; }
+  std::uint64_t LeftOut() const;
 
  private:
-  std::string text_;  // up to twice KEPT_BYTES, so that trimming is rare
-  std::uint64_t left_out_ = 0;
+  std::string text_;           // up to twice KEPT_BYTES, so that trimming is rare
+  std::uint64_t trimmed_ = 0;  // bytes dropped from the front of text_
 };
 
 // One robot program. The program is found as execvp finds it (a name without

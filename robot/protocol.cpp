@@ -335,8 +335,7 @@ std::string OutOfTurnMessage(std::string_view line, Expect expected) {
     case Expect::Ready:
       return "The robot answered the greeting with " + Quote(line) + " instead of ready.";
     case Expect::MapOrMove:
-      return "The robot answered a sense with " + Quote(line) +
-             " instead of a map line or a move.";
+      return "The robot answered a sense with " + Quote(line) + " instead of a map line or a move.";
     case Expect::Nothing:
       break;
   }

@@ -93,7 +93,7 @@ class LineSplitter {
 
  private:
   std::deque<Line> lines_;
-  std::string partial_;  // the line so far, at most MAX_LINE_BYTES + 1 bytes
+  std::string partial_;    // the line so far, at most MAX_LINE_BYTES + 1 bytes
   bool skipping_ = false;  // past MAX_LINE_BYTES: the rest of the line is dropped
 };
 

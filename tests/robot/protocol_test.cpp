@@ -65,27 +65,27 @@ TEST(ProtocolTest, ParsesEveryAnswerTheRobotMayGive) {
 TEST(ProtocolTest, RefusesEveryOtherLine) {
   for (const std::string& line : std::vector<std::string>{
            "",
-           "Up",                      // words are lower case
-           "up ",                     // no space after the last word
+           "Up",   // words are lower case
+           "up ",  // no space after the last word
            " up",
-           "ready ",                  // a name, when there is a space, is not empty
-           "ready\tname",             // control bytes in the name
+           "ready ",       // a name, when there is a space, is not empty
+           "ready\tname",  // control bytes in the name
            std::string("ready a\0b", 9),
            "readyname",
-           "map 1 2",                 // too few words
+           "map 1 2",  // too few words
            "map 1 2 3 4",
-           "map  1 2 3",              // one space between words
-           "map 16 0 1",              // columns and rows 0 to 15
+           "map  1 2 3",  // one space between words
+           "map 16 0 1",  // columns and rows 0 to 15
            "map 0 16 1",
            "map -1 0 1",
-           "map 0 0 254",             // values 0 to 253
+           "map 0 0 254",  // values 0 to 253
            "map 0 0 1000",
-           "map 0 0 07",              // numbers in their usual form
+           "map 0 0 07",  // numbers in their usual form
            "map +1 0 1",
            "map 0 0 x",
            "map 0 0 --",
            "move up",
-           "sense 0 15 0 0 - -",      // Kestrune's lines are not answers
+           "sense 0 15 0 0 - -",  // Kestrune's lines are not answers
        }) {
     EXPECT_FALSE(ParseAnswer(line)) << Quote(line);
   }
@@ -263,11 +263,12 @@ TEST(ProtocolTest, QuotesALineAsOneLineOfPrintableText) {
       {"tab\there", "\"tab\\there\""},
       {std::string("nul\0bell\a", 9), "\"nul\\x00bell\\x07\""},
       {"del\x7f", "\"del\\x7F\""},
-      {"caf\xc3\xa9", "\"caf\xc3\xa9\""},           // UTF-8 as it is
+      {"caf\xc3\xa9", "\"caf\xc3\xa9\""},                                 // UTF-8 as it is
       {"bad\xc3(\xff\xed\xa0\x80", "\"bad\\xC3(\\xFF\\xED\\xA0\\x80\""},  // not UTF-8
       {std::string(80, 'a'), "\"" + std::string(80, 'a') + "\""},
       {std::string(81, 'a'), "\"" + std::string(80, 'a') + "...\""},
-      {std::string(79, 'a') + "\xe2\x82\xac" + "b", "\"" + std::string(79, 'a') + "\xe2\x82\xac...\""},
+      {std::string(79, 'a') + "\xe2\x82\xac" + "b",
+       "\"" + std::string(79, 'a') + "\xe2\x82\xac...\""},
   };
   for (const auto& c : cases) EXPECT_EQ(Quote(c.line), c.quoted);
 }
@@ -311,12 +312,12 @@ TEST(ProtocolTest, SplitsACommandAsAShellWould) {
       {"  python3\trobot.py  --fast \n", {"python3", "robot.py", "--fast"}},
       {"'my robot' arg", {"my robot", "arg"}},
       {"a'b'c \"d\"e", {"abc", "de"}},
-      {"'' \"\"", {"", ""}},                                    // empty words are words
+      {"'' \"\"", {"", ""}},  // empty words are words
       {"'it''s' \"it's\"", {"its", "it's"}},
       {"'no \\escapes $HOME'", {"no \\escapes $HOME"}},
-      {"\"\\$ \\` \\\" \\\\ \\n\"", {"$ ` \" \\ \\n"}},        // backslash rules in double quotes
-      {"a\\ b \\'c\\\" \\\\", {"a b", "'c\"", "\\"}},          // outside quotes
-      {"one\\\ntwo", {"onetwo"}},                               // a line joined
+      {"\"\\$ \\` \\\" \\\\ \\n\"", {"$ ` \" \\ \\n"}},  // backslash rules in double quotes
+      {"a\\ b \\'c\\\" \\\\", {"a b", "'c\"", "\\"}},    // outside quotes
+      {"one\\\ntwo", {"onetwo"}},                        // a line joined
       {"\"one\\\ntwo\"", {"onetwo"}},
       {"$HOME ~/r *.py a;b a|b >out #c", {"$HOME", "~/r", "*.py", "a;b", "a|b", ">out", "#c"}},
   };
