@@ -15,8 +15,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdint>
 #include <chrono>
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "robot/protocol.h"
+#include "tests/robot/await_event.h"
 
 namespace robot {
 namespace {
@@ -55,35 +56,6 @@ core::Grid Maze(std::initializer_list<core::Cell> obstacles = {}) {
   return maze;
 }
 
-// The next event of the session: a line of the robot, the end of its time,
-// or the end of the program. Lines it wrote before it ended count first;
-// a closed pipe is the fault only when the program does not end within the
-// time that runs.
-Event Await(ChildProcess& child, LineSplitter& lines, Session& session, Clock::time_point deadline) {
-  for (;;) {
-    while (std::optional<Line> line = lines.Next()) {
-      Event event = session.Take(*line);
-      if (!std::holds_alternative<std::monostate>(event)) return event;
-    }
-    if (const std::optional<ChildExit> exit = child.Exit()) {
-      if (std::string rest = child.ReadOutput(); !rest.empty()) {
-        lines.Feed(rest);
-        continue;
-      }
-      child.ReadErrors();
-      const std::string message = exit->signal != 0 ? SignalMessage(exit->signal)
-                                                    : ExitMessage(exit->status);
-      return Fault{WithErrorTail(message, child.Errors().Kept())};
-    }
-    if (Clock::now() >= deadline) {
-      if (child.InputBroken()) return Fault{InputClosedMessage()};
-      if (child.OutputClosed()) return Fault{OutputClosedMessage()};
-      return session.TimeUp();
-    }
-    lines.Feed(child.WaitForOutput(deadline));
-  }
-}
-
 struct Outcome {
   std::string name;
   std::vector<core::Cell> cells;  // where the robot stood after each move
@@ -97,7 +69,7 @@ struct Outcome {
 // or off the board is the fault). Then `end`, or after a fault nothing more,
 // and the program ended with its group.
 Outcome Drive(const std::vector<std::string>& argv, const core::Grid& maze, int senses,
-          TimeLimits limits = {2s, 1s}) {
+              TimeLimits limits = {2s, 1s}) {
   Outcome run;
   ChildProcess child(argv);
   run.group = child.Pid();
@@ -196,28 +168,58 @@ TEST_P(RobotFaultTest, GivesItsMessageAndLeavesNothingBehind) {
 INSTANTIATE_TEST_SUITE_P(
     Fixtures, RobotFaultTest,
     testing::Values(
-        FaultCase{"Hang", {Fixture("hang.sh")}, Maze(), 3,
-                  "The robot did not answer within 1 second."},
-        FaultCase{"Garbage", {Fixture("garbage.sh")}, Maze(), 3,
+        FaultCase{
+            "Hang", {Fixture("hang.sh")}, Maze(), 3, "The robot did not answer within 1 second."},
+        FaultCase{"Garbage",
+                  {Fixture("garbage.sh")},
+                  Maze(),
+                  3,
                   "The robot wrote a line that is not in the protocol: \"hello, world\"."},
-        FaultCase{"LineOfAMegabyte", {Fixture("long_line.py")}, Maze(), 3,
-                  "The robot wrote a line longer than 4096 bytes: \"" + std::string(80, 'a') +
-                      "...\"."},
-        FaultCase{"IntoAnObstacle", {Fixture("blind_up.sh")}, Maze({{0, 12}}), 5,
+        FaultCase{
+            "LineOfAMegabyte",
+            {Fixture("long_line.py")},
+            Maze(),
+            3,
+            "The robot wrote a line longer than 4096 bytes: \"" + std::string(80, 'a') + "...\"."},
+        FaultCase{"IntoAnObstacle",
+                  {Fixture("blind_up.sh")},
+                  Maze({{0, 12}}),
+                  5,
                   "The robot ran into an obstacle at column 0, row 12."},
-        FaultCase{"OffTheBoard", {Fixture("blind_up.sh")}, Maze(), 20,
+        FaultCase{"OffTheBoard",
+                  {Fixture("blind_up.sh")},
+                  Maze(),
+                  20,
                   "The robot ran off the board at column 0, row -1."},
-        FaultCase{"EarlyExit", {Fixture("early_exit.sh")}, Maze(), 3,
+        FaultCase{"EarlyExit",
+                  {Fixture("early_exit.sh")},
+                  Maze(),
+                  3,
                   "The robot stopped: exit status 3.\ngiving up"},
-        FaultCase{"CrashBySignal", {Fixture("crash.sh")}, Maze(), 3,
+        FaultCase{"CrashBySignal",
+                  {Fixture("crash.sh")},
+                  Maze(),
+                  3,
                   "The robot stopped: killed by signal 11 (Segmentation fault)."},
-        FaultCase{"FloodsWithoutReading", {Fixture("flood.sh")}, Maze(), 3,
+        FaultCase{"FloodsWithoutReading",
+                  {Fixture("flood.sh")},
+                  Maze(),
+                  3,
                   "The robot wrote a line that is not in the protocol: \"flood\"."},
-        FaultCase{"ClosesItsInput", {Fixture("closed_input.sh")}, Maze(), 3,
+        FaultCase{"ClosesItsInput",
+                  {Fixture("closed_input.sh")},
+                  Maze(),
+                  3,
                   "The robot closed its standard input."},
-        FaultCase{"ChildHoldsThePipe", {Fixture("holds_pipe.sh")}, Maze(), 3,
+        FaultCase{"ChildHoldsThePipe",
+                  {Fixture("holds_pipe.sh")},
+                  Maze(),
+                  3,
                   "The robot stopped: exit status 0."},
-        FaultCase{"IgnoresThePoliteSignal", {Fixture("ignores_term.sh")}, Maze(), 3,
+        FaultCase{"IgnoresThePoliteSignal",
+                  {Fixture("ignores_term.sh")},
+                  Maze(),
+                  3,
                   "The robot did not answer within 1 second."}),
     [](const testing::TestParamInfo<FaultCase>& param) { return std::string(param.param.name); });
 
@@ -329,9 +331,9 @@ TEST(ChildProcessTest, ARobotGetsThreeDescriptorsAndDefaultSignals) {
   sigaddset(&usr1, SIGUSR1);
   sigset_t old_mask;
   ::sigprocmask(SIG_BLOCK, &usr1, &old_mask);
-  struct sigaction ignore{};
+  struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
-  struct sigaction old_usr2{};
+  struct sigaction old_usr2 {};
   ::sigaction(SIGUSR2, &ignore, &old_usr2);
 
   ChildProcess robot({Fixture("hang.sh")});
@@ -374,7 +376,7 @@ TEST(ChildProcessTest, ARobotThatStopsReadingNeverBlocksNorKillsTheWriter) {
   sigset_t pending;
   ::sigpending(&pending);
   EXPECT_FALSE(sigismember(&pending, SIGPIPE));
-  struct sigaction action{};
+  struct sigaction action {};
   ::sigaction(SIGPIPE, nullptr, &action);
   EXPECT_EQ(action.sa_handler, SIG_DFL);
 }
@@ -392,7 +394,8 @@ TEST(ChildProcessTest, KeepsTheLastOfAChattyStandardError) {
   EXPECT_EQ(robot.Exit(), (ChildExit{0, 0}));
   const std::string_view kept = robot.Errors().Kept();
   EXPECT_EQ(kept.size(), ErrorLog::KEPT_BYTES);
-  EXPECT_EQ(robot.Errors().LeftOut() + kept.size(), 204800u + std::string("steady: the end\n").size());
+  EXPECT_EQ(robot.Errors().LeftOut() + kept.size(),
+            204800u + std::string("steady: the end\n").size());
   EXPECT_NE(kept.find("chatty robot, thinking aloud\n"), std::string_view::npos);
   EXPECT_TRUE(kept.ends_with("steady: the end\n"));
 }
