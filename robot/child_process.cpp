@@ -197,9 +197,12 @@ pid_t GroupOf(pid_t pid) {
 void EndOrphans() {
   const std::lock_guard lock(g_registry_mutex);
   const pid_t own_group = ::getpgrp();
+  // Orphans come back to the first live thread of the process, the main one
+  // while it lives: only its list of children is read.
+  const std::string children = "/proc/self/task/" + std::to_string(::getpid()) + "/children";
   for (int round = 0; round < 64; ++round) {
     bool found = false;
-    for (const pid_t child : Children(::getpid())) {
+    for (const pid_t child : Numbers(ReadProcFile(children))) {
       if (IsRobot(child)) continue;
       const pid_t group = GroupOf(child);
       if (group == 0 || group == own_group || IsRobot(group)) continue;
@@ -474,9 +477,11 @@ bool ChildProcess::WaitForExit(std::chrono::steady_clock::time_point deadline) {
 
 void ChildProcess::Signal(int signal) {
   // The descendants are listed before the group is signalled, while their
-  // parents still live to name them. A pid read here could be taken by a new
-  // process before the signal only after the system handed out every other.
-  const std::vector<pid_t> descendants = Descendants(pid_);
+  // parents still live to name them; a program that has ended has none, its
+  // children came back to this process. A pid read here could be taken by a
+  // new process before the signal only after the system handed out every
+  // other.
+  const std::vector<pid_t> descendants = exit_ ? std::vector<pid_t>() : Descendants(pid_);
   ::kill(-pid_, signal);
   for (const pid_t pid : descendants) ::kill(pid, signal);
 }
