@@ -40,7 +40,9 @@ double Median(std::vector<double> values) {
   return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-double Microseconds(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
+double Microseconds(Clock::duration d) {
+  return std::chrono::duration<double, std::micro>(d).count();
+}
 
 // This thread, and so every child it starts, on one processor for the
 // benchmark's length: both measurements run on the same placement.
@@ -163,13 +165,14 @@ void BM_RobotStepAgainstPipeRoundTrip(benchmark::State& state) {
   }
   child.Write(session.Pass(1));
   BareChild echo({path, "echo"}, true);
-  const robot::Surroundings around = robot::SenseAround({}, core::START_CELL);
+  const core::Surroundings around = {core::Sight::Free, core::Sight::Free, core::Sight::OffBoard,
+                                     core::Sight::OffBoard};
   const std::string sense = robot::SenseLine(core::START_CELL, around);
 
   const auto robot_steps = [&](int steps) {
     for (int i = 0; i < steps; ++i) {
       child.Write(session.Sense(core::START_CELL, around));
-      if (!std::holds_alternative<robot::Step>(NextEvent(child, lines, session))) return false;
+      if (!std::holds_alternative<robot::Moved>(NextEvent(child, lines, session))) return false;
     }
     return true;
   };

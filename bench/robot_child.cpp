@@ -14,7 +14,8 @@ int main(int argc, char** argv) {
     if (n <= 0) return 0;
     held += static_cast<size_t>(n);
     char* start = buffer;
-    while (char* feed = static_cast<char*>(memchr(start, '\n', held - static_cast<size_t>(start - buffer)))) {
+    while (char* feed = static_cast<char*>(
+               memchr(start, '\n', held - static_cast<size_t>(start - buffer)))) {
       const size_t length = static_cast<size_t>(feed - start) + 1;
       if (echo) {
         if (write(1, start, length) != static_cast<ssize_t>(length)) return 1;

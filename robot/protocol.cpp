@@ -137,50 +137,24 @@ std::string PassLine(int pass) { return "pass " + std::to_string(pass) + "\n"; }
 
 std::string EndLine() { return "end\n"; }
 
-Surroundings SenseAround(const core::Grid& maze, core::Cell robot) {
-  const auto at = [&](core::Cell c) {
-    if (!core::IsOnBoard(c)) return Sensed::OffBoard;
-    return maze[core::CellIndex(c)] == core::CELL_OBSTACLE ? Sensed::Obstacle : Sensed::Free;
-  };
-  return {at(MoveTarget(robot, Move::Up)), at(MoveTarget(robot, Move::Right)),
-          at(MoveTarget(robot, Move::Down)), at(MoveTarget(robot, Move::Left))};
-}
-
-std::string SenseLine(core::Cell robot, const Surroundings& around) {
+std::string SenseLine(core::Cell robot, const core::Surroundings& around) {
   std::string line = "sense " + CellText(robot);
-  for (const Sensed s : {around.up, around.right, around.down, around.left}) {
-    line += ' ';
-    line += static_cast<char>(s);
+  for (const core::Sight sight : around) {
+    line += sight == core::Sight::Free ? " 0" : sight == core::Sight::Obstacle ? " 1" : " -";
   }
   return line + "\n";
 }
 
-core::Cell MoveTarget(core::Cell from, Move move) {
-  switch (move) {
-    case Move::Up:
-      return {from.x, from.y - 1};
-    case Move::Right:
-      return {from.x + 1, from.y};
-    case Move::Down:
-      return {from.x, from.y + 1};
-    case Move::Left:
-      return {from.x - 1, from.y};
-    case Move::Stay:
-      break;
-  }
-  return from;
-}
-
 std::optional<Answer> ParseAnswer(std::string_view line) {
-  static constexpr std::array<std::pair<std::string_view, Move>, 5> MOVES{{
-      {"up", Move::Up},
-      {"right", Move::Right},
-      {"down", Move::Down},
-      {"left", Move::Left},
-      {"stay", Move::Stay},
+  static constexpr std::array<std::pair<std::string_view, core::Move>, 5> MOVES{{
+      {"up", core::Move::Up},
+      {"right", core::Move::Right},
+      {"down", core::Move::Down},
+      {"left", core::Move::Left},
+      {"stay", core::Move::Stay},
   }};
   for (const auto& [word, move] : MOVES) {
-    if (line == word) return Step{move};
+    if (line == word) return Moved{move};
   }
   if (line == "ready") return Ready{};
   if (line.starts_with("ready ")) {
@@ -245,7 +219,7 @@ std::string Session::Pass(int pass) {
   return PassLine(pass);
 }
 
-std::string Session::Sense(core::Cell robot, const Surroundings& around) {
+std::string Session::Sense(core::Cell robot, const core::Surroundings& around) {
   if (!ready_ || over_ || expect_ != Expect::Nothing) {
     throw std::logic_error("a sense is written between steps of a robot that is ready");
   }
@@ -280,9 +254,9 @@ Event Session::Take(const Line& line) {
     expect_ = Expect::Nothing;
     return std::get<Ready>(std::move(*answer));
   }
-  if (const auto* step = std::get_if<Step>(&*answer)) {
+  if (const auto* moved = std::get_if<Moved>(&*answer)) {
     expect_ = Expect::Nothing;
-    return *step;
+    return *moved;
   }
   return std::get<MapValue>(*answer);
 }

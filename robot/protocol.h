@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/model.h"
+#include "core/robot.h"
 
 namespace robot {
 
@@ -35,23 +36,12 @@ std::string HelloLine();  // "kestrune 1 size 16 16 start 0 15 goal 12 3"
 std::string PassLine(int pass);
 std::string EndLine();
 
-// What one neighbour of the robot holds, as a `sense` line writes it.
-enum class Sensed : char { Free = '0', Obstacle = '1', OffBoard = '-' };
-struct Surroundings {
-  Sensed up = Sensed::Free;
-  Sensed right = Sensed::Free;
-  Sensed down = Sensed::Free;
-  Sensed left = Sensed::Free;
-  friend bool operator==(const Surroundings&, const Surroundings&) = default;
-};
-
-// The four neighbours of `robot` in `maze`, where CELL_OBSTACLE alone is an
-// obstacle; `robot` itself may be anywhere, on the board or off it.
-Surroundings SenseAround(const core::Grid& maze, core::Cell robot);
-std::string SenseLine(core::Cell robot, const Surroundings& around);
+// A `sense` line: the robot's cell and what its neighbours hold, in the
+// order up, right, down, left, each `0` (free), `1` (obstacle) or `-` (off
+// the board).
+std::string SenseLine(core::Cell robot, const core::Surroundings& around);
 
 // The robot's answers.
-enum class Move { Up, Right, Down, Left, Stay };
 struct Ready {
   std::string name;  // empty when the robot gave none
   friend bool operator==(const Ready&, const Ready&) = default;
@@ -61,17 +51,14 @@ struct MapValue {
   std::int32_t value = 0;  // 0 to 253, or CELL_OPEN when the robot forgets the cell
   friend bool operator==(const MapValue&, const MapValue&) = default;
 };
-struct Step {
-  Move move = Move::Stay;
-  friend bool operator==(const Step&, const Step&) = default;
+struct Moved {
+  core::Move move = core::Move::Stay;
+  friend bool operator==(const Moved&, const Moved&) = default;
 };
-using Answer = std::variant<Ready, MapValue, Step>;
+using Answer = std::variant<Ready, MapValue, Moved>;
 
 // The answer a line holds, or nothing when the line is not in the protocol.
 std::optional<Answer> ParseAnswer(std::string_view line);
-
-// The cell a move from `from` leads to.
-core::Cell MoveTarget(core::Cell from, Move move);
 
 // One line of the robot's output. A line longer than MAX_LINE_BYTES comes
 // out as its first MAX_LINE_BYTES bytes with `too_long` set.
@@ -103,7 +90,7 @@ struct Fault {
   std::string message;
   friend bool operator==(const Fault&, const Fault&) = default;
 };
-using Event = std::variant<std::monostate, Ready, MapValue, Step, Fault>;
+using Event = std::variant<std::monostate, Ready, MapValue, Moved, Fault>;
 
 struct TimeLimits {
   std::chrono::milliseconds ready = READY_TIME_LIMIT;
@@ -125,7 +112,7 @@ class Session {
 
   std::string Hello();
   std::string Pass(int pass);  // 1 or 2
-  std::string Sense(core::Cell robot, const Surroundings& around);
+  std::string Sense(core::Cell robot, const core::Surroundings& around);
   std::string End();
 
   Event Take(const Line& line);

@@ -14,7 +14,9 @@
 
 namespace core {
 // How a failed check shows a cell.
-inline void PrintTo(const Cell& cell, std::ostream* os) { *os << "(" << cell.x << ", " << cell.y << ")"; }
+inline void PrintTo(const Cell& cell, std::ostream* os) {
+  *os << "(" << cell.x << ", " << cell.y << ")";
+}
 }  // namespace core
 
 namespace robot {
@@ -25,11 +27,20 @@ inline void PrintTo(const MapValue& value, std::ostream* os) {
   *os << " " << value.value;
 }
 
+// What a robot on `at` senses in `maze`, as the run's tick reads it.
+inline core::Surroundings SensedAt(const core::Grid& maze, core::Cell at) {
+  core::Model model;
+  model.MazeGrid = maze;
+  model.RobotCell = at;
+  return core::Sense(model);
+}
+
 // The next event of the session: a line of the robot, the end of its time,
 // or the end of the program. Lines it wrote before it ended count first;
 // a closed pipe is the fault only when the program does not end within the
 // time that runs.
-inline Event Await(ChildProcess& child, LineSplitter& lines, Session& session, std::chrono::steady_clock::time_point deadline) {
+inline Event Await(ChildProcess& child, LineSplitter& lines, Session& session,
+                   std::chrono::steady_clock::time_point deadline) {
   for (;;) {
     while (std::optional<Line> line = lines.Next()) {
       Event event = session.Take(*line);
@@ -41,8 +52,8 @@ inline Event Await(ChildProcess& child, LineSplitter& lines, Session& session, s
         continue;
       }
       child.ReadErrors();
-      const std::string message = exit->signal != 0 ? SignalMessage(exit->signal)
-                                                    : ExitMessage(exit->status);
+      const std::string message =
+          exit->signal != 0 ? SignalMessage(exit->signal) : ExitMessage(exit->status);
       return Fault{WithErrorTail(message, child.Errors().Kept())};
     }
     if (std::chrono::steady_clock::now() >= deadline) {

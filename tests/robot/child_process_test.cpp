@@ -95,7 +95,7 @@ Outcome Drive(const std::vector<std::string>& argv, const core::Grid& maze, int 
   ask(session.Pass(1));
   core::Cell cell = core::START_CELL;
   for (int i = 0; i < senses; ++i) {
-    ask(session.Sense(cell, SenseAround(maze, cell)));
+    ask(session.Sense(cell, SensedAt(maze, cell)));
     for (;;) {
       const Event event = Await(child, lines, session, deadline);
       if (const auto* fault = std::get_if<Fault>(&event)) {
@@ -106,7 +106,7 @@ Outcome Drive(const std::vector<std::string>& argv, const core::Grid& maze, int 
         run.map.push_back(*value);
         continue;
       }
-      const core::Cell target = MoveTarget(cell, std::get<Step>(event).move);
+      const core::Cell target = core::Step(cell, std::get<Moved>(event).move);
       if (!core::IsOnBoard(target)) {
         fail(OffBoardMessage(target));
         return run;

@@ -48,19 +48,20 @@ class Conversation {
   void Pass(int pass) { child_.Write(session_.Pass(pass)); }
 
   // The map lines and the move that answer one sense; a fault ends the test.
-  std::pair<std::vector<MapValue>, Move> Sense(core::Cell robot, const Surroundings& around) {
+  std::pair<std::vector<MapValue>, core::Move> Sense(core::Cell robot,
+                                                     const core::Surroundings& around) {
     child_.Write(session_.Sense(robot, around));
     std::vector<MapValue> map;
     for (;;) {
       const Event event = Next(10s);
       if (const auto* value = std::get_if<MapValue>(&event)) {
         map.push_back(*value);
-      } else if (const auto* step = std::get_if<Step>(&event)) {
+      } else if (const auto* step = std::get_if<Moved>(&event)) {
         return {map, step->move};
       } else {
         const auto* fault = std::get_if<Fault>(&event);
         ADD_FAILURE() << (fault != nullptr ? fault->message : "no answer");
-        return {map, Move::Stay};
+        return {map, core::Move::Stay};
       }
     }
   }
@@ -91,13 +92,13 @@ core::Grid WallInColumnSix() {
 core::Cell Neighbour(core::Cell from, core::Direction d) {
   switch (d) {
     case core::Direction::Up:
-      return MoveTarget(from, Move::Up);
+      return core::Step(from, core::Move::Up);
     case core::Direction::Down:
-      return MoveTarget(from, Move::Down);
+      return core::Step(from, core::Move::Down);
     case core::Direction::Right:
-      return MoveTarget(from, Move::Right);
+      return core::Step(from, core::Move::Right);
     case core::Direction::Left:
-      return MoveTarget(from, Move::Left);
+      return core::Step(from, core::Move::Left);
   }
   return from;
 }
@@ -128,14 +129,14 @@ TEST(ExamplesTest, FloodFillMovesAndMapsAsTheBuiltInRobot) {
       builtin.Heading = core::Direction::Up;
       while (builtin.RobotCell != core::GOAL_CELL && ticks < 2000) {
         ++ticks;
-        const Surroundings around = SenseAround(maze, builtin.RobotCell);
+        const core::Surroundings around = core::Sense(builtin);
         const auto [map, move] = robot.Sense(builtin.RobotCell, around);
         core::SenseNeighbours(builtin);
         core::ClearDistances(builtin.WeightGrid);
         core::RelaxWeights(builtin.WeightGrid);
         const core::Cell from = builtin.RobotCell;
         builtin.RobotCell = core::SelectStep(builtin.WeightGrid, builtin.Heading, from);
-        ASSERT_EQ(MoveTarget(from, move), Neighbour(from, builtin.Heading))
+        ASSERT_EQ(core::Step(from, move), Neighbour(from, builtin.Heading))
             << name << ", tick " << ticks;
         for (const MapValue& value : map) shown[core::CellIndex(value.cell)] = value.value;
         // What Save Weights writes: the obstacles sent to the robot over its map.
@@ -154,43 +155,46 @@ TEST(ExamplesTest, WallFollowerKeepsItsLeftHandOnTheWall) {
   Conversation robot({"python3", Example("wall_follower.py")});
   EXPECT_EQ(robot.Name(), "Wall follower");
   robot.Pass(1);
-  using S = Sensed;
+  using S = core::Sight;
   const struct {
-    Surroundings around;  // up, right, down, left
-    Move move;
+    core::Surroundings around;  // up, right, down, left
+    core::Move move;
   } steps[] = {
-      {{S::Free, S::Free, S::OffBoard, S::OffBoard}, Move::Up},     // heading up, left off the board
-      {{S::Free, S::Free, S::Free, S::Free}, Move::Left},           // left free: turn left
-      {{S::Obstacle, S::Obstacle, S::Free, S::Obstacle}, Move::Down},  // heading left, its left is down
-      {{S::Free, S::Obstacle, S::Free, S::Free}, Move::Down},  // its left blocked: straight on
-      {{S::Obstacle, S::Free, S::Obstacle, S::Obstacle}, Move::Right},
-      {{S::Obstacle, S::Obstacle, S::Obstacle, S::Obstacle}, Move::Stay},  // shut in
+      {{S::Free, S::Free, S::OffBoard, S::OffBoard},
+       core::Move::Up},                                          // heading up, left off the board
+      {{S::Free, S::Free, S::Free, S::Free}, core::Move::Left},  // left free: turn left
+      {{S::Obstacle, S::Obstacle, S::Free, S::Obstacle},
+       core::Move::Down},  // heading left, its left is down
+      {{S::Free, S::Obstacle, S::Free, S::Free},
+       core::Move::Down},  // its left blocked: straight on
+      {{S::Obstacle, S::Free, S::Obstacle, S::Obstacle}, core::Move::Right},
+      {{S::Obstacle, S::Obstacle, S::Obstacle, S::Obstacle}, core::Move::Stay},  // shut in
   };
   for (const auto& step : steps) {
     EXPECT_EQ(robot.Sense({5, 5}, step.around).second, step.move);
   }
   robot.Pass(2);  // heading up again
   EXPECT_EQ(robot.Sense(core::START_CELL, {S::Free, S::Free, S::OffBoard, S::OffBoard}).second,
-            Move::Up);
+            core::Move::Up);
 }
 
 TEST(ExamplesTest, LeastVisitedRobotInCppPrefersCellsItSawLeast) {
   Conversation robot({KESTRUNE_LEAST_VISITED});
   EXPECT_EQ(robot.Name(), "Least visited");
   robot.Pass(1);
-  using S = Sensed;
+  using S = core::Sight;
   const struct {
     core::Cell at;
-    Surroundings around;
+    core::Surroundings around;
     std::vector<MapValue> map;
-    Move move;
+    core::Move move;
   } steps[] = {
-      {{0, 15}, {S::Free, S::Free, S::OffBoard, S::OffBoard}, {{{0, 15}, 1}}, Move::Up},
-      {{0, 14}, {S::Free, S::Obstacle, S::Free, S::OffBoard}, {{{0, 14}, 1}}, Move::Up},
-      {{0, 13}, {S::Obstacle, S::Obstacle, S::Free, S::OffBoard}, {{{0, 13}, 1}}, Move::Down},
+      {{0, 15}, {S::Free, S::Free, S::OffBoard, S::OffBoard}, {{{0, 15}, 1}}, core::Move::Up},
+      {{0, 14}, {S::Free, S::Obstacle, S::Free, S::OffBoard}, {{{0, 14}, 1}}, core::Move::Up},
+      {{0, 13}, {S::Obstacle, S::Obstacle, S::Free, S::OffBoard}, {{{0, 13}, 1}}, core::Move::Down},
       // Back at (0, 14): up and down both visited once, so the first of them.
-      {{0, 14}, {S::Free, S::Obstacle, S::Free, S::OffBoard}, {{{0, 14}, 2}}, Move::Up},
-      {{0, 15}, {S::Free, S::Free, S::OffBoard, S::OffBoard}, {{{0, 15}, 2}}, Move::Right},
+      {{0, 14}, {S::Free, S::Obstacle, S::Free, S::OffBoard}, {{{0, 14}, 2}}, core::Move::Up},
+      {{0, 15}, {S::Free, S::Free, S::OffBoard, S::OffBoard}, {{{0, 15}, 2}}, core::Move::Right},
   };
   for (const auto& step : steps) {
     const auto [map, move] = robot.Sense(step.at, step.around);

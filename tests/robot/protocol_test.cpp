@@ -14,6 +14,13 @@ namespace {
 
 using namespace std::chrono_literals;
 
+core::Surroundings Sensed(const core::Grid& maze, core::Cell at) {
+  core::Model model;
+  model.MazeGrid = maze;
+  model.RobotCell = at;
+  return core::Sense(model);
+}
+
 TEST(ProtocolTest, WritesTheLinesOfARun) {
   // Obstacles above and right of the start; the board's edges left of and below it.
   core::Grid maze;
@@ -28,9 +35,9 @@ TEST(ProtocolTest, WritesTheLinesOfARun) {
       {HelloLine(), "kestrune 1 size 16 16 start 0 15 goal 12 3\n"},
       {PassLine(1), "pass 1\n"},
       {PassLine(2), "pass 2\n"},
-      {SenseLine(core::START_CELL, SenseAround(maze, core::START_CELL)), "sense 0 15 1 1 - -\n"},
-      {SenseLine({1, 14}, SenseAround(maze, {1, 14})), "sense 1 14 0 0 1 1\n"},
-      {SenseLine({15, 0}, SenseAround(maze, {15, 0})), "sense 15 0 - - 0 0\n"},
+      {SenseLine(core::START_CELL, Sensed(maze, core::START_CELL)), "sense 0 15 1 1 - -\n"},
+      {SenseLine({1, 14}, Sensed(maze, {1, 14})), "sense 1 14 0 0 1 1\n"},
+      {SenseLine({15, 0}, Sensed(maze, {15, 0})), "sense 15 0 - - 0 0\n"},
       {EndLine(), "end\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.written, c.expected);
@@ -46,11 +53,11 @@ TEST(ProtocolTest, ParsesEveryAnswerTheRobotMayGive) {
       {"ready Flood Fill 2", Ready{"Flood Fill 2"}},      // the rest of the line is the name
       {"ready  spaced  name ", Ready{" spaced  name "}},  // as it stands
       {"ready Ünïcode", Ready{"Ünïcode"}},
-      {"up", Step{Move::Up}},
-      {"right", Step{Move::Right}},
-      {"down", Step{Move::Down}},
-      {"left", Step{Move::Left}},
-      {"stay", Step{Move::Stay}},
+      {"up", Moved{core::Move::Up}},
+      {"right", Moved{core::Move::Right}},
+      {"down", Moved{core::Move::Down}},
+      {"left", Moved{core::Move::Left}},
+      {"stay", Moved{core::Move::Stay}},
       {"map 0 0 0", MapValue{{0, 0}, 0}},
       {"map 15 15 253", MapValue{{15, 15}, 253}},
       {"map 12 3 -", MapValue{{12, 3}, core::CELL_OPEN}},  // forgets the cell
@@ -148,12 +155,12 @@ TEST(ProtocolTest, SessionTurnsAWholeConversationIntoEvents) {
   EXPECT_EQ(Take(session, "map 0 15 24"), Event(MapValue{{0, 15}, 24}));
   EXPECT_EQ(Take(session, "map 0 14 -"), Event(MapValue{{0, 14}, core::CELL_OPEN}));
   EXPECT_EQ(session.TimeLimit(), 300ms);  // map lines leave the limit running
-  EXPECT_EQ(Take(session, "up"), Event(Step{Move::Up}));
+  EXPECT_EQ(Take(session, "up"), Event(Moved{core::Move::Up}));
   EXPECT_EQ(session.Expected(), Expect::Nothing);
   EXPECT_EQ(session.TimeUp(), Event(std::monostate{}));  // nothing was asked
   EXPECT_EQ(session.Pass(2), "pass 2\n");
   EXPECT_EQ(session.Sense({0, 15}, {}), "sense 0 15 0 0 0 0\n");
-  EXPECT_EQ(Take(session, "stay"), Event(Step{Move::Stay}));
+  EXPECT_EQ(Take(session, "stay"), Event(Moved{core::Move::Stay}));
   EXPECT_EQ(session.End(), "end\n");
   EXPECT_TRUE(session.Over());
   EXPECT_EQ(Take(session, "garbage"), Event(std::monostate{}));  // after the end, nothing counts
