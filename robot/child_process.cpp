@@ -493,16 +493,18 @@ void ChildProcess::Terminate() {
 void ChildProcess::Kill() {
   if (reaped_ || pid_ < 0) return;
   {
-    // Reaped and unregistered under the lock, so that EndOrphans() in
-    // another thread never takes the program for an orphan.
+    // Unregistered and reaped under the lock, so that EndOrphans() in
+    // another thread never takes the program for an orphan; unregistered
+    // before it is reaped, so that the ending signals' handler never
+    // signals a group id that is free again.
     const std::lock_guard lock(g_registry_mutex);
     Signal(SIGKILL);
+    Unregister(pid_);
     siginfo_t info{};
     while (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED) != 0 && errno == EINTR) {
     }
     if (!exit_ && info.si_pid == pid_) exit_ = ExitOf(info);
     reaped_ = true;
-    Unregister(pid_);
   }
   EndOrphans();
   ReadErrors();
