@@ -35,6 +35,17 @@ inline core::Surroundings SensedAt(const core::Grid& maze, core::Cell at) {
   return core::Sense(model);
 }
 
+// The robot's next whole line, its line feed kept; empty when none came
+// before `deadline`. A line may reach the pipe in pieces.
+inline std::string ReadLine(ChildProcess& child, std::chrono::steady_clock::time_point deadline) {
+  LineSplitter lines;
+  while (std::chrono::steady_clock::now() < deadline && !child.OutputClosed()) {
+    lines.Feed(child.WaitForOutput(deadline));
+    if (std::optional<Line> line = lines.Next()) return line->text + "\n";
+  }
+  return {};
+}
+
 // The next event of the session: a line of the robot, the end of its time,
 // or the end of the program. Lines it wrote before it ended count first;
 // a closed pipe is the fault only when the program does not end within the

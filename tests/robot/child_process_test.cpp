@@ -245,7 +245,7 @@ TEST(ChildProcessTest, DescendantsThatLeaveTheGroupAreEndedToo) {
       ChildProcess robot({Fixture("setsid_child.py"), mode});
       group = robot.Pid();
       robot.Write(HelloLine());
-      const std::string ready = robot.WaitForOutput(Clock::now() + 10s);
+      const std::string ready = ReadLine(robot, Clock::now() + 10s);
       ASSERT_TRUE(ready.starts_with("ready ")) << ready;
       descendant = std::stoi(ready.substr(6));
       EXPECT_EQ(::getsid(descendant), mode == "child" ? descendant : ::getpgid(descendant));
@@ -343,9 +343,13 @@ TEST(ChildProcessTest, ARobotGetsThreeDescriptorsAndDefaultSignals) {
   ::close(leaked);
   for (ChildProcess* child : {&robot, &other}) {
     child->Write(HelloLine());
-    const std::string ready = child->WaitForOutput(Clock::now() + 10s);
-    EXPECT_EQ(ready, "ready\n");  // by now `exec sleep` has replaced the shell
-    child->WaitForOutput(Clock::now() + 50ms);
+    const std::string ready = ReadLine(*child, Clock::now() + 10s);
+    EXPECT_EQ(ready, "ready\n");
+    // The shell holds its script open until `exec sleep` replaces it.
+    for (const auto until = Clock::now() + 10s;
+         StatusField(child->Pid(), "Name") != "sleep" && Clock::now() < until;) {
+      std::this_thread::sleep_for(1ms);
+    }
     EXPECT_EQ(DescriptorsOf(child->Pid()), (std::vector<std::string>{"0", "1", "2"}));
     EXPECT_EQ(StatusField(child->Pid(), "SigBlk"), "0000000000000000");
     // glibc's posix_spawn leaves its own two internal signals (32 and 33)
@@ -359,7 +363,7 @@ TEST(ChildProcessTest, ARobotGetsThreeDescriptorsAndDefaultSignals) {
 TEST(ChildProcessTest, ARobotThatStopsReadingNeverBlocksNorKillsTheWriter) {
   ChildProcess robot({Fixture("hang.sh")});
   robot.Write(HelloLine());
-  EXPECT_EQ(robot.WaitForOutput(Clock::now() + 10s), "ready\n");
+  EXPECT_EQ(ReadLine(robot, Clock::now() + 10s), "ready\n");
   const std::string megabyte(1 << 20, 's');
   robot.Write(megabyte);  // returns at once, with the rest queued
   EXPECT_TRUE(robot.WritePending());
@@ -369,7 +373,7 @@ TEST(ChildProcessTest, ARobotThatStopsReadingNeverBlocksNorKillsTheWriter) {
   // A robot that closed its input: the write fails with EPIPE, and neither
   // a SIGPIPE is left pending nor is SIGPIPE ignored in the process.
   ChildProcess closed({Fixture("closed_input.sh")});
-  EXPECT_EQ(closed.WaitForOutput(Clock::now() + 10s), "ready\n");
+  EXPECT_EQ(ReadLine(closed, Clock::now() + 10s), "ready\n");
   closed.Write("pass 1\n");
   EXPECT_TRUE(closed.InputBroken());
   EXPECT_EQ(closed.InputFd(), -1);
@@ -386,7 +390,7 @@ TEST(ChildProcessTest, KeepsTheLastOfAChattyStandardError) {
   robot.Write(HelloLine());
   // The robot writes its log before it answers: drained as it comes, it
   // never blocks the robot.
-  EXPECT_EQ(robot.WaitForOutput(Clock::now() + 10s), "ready steady\n");
+  EXPECT_EQ(ReadLine(robot, Clock::now() + 10s), "ready steady\n");
   robot.Write(EndLine());
   robot.CloseInput();
   EXPECT_TRUE(robot.WaitForExit(Clock::now() + 10s));
