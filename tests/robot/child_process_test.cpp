@@ -345,12 +345,15 @@ TEST(ChildProcessTest, ARobotGetsThreeDescriptorsAndDefaultSignals) {
     child->Write(HelloLine());
     const std::string ready = ReadLine(*child, Clock::now() + 10s);
     EXPECT_EQ(ready, "ready\n");
-    // The shell holds its script open until `exec sleep` replaces it.
+    // The shell holds its script open until `exec sleep` replaces it, and
+    // the loader its libraries while sleep starts; a descriptor handed down
+    // would stay.
+    const std::vector<std::string> standard = {"0", "1", "2"};
     for (const auto until = Clock::now() + 10s;
-         StatusField(child->Pid(), "Name") != "sleep" && Clock::now() < until;) {
+         DescriptorsOf(child->Pid()) != standard && Clock::now() < until;) {
       std::this_thread::sleep_for(1ms);
     }
-    EXPECT_EQ(DescriptorsOf(child->Pid()), (std::vector<std::string>{"0", "1", "2"}));
+    EXPECT_EQ(DescriptorsOf(child->Pid()), standard);
     EXPECT_EQ(StatusField(child->Pid(), "SigBlk"), "0000000000000000");
     // glibc's posix_spawn leaves its own two internal signals (32 and 33)
     // ignored, which every glibc program takes back at its start.
