@@ -130,19 +130,23 @@ std::string ReadProcFile(const std::string& path) {
   return text;
 }
 
-std::vector<pid_t> Numbers(std::string_view text) {
+// The first `limit` numbers in `text`, each a pid or below; larger ones,
+// which no pid is, stop growing instead of overflowing.
+std::vector<pid_t> Numbers(std::string_view text, std::size_t limit = std::string_view::npos) {
+  constexpr pid_t CAP = 100000000;
   std::vector<pid_t> numbers;
   pid_t n = 0;
   bool in_number = false;
   for (const char c : text) {
     if (c >= '0' && c <= '9') {
-      n = n * 10 + (c - '0');
+      if (n < CAP) n = n * 10 + (c - '0');
       in_number = true;
-    } else {
-      if (in_number) numbers.push_back(n);
-      n = 0;
-      in_number = false;
+      continue;
     }
+    if (in_number) numbers.push_back(n);
+    if (numbers.size() == limit) return numbers;
+    n = 0;
+    in_number = false;
   }
   if (in_number) numbers.push_back(n);
   return numbers;
@@ -186,7 +190,7 @@ pid_t GroupOf(pid_t pid) {
   // counted from the last parenthesis: state, parent, group.
   const std::size_t close = stat.rfind(')');
   if (close == std::string::npos) return 0;
-  const std::vector<pid_t> fields = Numbers(std::string_view(stat).substr(close + 1));
+  const std::vector<pid_t> fields = Numbers(std::string_view(stat).substr(close + 1), 2);
   return fields.size() >= 2 ? fields[1] : 0;
 }
 

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -152,6 +153,8 @@ struct FaultCase {
   int senses;
   std::string message;
 };
+
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 
 class RobotFaultTest : public testing::TestWithParam<FaultCase> {};
 
