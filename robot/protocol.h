@@ -111,7 +111,7 @@ class Session {
   explicit Session(TimeLimits limits = {});
 
   std::string Hello();
-  std::string Pass(int pass);  // 1 or 2
+  std::string Pass(int pass);  // 1 or 2: the model's RunPass plus one
   std::string Sense(core::Cell robot, const core::Surroundings& around);
   std::string End();
 
