@@ -10,6 +10,7 @@
 #include <signal.h>
 #include <stdlib.h>  // setenv
 #include <sys/resource.h>
+#include <sys/syscall.h>  // SYS_clock_nanosleep
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -324,6 +325,14 @@ std::string StatusField(pid_t pid, const std::string& field) {
   return "";
 }
 
+// Whether `pid` is blocked in a sleep system call.
+bool Sleeping(pid_t pid) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/syscall");
+  long call = -1;
+  file >> call;
+  return call == SYS_clock_nanosleep || call == SYS_nanosleep;
+}
+
 TEST(ChildProcessTest, ARobotGetsThreeDescriptorsAndDefaultSignals) {
   // A descriptor left without close-on-exec, a blocked and an ignored signal:
   // none of them may reach the robot.
@@ -349,11 +358,9 @@ TEST(ChildProcessTest, ARobotGetsThreeDescriptorsAndDefaultSignals) {
     const std::string ready = ReadLine(*child, Clock::now() + 10s);
     EXPECT_EQ(ready, "ready\n");
     // The shell holds its script open until `exec sleep` replaces it, and
-    // the loader its libraries while sleep starts; a descriptor handed down
-    // would stay.
+    // the loader its libraries while sleep starts: counted once it sleeps.
     const std::vector<std::string> standard = {"0", "1", "2"};
-    for (const auto until = Clock::now() + 10s;
-         DescriptorsOf(child->Pid()) != standard && Clock::now() < until;) {
+    for (const auto until = Clock::now() + 10s; !Sleeping(child->Pid()) && Clock::now() < until;) {
       std::this_thread::sleep_for(1ms);
     }
     EXPECT_EQ(DescriptorsOf(child->Pid()), standard);
