@@ -53,8 +53,9 @@ class ErrorLog {
 // For an event loop: watch InputFd() for writing while WritePending(), and
 // OutputFd(), ErrorFd() and PidFd() for reading, then call WriteReady(),
 // ReadOutput(), ReadErrors() or Exit(); none of them blocks. A descriptor
-// that is closed reads -1 and must no longer be watched. For the runner,
-// WaitForOutput() and WaitForExit() block up to a deadline.
+// that is closed, and PidFd() once the exit has been seen, reads -1 and must
+// no longer be watched. For the runner, WaitForOutput() and WaitForExit()
+// block up to a deadline.
 //
 // Ending: Terminate() sends SIGTERM, Kill() SIGKILL and reaps; End() does
 // both with a grace between them. Each reaches the group and the program's
@@ -83,7 +84,8 @@ class ChildProcess {
   bool WritePending() const { return written_ < queued_.size(); }
   // The robot closed its standard input; what was queued is dropped.
   bool InputBroken() const { return input_broken_; }
-  // Closes the robot's standard input once the queued bytes are written.
+  // Closes the robot's standard input once the queued bytes are written;
+  // what is written after is dropped.
   void CloseInput();
 
   // What the robot has written to its standard output, as far as it can be

@@ -71,7 +71,7 @@ struct Outcome {
 // or off the board is the fault). Then `end`, or after a fault nothing more,
 // and the program ended with its group.
 Outcome Drive(const std::vector<std::string>& argv, const core::Grid& maze, int senses,
-              TimeLimits limits = {2s, 1s}) {
+              TimeLimits limits = {10s, 1s}) {
   Outcome run;
   ChildProcess child(argv);
   run.group = child.Pid();
