@@ -34,6 +34,7 @@ namespace {
 // read.
 constexpr std::size_t MAX_ROBOTS = 1024;
 std::array<std::atomic<pid_t>, MAX_ROBOTS> g_robots{};
+static_assert(std::atomic<pid_t>::is_always_lock_free, "a signal handler reads the table");
 
 // Held while a robot is started and registered, while one is reaped and
 // unregistered, and while orphans are looked for, so that a robot just
