@@ -68,8 +68,12 @@ inline Event Await(ChildProcess& child, LineSplitter& lines, Session& session,
       return Fault{WithErrorTail(message, child.Errors().Kept())};
     }
     if (std::chrono::steady_clock::now() >= deadline) {
-      if (child.InputBroken()) return Fault{InputClosedMessage()};
-      if (child.OutputClosed()) return Fault{OutputClosedMessage()};
+      child.ReadErrors();
+      if (child.InputBroken())
+        return Fault{WithErrorTail(InputClosedMessage(), child.Errors().Kept())};
+      if (child.OutputClosed()) {
+        return Fault{WithErrorTail(OutputClosedMessage(), child.Errors().Kept())};
+      }
       return session.TimeUp();
     }
     lines.Feed(child.WaitForOutput(deadline));
