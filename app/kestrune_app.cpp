@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/kestrune_dlg.h"
+#include "kestrune/version.h"
 #include "platform/extensions.h"
 #include "render/com_exception.h"
 
@@ -16,10 +17,11 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: kestrune [FILE.maze]\n"
+    "       kestrune --help | --version\n"
     "Shows the maze robot, with the maze FILE.maze loaded when one is given.\n";
 
-// The program's command line: at most one file and no option but --help;
-// "--" makes the arguments after it file names.
+// The program's command line: at most one file and no option but --help and
+// --version; "--" makes the arguments after it file names.
 class CKestruneCommandLineInfo final : public CCommandLineInfo {
  public:
   void ParseParam(const char* pszParam, BOOL bFlag, BOOL bLast) override {
@@ -29,6 +31,8 @@ class CKestruneCommandLineInfo final : public CCommandLineInfo {
         m_FilesOnly = true;
       } else if (param == "-help" || param == "h") {
         m_Help = true;
+      } else if (param == "-version") {
+        m_Version = true;
       } else {
         m_Wrong = true;
       }
@@ -44,6 +48,7 @@ class CKestruneCommandLineInfo final : public CCommandLineInfo {
 
   bool m_FilesOnly = false;
   bool m_Help = false;
+  bool m_Version = false;
   bool m_Wrong = false;
 };
 
@@ -71,6 +76,10 @@ BOOL CKestruneApp::InitInstance() {
   }
   if (cmdInfo.m_Help) {
     std::fputs(kUsage, stdout);
+    return FALSE;
+  }
+  if (cmdInfo.m_Version) {
+    std::printf("kestrune %s\n", kestrune::VERSION);
     return FALSE;
   }
 

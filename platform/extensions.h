@@ -15,9 +15,10 @@ namespace platform {
 // ---------------------------------------------------------------------------
 // The program's start and end.
 
-// The program's arguments after its name, as the layer's main() leaves them
-// once Qt has taken its own options (-platform, -style and the like). Read
-// by CWinApp::ParseCommandLine.
+// The program's arguments after its name, as the layer's main() leaves them:
+// without Qt's own options (-platform, -style and the like), taken as Qt
+// takes them but before any window system is started. Read by
+// CWinApp::ParseCommandLine.
 std::vector<std::string>& ProcessArguments();
 
 // What() of a std::exception; a general sentence for anything else.

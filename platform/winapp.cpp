@@ -9,9 +9,12 @@
 #include <QString>
 #include <QThread>
 
+#include <functional>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/extensions.h"
+#include "platform/private/entry.h"
 #include "platform/private/window.h"
 #include "platform/resources.h"
 
@@ -43,7 +46,19 @@ CWinApp::~CWinApp() {
   if (TheApp() == this) TheApp() = nullptr;
 }
 
-BOOL CWinApp::InitInstance() { return TRUE; }
+std::function<void()>& platform::WindowSystemStarter() {
+  static std::function<void()> starter;
+  return starter;
+}
+
+void platform::StartWindowSystem() {
+  if (const std::function<void()> start = std::exchange(WindowSystemStarter(), nullptr)) start();
+}
+
+BOOL CWinApp::InitInstance() {
+  platform::StartWindowSystem();
+  return TRUE;
+}
 
 int CWinApp::Run() {
   QApplication::exec();

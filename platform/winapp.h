@@ -27,9 +27,9 @@ class CCommandLineInfo {
   CString m_strFileName;
 };
 
-// The one application of the process. The layer's main() creates the Qt
-// application, calls InitInstance of the application object constructed
-// before it, then Run when that returned TRUE or ExitInstance when FALSE.
+// The one application of the process. The layer's main() calls InitInstance
+// of the application object constructed before it, then Run when that
+// returned TRUE or ExitInstance when FALSE.
 class CWinApp : public CCmdTarget {
  public:
   // Registers this object as the application; a second one throws
@@ -37,6 +37,9 @@ class CWinApp : public CCmdTarget {
   CWinApp();
   ~CWinApp() override;
 
+  // Starts the window system (the Qt application) and returns TRUE. Until
+  // then nothing touches it, so a command line answered before this call
+  // needs no display, nor a display that can be reached.
   virtual BOOL InitInstance();
   // Runs the event loop until the last window closes; returns ExitInstance.
   virtual int Run();
