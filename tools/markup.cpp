@@ -18,8 +18,9 @@ struct Decoded {
 // The character encoded at text[at], by the rules of RFC 3629: no overlong
 // forms, no surrogates, nothing above U+10FFFF.
 Decoded Decode(std::string_view text, std::size_t at) {
-  const auto byte = [&](std::size_t k) { return static_cast<std::uint32_t>(
-                                             static_cast<unsigned char>(text[k])); };
+  const auto byte = [&](std::size_t k) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(text[k]));
+  };
   const std::uint32_t lead = byte(at);
   if (lead < 0x80) return {lead, 1};
   std::size_t length = 0;

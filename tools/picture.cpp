@@ -208,8 +208,8 @@ std::string MazePicture(const MazeRun& run, const PictureFacts& facts) {
       (dim ? unsensed : sensed) += CellSquare(cell, 2, nullptr);
     }
   }
-  if (!sensed.empty()) svg += std::string("<g class=\"obstacles\" fill=\"") + WHITE + "\">\n" +
-                              sensed + "</g>\n";
+  if (!sensed.empty())
+    svg += std::string("<g class=\"obstacles\" fill=\"") + WHITE + "\">\n" + sensed + "</g>\n";
   if (!unsensed.empty()) {
     svg += std::string("<g class=\"unsensed\" fill=\"") + DIMMED + "\">\n" + unsensed + "</g>\n";
   }
@@ -241,8 +241,9 @@ std::string MazePicture(const MazeRun& run, const PictureFacts& facts) {
         const bool bright =
             (cell == core::GOAL_CELL || cell == core::START_CELL || cell == model.RobotCell) &&
             model.MazeGrid[core::CellIndex(cell)] != core::CELL_OBSTACLE;
-        svg += "<text x=\"" + Number(Centre(x)) + "\" y=\"" + Number(Centre(y) + FONT_SIZE * 3 / 8) +
-               "\"" + (bright ? std::string(" fill=\"") + BLACK + "\"" : std::string()) + ">" +
+        svg += "<text x=\"" + Number(Centre(x)) + "\" y=\"" +
+               Number(Centre(y) + FONT_SIZE * 3 / 8) + "\"" +
+               (bright ? std::string(" fill=\"") + BLACK + "\"" : std::string()) + ">" +
                Number(value) + "</text>\n";
       }
     }
@@ -262,7 +263,8 @@ std::string MazePicture(const MazeRun& run, const PictureFacts& facts) {
   svg += Swatch(MARGIN, middle, PASS1_COLOUR, PASS1_STROKE);
   svg += Text(MARGIN + 36, second, "pass 1: " + StepsText(run.pass1_ticks, true));
   svg += Swatch(MARGIN + 224, middle, PASS2_COLOUR, PASS2_STROKE);
-  svg += Text(MARGIN + 260, second, "pass 2: " + StepsText(run.pass2_ticks, run.pass1_ticks.has_value()));
+  svg += Text(MARGIN + 260, second,
+              "pass 2: " + StepsText(run.pass2_ticks, run.pass1_ticks.has_value()));
   svg += Text(MARGIN + 448, second,
               "shortest: " + (facts.shortest ? std::to_string(*facts.shortest) : "none"));
   svg += Text(MARGIN, third, EscapeMarkup(ShortenText(outcome, CAPTION_CHARACTERS, false)));
@@ -278,8 +280,7 @@ std::vector<std::string> PictureNames(const std::vector<std::string>& mazes) {
   // each try all the numbers before theirs.
   std::map<std::string, std::uint64_t> next;
   for (const std::string& maze : mazes) {
-    const std::string stem =
-        std::filesystem::path(maze).filename().replace_extension().string();
+    const std::string stem = std::filesystem::path(maze).filename().replace_extension().string();
     std::string name = stem + ".svg";
     if (taken.count(name) != 0) {
       std::uint64_t& k = next.try_emplace(stem, 2).first->second;

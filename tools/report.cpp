@@ -7,9 +7,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
-#include <charconv>
+#include <cmath>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -59,12 +58,17 @@ std::string HrefPrefix(const std::string& page, const std::string& pictures) {
   return UrlPath(text) + "/";
 }
 
+// `value` (0 or more) to `decimals` places, halves rounded up as the
+// pictures' ratios are, and without a locale's separators.
 std::string Fixed(double value, int decimals) {
-  std::array<char, 64> text{};
-  const auto [end, ec] =
-      std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed,
-                    decimals);
-  return ec == std::errc() ? std::string(text.data(), end) : std::string(NONE);
+  const double scale = decimals == 1 ? 10.0 : 100.0;
+  const double scaled = std::floor(value * scale + 0.5);
+  if (!(scaled >= 0.0) || scaled >= 9.0e18) return NONE;
+  const auto units = static_cast<std::uint64_t>(scaled);
+  const auto whole_scale = static_cast<std::uint64_t>(scale);
+  std::string fraction = std::to_string(units % whole_scale);
+  fraction.insert(0, static_cast<std::size_t>(decimals) - fraction.size(), '0');
+  return std::to_string(units / whole_scale) + "." + fraction;
 }
 
 std::string Count(std::optional<std::uint64_t> value) {
@@ -72,9 +76,7 @@ std::string Count(std::optional<std::uint64_t> value) {
 }
 
 // A number cell; a missing value sorts after every number.
-std::string NumberCell(const std::string& text) {
-  return "<td class=\"n\">" + text + "</td>";
-}
+std::string NumberCell(const std::string& text) { return "<td class=\"n\">" + text + "</td>"; }
 
 const char* STYLE =
     "body { font-family: \"DejaVu Sans\", Verdana, sans-serif; margin: 1.5em; color: #111; "
@@ -196,10 +198,10 @@ void Report::Add(const ReportRow& row) {
   if (!row.picture.empty()) {
     // A maze whose picture could not take the maze's own name: two mazes of
     // one name are told apart by it.
-    const std::string own =
-        fs::path(row.file).filename().replace_extension(".svg").string();
+    const std::string own = fs::path(row.file).filename().replace_extension(".svg").string();
     if (row.picture != own) {
-      html += "<br /><small>picture " + MarkupText(row.picture) + ": an earlier maze has its name</small>";
+      html += "<br /><small>picture " + MarkupText(row.picture) +
+              ": an earlier maze has its name</small>";
     }
   }
   html += "</td><td>";
@@ -208,7 +210,8 @@ void Report::Add(const ReportRow& row) {
   } else {
     const std::string href = href_prefix_ + UrlPath(row.picture);
     html += "<a href=\"" + href + "\"><img src=\"" + href + "\" " + THUMBNAIL +
-            " loading=\"lazy\" alt=\"the board of " + file + " with the ways of both passes\" /></a>";
+            " loading=\"lazy\" alt=\"the board of " + file +
+            " with the ways of both passes\" /></a>";
   }
   html += "</td>";
 
@@ -236,8 +239,9 @@ void Report::Add(const ReportRow& row) {
     figures.sum += static_cast<double>(steps) / static_cast<double>(shortest);
     // Ratios compared by cross products, which long double holds closely
     // enough for any count of ticks.
-    if (!figures.worst || static_cast<long double>(steps) * static_cast<long double>(figures.worst->shortest) >
-                              static_cast<long double>(figures.worst->steps) * static_cast<long double>(shortest)) {
+    if (!figures.worst ||
+        static_cast<long double>(steps) * static_cast<long double>(figures.worst->shortest) >
+            static_cast<long double>(figures.worst->steps) * static_cast<long double>(shortest)) {
       figures.worst = Worst{steps, shortest, row.file};
     }
   };
@@ -308,8 +312,9 @@ files::SaveResult Report::Finish() {
       head += NumberCell(NONE) + NumberCell(NONE) + "<td>" + NONE + "</td></tr>\n";
       return;
     }
-    const std::string worst = ratio ? StepsOverShortest(figures.worst->steps, figures.worst->shortest)
-                                    : std::to_string(figures.worst->steps);
+    const std::string worst = ratio
+                                  ? StepsOverShortest(figures.worst->steps, figures.worst->shortest)
+                                  : std::to_string(figures.worst->steps);
     head += NumberCell(Fixed(figures.sum / static_cast<double>(figures.count), ratio ? 2 : 1)) +
             NumberCell(worst) + "<td>" + MarkupText(figures.worst->file) + "</td></tr>\n";
   };
@@ -345,7 +350,8 @@ files::SaveResult Report::Finish() {
     if (got == 0) break;
     out_.Write(std::string_view(chunk.data(), static_cast<std::size_t>(got)));
   }
-  out_.Write(std::string("</tbody>\n</table>\n<script>\n") + SCRIPT + "</script>\n</body>\n</html>\n");
+  out_.Write(std::string("</tbody>\n</table>\n<script>\n") + SCRIPT +
+             "</script>\n</body>\n</html>\n");
   return out_.Commit(true);
 }
 

@@ -238,28 +238,37 @@ TEST(PictureTest, CaptionGivesTheFileTheStepsAndTheOutcome) {
     std::vector<std::string> lines;
     std::string title;
   } cases[] = {
-      {"completed on the shortest way", completed, Facts("a.maze", 24),
+      {"completed on the shortest way",
+       completed,
+       Facts("a.maze", 24),
        {"a.maze", "pass 1: 24 steps", "pass 2: 24 steps", "shortest: 24",
         "completed; pass 2 took 1.00 times the shortest way"},
        "a.maze: completed; pass 2 took 1.00 times the shortest way"},
-      {"completed, no shortest way known", completed, Facts("a.maze"),
+      {"completed, no shortest way known",
+       completed,
+       Facts("a.maze"),
        {"a.maze", "pass 1: 24 steps", "pass 2: 24 steps", "shortest: none", "completed"},
        "a.maze: completed"},
-      {"stopped by the tick limit in the first pass", bounded, Facts("walled.maze"),
+      {"stopped by the tick limit in the first pass",
+       bounded,
+       Facts("walled.maze"),
        {"walled.maze", "pass 1: not finished", "pass 2: not run", "shortest: none",
         "not completed: stopped after 3000 ticks"},
        "walled.maze: not completed: stopped after 3000 ticks"},
-      {"the robot's error in place of the outcome, markup and all", completed,
+      {"the robot's error in place of the outcome, markup and all",
+       completed,
        Facts("a.maze", 24, "exited with <status> 3 & \"no\" answer"),
        {"a.maze", "pass 1: 24 steps", "pass 2: 24 steps", "shortest: 24",
         "robot error: exited with <status> 3 & \"no\" answer"},
        "a.maze: robot error: exited with <status> 3 & \"no\" answer"},
-      {"a name with markup and bytes that are not UTF-8", completed,
+      {"a name with markup and bytes that are not UTF-8",
+       completed,
        Facts("<b>&'\xff\x01.maze", 24),
        {"<b>&'\xEF\xBF\xBD\xEF\xBF\xBD.maze", "pass 1: 24 steps", "pass 2: 24 steps",
         "shortest: 24", "completed; pass 2 took 1.00 times the shortest way"},
        "<b>&'\xEF\xBF\xBD\xEF\xBF\xBD.maze: completed; pass 2 took 1.00 times the shortest way"},
-      {"a long name keeps its end in the caption, and all of it in the title", completed,
+      {"a long name keeps its end in the caption, and all of it in the title",
+       completed,
        Facts(long_name, 24),
        {"\xE2\x80\xA6" + long_name.substr(long_name.size() - 63), "pass 1: 24 steps",
         "pass 2: 24 steps", "shortest: 24", "completed; pass 2 took 1.00 times the shortest way"},
@@ -325,12 +334,12 @@ TEST(PictureTest, StepsOverShortestRoundsToHundredths) {
     const char* text;
   } cases[] = {
       {24, 24, "1.00"},
-      {37, 24, "1.54"},                                // 1.5417
-      {1, 8, "0.13"},                                  // 0.125 rounds up
+      {37, 24, "1.54"},  // 1.5417
+      {1, 8, "0.13"},    // 0.125 rounds up
       {2, 3, "0.67"},
       {1999, 1000, "2.00"},  // the hundredths carry into the whole part
       {1000000000000000000, 3, "333333333333333333.33"},  // no overflow
-      {5, 0, ""},                                      // no way of 0 steps
+      {5, 0, ""},                                         // no way of 0 steps
       {std::nullopt, 24, ""},
       {24, std::nullopt, ""},
   };
@@ -350,7 +359,8 @@ TEST(PictureTest, NamesTellMazesOfOneNameApart) {
       {"a maze named like a renamed picture comes later",
        {"a.maze", "x/a.maze", "a-2.maze"},
        {"a.svg", "a-2.svg", "a-2-2.svg"}},
-      {"names without an extension or with two", {"a", "a.b.maze", "a.maze"},
+      {"names without an extension or with two",
+       {"a", "a.b.maze", "a.maze"},
        {"a.svg", "a.b.svg", "a-2.svg"}},
   };
   for (const auto& c : cases) {
