@@ -10,12 +10,16 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <ostream>
 #include <system_error>
 #include <thread>
 #include <utility>
 
 #include "files/weights_file.h"
+#include "tools/output_file.h"
+#include "tools/picture.h"
+#include "tools/report.h"
 
 namespace sim {
 namespace {
@@ -31,21 +35,33 @@ struct Result {
   std::string json;            // the line, when the run kept its paths
   bool weights_saved = false;  // the worker saved the map already
   files::SaveResult saved;
+  files::SaveResult picture;   // the picture's save, when there is one
   std::exception_ptr failure;  // what the worker threw, for the caller
 };
+
+std::string PictureTarget(const BatchOptions& options, const std::string& name) {
+  return (std::filesystem::path(options.pictures_dir) / name).string();
+}
 
 // The part of a maze's work that does not depend on the others. A map whose
 // file no other maze writes is saved here; `weights_target` is empty when
 // the map must wait for its turn. `result` is filled in place: it holds two
 // models with their trails, too large to copy once more per maze.
 void Process(const BatchOptions& options, const std::string& maze,
-             const std::string& weights_target, Result& result) {
+             const std::string& weights_target, const std::string& picture, Result& result) {
   result.run = RunMaze(maze, options.max_ticks);
   result.json.clear();
   result.weights_saved = false;
   result.saved = files::SaveResult();
+  result.picture = files::SaveResult{true, {}};
   result.failure = nullptr;
   if (!result.run.opened) return;
+  // Each picture has a name of its own, so the workers write them.
+  if (!picture.empty()) {
+    const PictureFacts facts{maze, std::nullopt, std::nullopt, options.pictures_map};
+    result.picture =
+        WriteWholeFile(PictureTarget(options, picture), MazePicture(result.run, facts));
+  }
   if (result.run.paths_kept) {
     result.json = MazeRunJson(maze, result.run);
     std::vector<core::Cell>().swap(result.run.pass1_path);
@@ -62,8 +78,12 @@ struct Tally {
   bool bounded = false;
 };
 
-void Report(const BatchOptions& options, const std::string& maze, Result& result, std::ostream& out,
-            std::ostream& err, Tally& tally) {
+void Report(const BatchOptions& options, const std::string& maze, const std::string& picture,
+            Result& result, std::ostream& out, std::ostream& err, Tally& tally, ReportPage* page) {
+  if (page != nullptr) {
+    page->Add(RowOf(maze, result.run, std::nullopt, std::nullopt,
+                    result.picture.ok ? picture : std::string()));
+  }
   if (!result.run.opened) {
     // The reader's and the save's messages begin with the file's path.
     err << "kestrune-sim: cannot read " << result.run.open_error << "\n";
@@ -77,6 +97,10 @@ void Report(const BatchOptions& options, const std::string& maze, Result& result
   }
   out << "\n" << std::flush;
   if (!result.run.completed) tally.bounded = true;
+  if (!result.picture.ok) {
+    err << "kestrune-sim: cannot save " << result.picture.error << "\n";
+    tally.unreadable = true;
+  }
   if (options.weights_dir.empty()) return;
   const std::string target = WeightsTarget(options.weights_dir, maze);
   if (!result.weights_saved) {
@@ -144,6 +168,31 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
     }
   }
 
+  // Pictures of one NAME are told apart by a number, said before any run.
+  std::vector<std::string> pictures(count);
+  if (!options.pictures_dir.empty()) {
+    pictures = PictureNames(options.mazes);
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::string own =
+          std::filesystem::path(options.mazes[i]).filename().replace_extension(".svg").string();
+      if (pictures[i] != own) {
+        err << "kestrune-sim: the picture of " << options.mazes[i] << " is "
+            << PictureTarget(options, pictures[i]) << ", as an earlier maze is named "
+            << std::filesystem::path(options.mazes[i]).stem().string() << "\n";
+      }
+    }
+  }
+  std::optional<ReportPage> page;
+  if (!options.report.empty()) {
+    page.emplace();
+    const files::SaveResult begun = page->Begin(options.report, options.pictures_dir);
+    if (!begun.ok) {
+      err << "kestrune-sim: cannot write the report " << begun.error << "\n";
+      return EXIT_FAILURE_TO_READ;
+    }
+  }
+  ReportPage* const rows = page ? &*page : nullptr;
+
   Tally tally;
   const std::size_t threads =
       ReadsASavedMap(options)
@@ -152,8 +201,8 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
   if (threads <= 1) {
     for (std::size_t i = 0; i < count; ++i) {
       Result result;
-      Process(options, options.mazes[i], worker_targets[i], result);
-      Report(options, options.mazes[i], result, out, err, tally);
+      Process(options, options.mazes[i], worker_targets[i], pictures[i], result);
+      Report(options, options.mazes[i], pictures[i], result, out, err, tally, rows);
     }
   } else {
     // The mazes go out in chunks of consecutive ones, so that a worker takes
@@ -193,7 +242,7 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
         for (std::size_t i = first; i < last; ++i) {
           Result& result = results[i - first];
           try {
-            Process(options, options.mazes[i], worker_targets[i], result);
+            Process(options, options.mazes[i], worker_targets[i], pictures[i], result);
           } catch (...) {
             result = Result();
             result.failure = std::current_exception();
@@ -240,7 +289,7 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
           Result& result = results[k];
           if (result.failure) std::rethrow_exception(result.failure);
           const std::size_t i = c * chunk + k;
-          Report(options, options.mazes[i], result, out, err, tally);
+          Report(options, options.mazes[i], pictures[i], result, out, err, tally, rows);
         }
       }
     } catch (...) {
@@ -250,6 +299,13 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
     finish();
   }
 
+  if (page) {
+    const files::SaveResult written = page->Finish();
+    if (!written.ok) {
+      err << "kestrune-sim: cannot write the report " << written.error << "\n";
+      tally.unreadable = true;
+    }
+  }
   if (tally.unreadable) return EXIT_FAILURE_TO_READ;
   return tally.bounded ? EXIT_BOUND_REACHED : EXIT_ALL_COMPLETED;
 }

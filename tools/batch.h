@@ -22,6 +22,9 @@ struct BatchOptions {
   std::string weights_dir;  // empty: no .wei files
   unsigned jobs = 1;        // threads running mazes at once
   std::vector<std::string> mazes;
+  std::string pictures_dir;   // empty: no pictures
+  bool pictures_map = false;  // the robot's final map in each picture
+  std::string report;         // the report page; empty: none
 };
 
 // The number of processors this process may run on (its affinity mask), at
@@ -40,9 +43,14 @@ bool MakeFolder(const std::string& dir, std::ostream& err);
 // mazes share a NAME the last one's map is the one left, as one by one, and
 // a batch that also reads one of the maps it saves runs one maze at a time,
 // so that the map is read as one by one would read it.
+// With a pictures folder each run's picture goes to DIR/NAME.svg, a NAME
+// that an earlier maze has getting a number (PictureNames), which is said on
+// `err` before any maze runs; with a report page each maze, read or not,
+// becomes one of its rows, and the page is written at the end. A page that
+// cannot be made stops the batch before it runs.
 // Returns the exit status: EXIT_FAILURE_TO_READ when a file could not be
-// read or a map not saved, else EXIT_BOUND_REACHED when a run hit the tick
-// bound, else EXIT_ALL_COMPLETED.
+// read, a map or a picture not saved or the page not written, else EXIT_BOUND_REACHED when a run
+// hit the tick bound, else EXIT_ALL_COMPLETED.
 int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err);
 
 }  // namespace sim

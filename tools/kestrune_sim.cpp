@@ -9,11 +9,14 @@
 #include "kestrune/version.h"
 #include "tools/batch.h"
 #include "tools/generate.h"
+#include "tools/report.h"
 
 namespace {
 
 constexpr const char* USAGE =
-    "Usage: kestrune-sim [--max-ticks N] [--weights-dir DIR] [--jobs N] FILE.maze...\n"
+    "Usage: kestrune-sim [--max-ticks N] [--weights-dir DIR] [--jobs N]\n"
+    "                    [--pictures DIR] [--pictures-map] [--report FILE.html]\n"
+    "                    FILE.maze...\n"
     "       kestrune-sim --generate N --out DIR [--kind corridors|scatter]\n"
     "                    [--density P] [--seed S] [--force]\n"
     "\n"
@@ -27,6 +30,14 @@ constexpr const char* USAGE =
     "  --jobs N            run N mazes at a time, 1 to 1024 (default: the\n"
     "                      number of processors this process may use); the\n"
     "                      output is the same for every N\n"
+    "  --pictures DIR      also draw each run as DIR/NAME.svg: the board, the\n"
+    "                      ways of both passes and a caption; DIR is made if\n"
+    "                      missing\n"
+    "  --pictures-map      draw the robot's final map in the pictures, as the\n"
+    "                      distances in the cells\n"
+    "  --report FILE.html  also write one page with the summary and a row per\n"
+    "                      maze with its picture (in the --pictures folder, or\n"
+    "                      else in FILE-pictures beside the page)\n"
     "  --help              show this help and exit\n"
     "  --version           show the version and exit\n"
     "\n"
@@ -93,6 +104,15 @@ int main(int argc, char** argv) {
     if (arg == "--force") {
       wanted.force = true;
       generate_only.emplace_back(arg);
+      continue;
+    }
+    if (arg == "--pictures-map") {
+      batch.pictures_map = true;
+      continue;
+    }
+    if (arg == "--pictures" || arg == "--report") {
+      if (i + 1 == argc) return UsageError(std::string(arg) + " needs a value");
+      (arg == "--pictures" ? batch.pictures_dir : batch.report) = argv[++i];
       continue;
     }
     if (arg == "--max-ticks" || arg == "--weights-dir" || arg == "--jobs" || arg == "--generate" ||
@@ -164,6 +184,15 @@ int main(int argc, char** argv) {
   if (!generate_only.empty()) return UsageError(generate_only.front() + " needs --generate");
   if (batch.mazes.empty()) return UsageError("no maze file given");
   if (!batch.weights_dir.empty() && !sim::MakeFolder(batch.weights_dir, std::cerr)) {
+    return sim::EXIT_FAILURE_TO_READ;
+  }
+  if (batch.pictures_map && batch.pictures_dir.empty() && batch.report.empty()) {
+    return UsageError("--pictures-map needs --pictures or --report");
+  }
+  if (!batch.report.empty() && batch.pictures_dir.empty()) {
+    batch.pictures_dir = sim::PicturesFolderBeside(batch.report);
+  }
+  if (!batch.pictures_dir.empty() && !sim::MakeFolder(batch.pictures_dir, std::cerr)) {
     return sim::EXIT_FAILURE_TO_READ;
   }
   return Finish(sim::RunBatch(batch, std::cout, std::cerr));

@@ -165,11 +165,11 @@ std::string PicturesFolderBeside(const std::string& page) {
   return folder.replace_filename(stem + "-pictures").string();
 }
 
-Report::~Report() {
+ReportPage::~ReportPage() {
   if (rows_fd_ >= 0) ::close(rows_fd_);
 }
 
-files::SaveResult Report::Begin(const std::string& page, const std::string& pictures_folder) {
+files::SaveResult ReportPage::Begin(const std::string& page, const std::string& pictures_folder) {
   page_ = page;
   std::error_code error;
   if (fs::is_directory(page, error)) {
@@ -191,7 +191,7 @@ files::SaveResult Report::Begin(const std::string& page, const std::string& pict
   return {true, {}};
 }
 
-void Report::Add(const ReportRow& row) {
+void ReportPage::Add(const ReportRow& row) {
   ++mazes_;
   const std::string file = MarkupText(row.file);
   std::string html = "<tr><td class=\"n\">" + std::to_string(mazes_) + "</td><td>" + file;
@@ -259,7 +259,7 @@ void Report::Add(const ReportRow& row) {
   Spill(false);
 }
 
-void Report::Spill(bool all) {
+void ReportPage::Spill(bool all) {
   if (!all && buffer_.size() < SPILL_AT) return;
   std::string_view bytes = buffer_;
   while (rows_error_ == 0 && rows_fd_ >= 0 && !bytes.empty()) {
@@ -273,7 +273,7 @@ void Report::Spill(bool all) {
   buffer_.clear();
 }
 
-files::SaveResult Report::Finish() {
+files::SaveResult ReportPage::Finish() {
   Spill(true);
   if (rows_fd_ < 0) return {false, page_ + ": " + std::generic_category().message(EBADF)};
   if (rows_error_ != 0) {

@@ -39,7 +39,7 @@ std::string PicturesFolderBeside(const std::string& page);
 // The page, written at Finish. The rows go to a file without a name in the
 // page's folder as they are added, and are copied into the page after the
 // summary, so that the memory taken does not grow with the rows.
-class Report {
+class ReportPage {
  public:
   // Makes the page's new file and the rows' file at once, so that a page
   // that cannot be written is known before any maze runs. The pictures are
@@ -50,10 +50,10 @@ class Report {
   // place: a failure at any point leaves no page or the old one.
   files::SaveResult Finish();
 
-  Report() = default;
-  Report(const Report&) = delete;
-  Report& operator=(const Report&) = delete;
-  ~Report();
+  ReportPage() = default;
+  ReportPage(const ReportPage&) = delete;
+  ReportPage& operator=(const ReportPage&) = delete;
+  ~ReportPage();
 
  private:
   struct Worst {
