@@ -18,7 +18,10 @@ TEST(MarkupTest, CleanTextKeepsValidCharactersAndReplacesTheRest) {
       {"plain ASCII", "maze-0001.maze", "maze-0001.maze"},
       {"two, three and four bytes", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80",
        "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},
-      {"a stray continuation byte and a lone lead byte", "a\x80" "b\xC3", "a" + FFFD + "b" + FFFD},
+      {"a stray continuation byte and a lone lead byte",
+       "a\x80"
+       "b\xC3",
+       "a" + FFFD + "b" + FFFD},
       {"a sequence cut by an ASCII byte", "\xE2\x82x", FFFD + FFFD + "x"},
       {"an overlong slash", "\xC0\xAF", FFFD + FFFD},
       {"an overlong three-byte form", "\xE0\x80\xAF", FFFD + FFFD + FFFD},
@@ -41,8 +44,14 @@ TEST(MarkupTest, ShortenTextCutsWholeCharacters) {
   EXPECT_EQ(sim::ShortenText("abcdefg", 6, true), ellipsis + "cdefg");
   EXPECT_EQ(sim::ShortenText("abcdefg", 6, false), "abcde" + ellipsis);
   // "é" is two bytes, "€" three: counted as one character each.
-  EXPECT_EQ(sim::ShortenText("\xC3\xA9\xE2\x82\xAC" "abc", 4, true), ellipsis + "abc");
-  EXPECT_EQ(sim::ShortenText("ab\xC3\xA9\xE2\x82\xAC" "c", 4, false), "ab\xC3\xA9" + ellipsis);
+  EXPECT_EQ(sim::ShortenText("\xC3\xA9\xE2\x82\xAC"
+                             "abc",
+                             4, true),
+            ellipsis + "abc");
+  EXPECT_EQ(sim::ShortenText("ab\xC3\xA9\xE2\x82\xAC"
+                             "c",
+                             4, false),
+            "ab\xC3\xA9" + ellipsis);
   EXPECT_EQ(sim::ShortenText("abc", 1, false), ellipsis);
 }
 

@@ -39,7 +39,7 @@ sim::ReportRow Row(const std::string& file, std::optional<std::uint64_t> pass1,
 
 std::shared_ptr<testxml::Element> WritePage(const TempDir& temp, const std::string& pictures,
                                             const std::vector<sim::ReportRow>& rows) {
-  sim::Report report;
+  sim::ReportPage report;
   const files::SaveResult begun = report.Begin(temp / "report.html", pictures);
   if (!begun.ok) throw std::runtime_error(begun.error);
   for (const sim::ReportRow& row : rows) report.Add(row);
@@ -85,10 +85,10 @@ TEST(ReportTest, ThePageHoldsTheSummaryAndOneRowPerMazeInOrder) {
   sim::ReportRow unread;
   unread.file = "e.maze";
   unread.open_error = "e.maze: No such file or directory";
-  const auto page = WritePage(temp, temp / "pics",
-                              {Row("a.maze", 24, 24, 24, "a.svg"), Row("b.maze", 40, 36, 24, "b.svg"),
-                               bounded, crashed, unread, Row("x/a.maze", 30, 24, 24, "a-2.svg"),
-                               Row("<i>&'.maze", 24, 24, 24, "<i>&'.svg")});
+  const auto page = WritePage(
+      temp, temp / "pics",
+      {Row("a.maze", 24, 24, 24, "a.svg"), Row("b.maze", 40, 36, 24, "b.svg"), bounded, crashed,
+       unread, Row("x/a.maze", 30, 24, 24, "a-2.svg"), Row("<i>&'.maze", 24, 24, 24, "<i>&'.svg")});
 
   EXPECT_EQ(Cells(Table(*page, "summary")),
             (std::vector<std::vector<std::string>>{{"Mazes", "7"},
@@ -126,9 +126,9 @@ TEST(ReportTest, ThePageHoldsTheSummaryAndOneRowPerMazeInOrder) {
     EXPECT_EQ(img->at("width"), "164");
     EXPECT_EQ(img->at("loading"), "lazy");
   }
-  EXPECT_EQ(sources, (std::vector<std::string>{"pics/a.svg", "pics/b.svg", "pics/c.svg",
-                                               "pics/d.svg", "pics/a-2.svg",
-                                               "pics/%3Ci%3E%26%27.svg"}));
+  EXPECT_EQ(sources,
+            (std::vector<std::string>{"pics/a.svg", "pics/b.svg", "pics/c.svg", "pics/d.svg",
+                                      "pics/a-2.svg", "pics/%3Ci%3E%26%27.svg"}));
   for (const testxml::Element* link : Table(*page, "runs").All("a")) {
     EXPECT_EQ(link->at("href"), link->children.at(0)->at("src"));
   }
@@ -171,14 +171,14 @@ TEST(ReportTest, PicturesAreNamedRelativeToThePage) {
 TEST(ReportTest, APageThatCannotBeWrittenSaysSoAndLeavesTheOldOne) {
   TempDir temp;
   {
-    sim::Report report;
+    sim::ReportPage report;
     const files::SaveResult missing = report.Begin(temp / "no/report.html", temp.path());
     EXPECT_FALSE(missing.ok);
     EXPECT_EQ(missing.error, (temp / "no/report.html") + ": No such file or directory");
   }
   {
     std::filesystem::create_directory(temp / "folder.html");
-    sim::Report report;
+    sim::ReportPage report;
     const files::SaveResult folder = report.Begin(temp / "folder.html", temp.path());
     EXPECT_FALSE(folder.ok);
     EXPECT_EQ(folder.error, (temp / "folder.html") + ": Is a directory");
@@ -187,7 +187,7 @@ TEST(ReportTest, APageThatCannotBeWrittenSaysSoAndLeavesTheOldOne) {
     // The rows do not fit on the disk: the old page stays, and no new file
     // is left beside it.
     test_support::WriteBytes(temp / "report.html", "old");
-    sim::Report report;
+    sim::ReportPage report;
     ASSERT_TRUE(report.Begin(temp / "report.html", temp.path()).ok);
     const test_support::FileSizeLimit limit(1 << 16);
     for (int i = 0; i < 1000; ++i) report.Add(Row("a.maze", 24, 24, 24, "a.svg"));
@@ -226,7 +226,7 @@ TEST(ReportTest, RowsDoNotStayInMemory) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     const long before = ResidentKiB();
-    sim::Report report;
+    sim::ReportPage report;
     bool ok = report.Begin(temp / "report.html", temp.path()).ok;
     const std::string name = std::string(500, 'n') + ".maze";
     for (int i = 0; i < 40000 && ok; ++i) report.Add(Row(name, 24, 24, 24, "a.svg"));
