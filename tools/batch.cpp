@@ -57,17 +57,12 @@ void Process(const BatchOptions& options, const std::string& maze,
   }
 }
 
-struct Tally {
-  bool unreadable = false;
-  bool bounded = false;
-};
-
 void Report(const BatchOptions& options, const std::string& maze, Result& result, std::ostream& out,
-            std::ostream& err, Tally& tally) {
+            std::ostream& err, ExitStatus& status) {
   if (!result.run.opened) {
     // The reader's and the save's messages begin with the file's path.
     err << "kestrune-sim: cannot read " << result.run.open_error << "\n";
-    tally.unreadable = true;
+    status = Worse(status, EXIT_FAILED);
     return;
   }
   if (result.run.paths_kept) {
@@ -76,7 +71,7 @@ void Report(const BatchOptions& options, const std::string& maze, Result& result
     WriteMazeRunJson(out, maze, result.run);
   }
   out << "\n" << std::flush;
-  if (!result.run.completed) tally.bounded = true;
+  if (!result.run.completed) status = Worse(status, EXIT_TICK_LIMIT);
   if (options.weights_dir.empty()) return;
   const std::string target = WeightsTarget(options.weights_dir, maze);
   if (!result.weights_saved) {
@@ -84,7 +79,7 @@ void Report(const BatchOptions& options, const std::string& maze, Result& result
   }
   if (!result.saved.ok) {
     err << "kestrune-sim: cannot save " << result.saved.error << "\n";
-    tally.unreadable = true;
+    status = Worse(status, EXIT_FAILED);
   }
 }
 
@@ -108,16 +103,6 @@ bool ReadsASavedMap(const BatchOptions& options) {
 
 }  // namespace
 
-bool MakeFolder(const std::string& dir, std::ostream& err) {
-  namespace fs = std::filesystem;
-  std::error_code error;
-  fs::create_directories(dir, error);
-  if (!error && fs::is_directory(dir, error)) return true;
-  err << "kestrune-sim: cannot make the folder " << dir << ": "
-      << (error ? error.message() : "a file of that name is in the way") << "\n";
-  return false;
-}
-
 unsigned AvailableCores() {
   cpu_set_t set;
   CPU_ZERO(&set);
@@ -128,7 +113,7 @@ unsigned AvailableCores() {
   return std::max(1u, std::thread::hardware_concurrency());
 }
 
-int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) {
+ExitStatus RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) {
   const std::size_t count = options.mazes.size();
 
   // Maps that no other maze writes can be saved by the workers; a shared
@@ -144,7 +129,7 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
     }
   }
 
-  Tally tally;
+  ExitStatus status = EXIT_COMPLETED;
   const std::size_t threads =
       ReadsASavedMap(options)
           ? 1
@@ -153,7 +138,7 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
     for (std::size_t i = 0; i < count; ++i) {
       Result result;
       Process(options, options.mazes[i], worker_targets[i], result);
-      Report(options, options.mazes[i], result, out, err, tally);
+      Report(options, options.mazes[i], result, out, err, status);
     }
   } else {
     // The mazes go out in chunks of consecutive ones, so that a worker takes
@@ -240,7 +225,7 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
           Result& result = results[k];
           if (result.failure) std::rethrow_exception(result.failure);
           const std::size_t i = c * chunk + k;
-          Report(options, options.mazes[i], result, out, err, tally);
+          Report(options, options.mazes[i], result, out, err, status);
         }
       }
     } catch (...) {
@@ -250,8 +235,7 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
     finish();
   }
 
-  if (tally.unreadable) return EXIT_FAILURE_TO_READ;
-  return tally.bounded ? EXIT_BOUND_REACHED : EXIT_ALL_COMPLETED;
+  return status;
 }
 
 }  // namespace sim

@@ -10,25 +10,27 @@
 #include "cli/options.h"
 #include "kestrune/version.h"
 #include "tools/batch.h"
+#include "tools/exit_status.h"
+#include "tools/file_helpers.h"
 #include "tools/generate.h"
 
 namespace {
 
 constexpr const char* PROGRAM = "kestrune-sim";
 
-int UsageError(const std::string& message) {
+sim::ExitStatus UsageError(const std::string& message) {
   std::cerr << PROGRAM << ": " << message << "\n" << cli::TryHelp(PROGRAM) << "\n";
-  return sim::EXIT_FAILURE_TO_READ;
+  return sim::EXIT_FAILED;
 }
 
 // The exit status once everything printed has been written: output that
 // could not be written (a full disk, a closed pipe) is a failure too, or a
 // set's seed, its only record, would be lost without a word.
-int Finish(int status) {
+sim::ExitStatus Finish(sim::ExitStatus status) {
   std::cout.flush();
   if (std::cout) return status;
   std::cerr << PROGRAM << ": cannot write the output\n";
-  return sim::EXIT_FAILURE_TO_READ;
+  return sim::EXIT_FAILED;
 }
 
 // The options that mean something only with --generate.
@@ -114,11 +116,11 @@ int main(int argc, char** argv) {
   if (!parsed.error.empty()) return UsageError(parsed.error);
   if (help) {
     std::cout << cli::Help(options);
-    return Finish(sim::EXIT_ALL_COMPLETED);
+    return Finish(sim::EXIT_COMPLETED);
   }
   if (version) {
     std::cout << PROGRAM << " " << kestrune::VERSION << "\n";
-    return Finish(sim::EXIT_ALL_COMPLETED);
+    return Finish(sim::EXIT_COMPLETED);
   }
   const auto given = [&](std::string_view name) {
     return std::find(parsed.given.begin(), parsed.given.end(), name) != parsed.given.end();
@@ -142,7 +144,7 @@ int main(int argc, char** argv) {
   batch.mazes = parsed.operands;
   if (batch.mazes.empty()) return UsageError("no maze file given");
   if (!batch.weights_dir.empty() && !sim::MakeFolder(batch.weights_dir, std::cerr)) {
-    return sim::EXIT_FAILURE_TO_READ;
+    return sim::EXIT_FAILED;
   }
   return Finish(sim::RunBatch(batch, std::cout, std::cerr));
 }
