@@ -14,8 +14,8 @@
 #include "app/file_commands.h"
 #include "core/board.h"
 #include "core/maze_generator.h"
-#include "core/run_controller.h"
 #include "platform/winapp.h"
+#include "render/board_geometry.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ struct SpeedStep {
   const char* text;
 };
 constexpr SpeedStep kSpeedSteps[] = {
-    {1000, "Quarter (¼x)"}, {500, "Half (½x)"},    {core::STEP_INTERVAL_MS, "Normal (1x)"},
+    {1000, "Quarter (¼x)"}, {500, "Half (½x)"},    {STEP_INTERVAL_MS, "Normal (1x)"},
     {125, "Double (2x)"},   {62, "Fourfold (4x)"},
 };
 constexpr int kNormalSpeed = 2;
@@ -42,6 +42,12 @@ int SpeedStepOf(std::uint32_t interval_ms) {
   return -1;
 }
 
+// The two boxes at the goal.
+constexpr UINT kGoalBoxFlags = MB_OK | MB_ICONWARNING;
+constexpr const char* kGoalBoxCaption = "Congrats";
+constexpr const char* kFirstPassMessage = "Maze solved! Next is showing the optimized path!";
+constexpr const char* kSecondPassMessage = "The optimized path is completed!";
+
 // Posted by OnInitDialog when a file is to be loaded once the window is up.
 constexpr UINT WM_LOAD_START_FILE = WM_APP + 1;
 // A new random maze is drawn again, with the next seed, while it has the
@@ -49,44 +55,6 @@ constexpr UINT WM_LOAD_START_FILE = WM_APP + 1;
 constexpr int kMazeDraws = 8;
 
 }  // namespace
-
-// The window operations the run controller asks for, done on this dialog.
-class CKestruneDlg::DialogRunHost final : public core::RunHost {
- public:
-  explicit DialogRunHost(CKestruneDlg& dlg) : m_Dlg(dlg) {}
-
-  void EnableButton(core::RunButton button, bool enabled) override {
-    ButtonOf(button).EnableWindow(enabled ? TRUE : FALSE);
-    // Random Maze, like Clear All Obs, replaces the maze: not during a run.
-    if (button == core::RunButton::ClearAll) {
-      m_Dlg.m_RandomMazeButton.EnableWindow(enabled ? TRUE : FALSE);
-    }
-  }
-  std::uintptr_t SetTimer(std::uintptr_t id, std::uint32_t interval_ms) override {
-    return m_Dlg.SetTimer(id, interval_ms, nullptr);
-  }
-  void KillTimer(std::uintptr_t id) override { m_Dlg.KillTimer(id); }
-  void MessageBox(const std::string& text, const std::string& caption,
-                  std::uint32_t flags) override {
-    m_Dlg.MessageBox(text.c_str(), caption.c_str(), flags);
-  }
-  void InvalidateClient() override { m_Dlg.m_Painter.InvalidateChanges(m_Dlg, m_Dlg.m_Model); }
-
- private:
-  CButton& ButtonOf(core::RunButton button) {
-    switch (button) {
-      case core::RunButton::Start:
-        return m_Dlg.m_StartButton;
-      case core::RunButton::Stop:
-        return m_Dlg.m_StopButton;
-      case core::RunButton::ClearAll:
-        break;
-    }
-    return m_Dlg.m_ClearAllButton;
-  }
-
-  CKestruneDlg& m_Dlg;
-};
 
 // clang-format off
 BEGIN_MESSAGE_MAP(CKestruneDlg, CDialogEx)
@@ -208,14 +176,14 @@ void CKestruneDlg::LoadViewSettings() {
   if (const CWinApp* app = AfxGetApp()) {
     show_map = app->GetProfileInt(kSettingsSection, kShowMapEntry, 0) == 1u;
     const int step = SpeedStepOf(app->GetProfileInt(kSettingsSection, kStepIntervalEntry,
-                                                    static_cast<int>(core::STEP_INTERVAL_MS)));
+                                                    static_cast<int>(STEP_INTERVAL_MS)));
     if (step >= 0) speed = step;
   }
   m_ShowMapButton.SetCheck(show_map ? BST_CHECKED : BST_UNCHECKED);
   m_Painter.SetShowMap(show_map);
   for (const SpeedStep& step : kSpeedSteps) m_SpeedCombo.AddString(step.text);
   m_SpeedCombo.SetCurSel(speed);
-  m_Model.StepIntervalMs = kSpeedSteps[speed].interval_ms;
+  m_StepIntervalMs = kSpeedSteps[speed].interval_ms;
 }
 
 void CKestruneDlg::OnPaint() { m_Painter.OnPaint(*this, m_Model, m_AppIcon); }
@@ -231,8 +199,8 @@ void CKestruneDlg::OnSize(UINT nType, int cx, int cy) {
 void CKestruneDlg::PlaceBoardControl() {
   CRect client;
   GetClientRect(&client);
-  const LONG side = std::min(client.Height(), std::max(client.Width() - core::PANEL_WIDTH, 0));
-  m_Board.MoveWindow(core::PANEL_WIDTH, 0, side, side, FALSE);
+  const LONG side = std::min(client.Height(), std::max(client.Width() - render::PANEL_WIDTH, 0));
+  m_Board.MoveWindow(render::PANEL_WIDTH, 0, side, side, FALSE);
 }
 
 void CKestruneDlg::OnClickedRemoveObstacle() {
@@ -244,7 +212,7 @@ void CKestruneDlg::OnClickedPutObstacle() { core::ChooseMode(m_Model, core::Mode
 void CKestruneDlg::EditAt(CPoint point) {
   CRect client;
   GetClientRect(&client);
-  if (core::EditCellAt(m_Model, point.x, point.y, client.bottom - client.top)) {
+  if (render::EditCellAt(m_Model, point.x, point.y, client.bottom - client.top)) {
     m_Painter.InvalidateChanges(*this, m_Model);
     DescribeCursorCell();  // the cell edited may be the cursor's
   }
@@ -296,26 +264,80 @@ void CKestruneDlg::OnDropFiles(HDROP hDropInfo) {
   if (!path.empty()) LoadMaze(path);
 }
 
+void CKestruneDlg::ShowRunButtons(bool running) {
+  m_StartButton.EnableWindow(running ? FALSE : TRUE);
+  m_StopButton.EnableWindow(running ? TRUE : FALSE);
+  m_ClearAllButton.EnableWindow(running ? FALSE : TRUE);
+  // Random Maze, like Clear All Obs, replaces the maze: not during a run.
+  m_RandomMazeButton.EnableWindow(running ? FALSE : TRUE);
+}
+
+void CKestruneDlg::StartStepTimer() {
+  m_TimerId = SetTimer(SOLVER_TIMER_ID, m_StepIntervalMs, nullptr);
+}
+
+// Start leaves the repaint to the first tick.
 void CKestruneDlg::OnClickedStart() {
-  DialogRunHost host(*this);
-  core::OnClickedStart(m_Model, host);
+  ShowRunButtons(true);
+  m_Run.Start(m_BuiltInRobot);
+  StartStepTimer();
   DescribeCursorCell();  // the robot is back on the start
 }
 
 void CKestruneDlg::OnClickedStop() {
-  DialogRunHost host(*this);
-  core::OnClickedStop(m_Model, host);
+  ShowRunButtons(false);
+  m_Run.Stop();
+  if (m_TimerId != 0) KillTimer(m_TimerId);
 }
 
 void CKestruneDlg::OnTimer(UINT_PTR nIDEvent) {
-  DialogRunHost host(*this);
-  core::OnTimer(m_Model, host, nIDEvent);
-  DescribeCursorCell();  // the robot may have come or gone
+  // A TimerId of 0 means no timer was made, so no message can be the run's.
+  if (m_TimerId != 0 && nIDEvent == m_TimerId) {
+    OnRunEvent(m_Run.Tick());
+    DescribeCursorCell();  // the robot may have come or gone
+  }
   CDialogEx::OnTimer(nIDEvent);
 }
 
+void CKestruneDlg::OnRunEvent(core::RunEvent event) {
+  switch (event) {
+    case core::RunEvent::None:
+    case core::RunEvent::Waiting:
+      return;
+    case core::RunEvent::Moved:
+      m_Painter.InvalidateChanges(*this, m_Model);
+      return;
+    case core::RunEvent::FirstPassDone: {
+      m_Painter.InvalidateChanges(*this, m_Model);
+      KillTimer(m_TimerId);
+      const std::uint64_t run = m_Run.Generation();
+      MessageBox(kFirstPassMessage, kGoalBoxCaption, kGoalBoxFlags);
+      // The box runs a nested message loop: a Stop (and perhaps a new Start)
+      // handled inside it has ended this run, which must not be resumed.
+      if (m_Run.Generation() != run || m_Model.Phase != core::RunPhase::AtFirstGoal) return;
+      // The first tick of the second pass repaints.
+      m_Run.BeginSecondPass();
+      StartStepTimer();
+      return;
+    }
+    case core::RunEvent::RunDone:
+      m_Painter.InvalidateChanges(*this, m_Model);
+      KillTimer(m_TimerId);
+      ShowRunButtons(false);
+      MessageBox(kSecondPassMessage, kGoalBoxCaption, kGoalBoxFlags);
+      return;
+    case core::RunEvent::RobotFault:
+      m_Painter.InvalidateChanges(*this, m_Model);
+      KillTimer(m_TimerId);
+      ShowRunButtons(false);
+      MessageBox(m_Run.FaultMessage().c_str(), "Robot error", MB_OK | MB_ICONERROR);
+      return;
+  }
+}
+
 void CKestruneDlg::OnDestroy() {
-  if (m_Model.TimerId != 0) KillTimer(m_Model.TimerId);
+  if (m_TimerId != 0) KillTimer(m_TimerId);
+  m_Run.Stop();
   CDialogEx::OnDestroy();
 }
 
@@ -329,7 +351,7 @@ void CKestruneDlg::OnClickedClearAll() {
 }
 
 void CKestruneDlg::OnClickedRandomMaze() {
-  if (m_Model.BoardMode == core::Mode::Running) return;
+  if (core::Running(m_Model)) return;
   core::Grid maze{};
   for (int draw = 0; draw < kMazeDraws; ++draw) {
     maze = core::GenerateMaze(core::MazeKind::Corridors, m_NextMazeSeed++);
@@ -404,8 +426,17 @@ void CKestruneDlg::OnSelChangeSpeed() {
   const int step = m_SpeedCombo.GetCurSel();
   if (step < 0 || step >= static_cast<int>(std::size(kSpeedSteps))) return;
   const std::uint32_t interval_ms = kSpeedSteps[step].interval_ms;
-  DialogRunHost host(*this);
-  core::ChangeStepInterval(m_Model, host, interval_ms);
+  m_StepIntervalMs = interval_ms;
+  // A running step timer is re-armed with the same id, so the next step
+  // comes at the new pace; while the first goal box is open the timer is
+  // off, and the second pass starts at the pace chosen. A timer that cannot
+  // be re-armed keeps its old pace and id.
+  const bool stepping =
+      m_Model.Phase == core::RunPhase::Exploring || m_Model.Phase == core::RunPhase::Replaying;
+  if (stepping && m_TimerId != 0) {
+    if (const UINT_PTR id = SetTimer(SOLVER_TIMER_ID, interval_ms, nullptr); id != 0)
+      m_TimerId = id;
+  }
   if (CWinApp* app = AfxGetApp())
     app->WriteProfileInt(kSettingsSection, kStepIntervalEntry, static_cast<int>(interval_ms));
 }

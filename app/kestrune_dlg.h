@@ -6,9 +6,15 @@
 #include <string>
 
 #include "app/resource.h"
+#include "core/built_in_robot.h"
 #include "core/model.h"
+#include "core/run.h"
 #include "platform/dialog.h"
 #include "render/board_painter.h"
+
+// The step timer of a run: its id, and its period at Normal speed.
+inline constexpr UINT_PTR SOLVER_TIMER_ID = 10000;
+inline constexpr UINT STEP_INTERVAL_MS = 250;
 
 class CKestruneDlg : public CDialogEx {
  public:
@@ -18,6 +24,10 @@ class CKestruneDlg : public CDialogEx {
   enum { IDD = IDD_KESTRUNE_DIALOG };
 
   const core::Model& GetModel() const { return m_Model; }
+  // The id SetTimer last answered for the step timer (0: none was made),
+  // and the period the next one is armed with.
+  UINT_PTR GetTimerId() const { return m_TimerId; }
+  UINT GetStepInterval() const { return m_StepIntervalMs; }
   const render::BoardPainter& GetPainter() const { return m_Painter; }
 
   // A .maze file to load, as Load Maze loads a chosen one, once the dialog
@@ -57,8 +67,6 @@ class CKestruneDlg : public CDialogEx {
   DECLARE_MESSAGE_MAP()
 
  private:
-  class DialogRunHost;
-
   // The board's keyboard control: hands its keys and focus to the dialog.
   class BoardControl final : public CWnd {
    public:
@@ -90,6 +98,12 @@ class CKestruneDlg : public CDialogEx {
 
   // Editing at a client point, shared by a press and a drag.
   void EditAt(CPoint point);
+  // What a tick or a robot's answer did, in the window: a repaint, the
+  // timer stopped and a box at the goal or on a fault, the buttons.
+  void OnRunEvent(core::RunEvent event);
+  void ShowRunButtons(bool running);
+  // (Re-)arms the step timer at the chosen pace.
+  void StartStepTimer();
   // The map option and the speed as the settings keep them.
   void LoadViewSettings();
 
@@ -97,6 +111,10 @@ class CKestruneDlg : public CDialogEx {
   // the buttons, the icon and the model.
   render::BoardPainter m_Painter;
   core::Model m_Model{};
+  core::Run m_Run{m_Model};
+  core::BuiltInRobot m_BuiltInRobot;
+  UINT_PTR m_TimerId = 0;
+  UINT m_StepIntervalMs = STEP_INTERVAL_MS;
   HICON m_AppIcon;
   CButton m_RemoveObstacleButton;
   CButton m_PutObstacleButton;

@@ -12,8 +12,9 @@
 
 #include "bench/mazes.h"
 #include "core/board.h"
+#include "core/built_in_robot.h"
 #include "core/flood.h"
-#include "core/run_controller.h"
+#include "core/run.h"
 #include "core/step.h"
 #include "tools/sim.h"
 
@@ -128,27 +129,17 @@ BENCHMARK(BM_TickEmpty)->UseManualTime();
 void BM_TickSerpentine(benchmark::State& state) { Tick(state, bench::SerpentineMaze()); }
 BENCHMARK(BM_TickSerpentine)->UseManualTime();
 
-// Answers a run's platform calls at once and keeps the timer going.
-class QuietHost : public core::RunHost {
- public:
-  void EnableButton(core::RunButton, bool) override {}
-  std::uintptr_t SetTimer(std::uintptr_t id, std::uint32_t) override { return live = id; }
-  void KillTimer(std::uintptr_t) override { live = 0; }
-  void MessageBox(const std::string&, const std::string&, std::uint32_t) override {}
-  void InvalidateClient() override {}
-  std::uintptr_t live = 0;
-};
-
 // The maps the relaxation is handed in every tick of a whole run: each tick
 // leaves its sensed obstacles in WeightGrid, and clearing that gives back the
 // tick's relaxation input.
 std::vector<core::Grid> MapsOfARun(const core::Grid& maze) {
   core::Model model = ModelWith(maze);
-  QuietHost host;
-  core::OnClickedStart(model, host);
+  core::BuiltInRobot robot;
+  core::Run run(model);
+  run.Start(robot);
   std::vector<core::Grid> maps;
-  while (host.live != 0 && maps.size() < sim::DEFAULT_MAX_TICKS) {
-    core::OnTimer(model, host, host.live);
+  while (core::Running(model) && maps.size() < sim::DEFAULT_MAX_TICKS) {
+    if (run.Tick() == core::RunEvent::FirstPassDone) run.BeginSecondPass();
     maps.push_back(model.WeightGrid);
     core::ClearDistances(maps.back());
   }

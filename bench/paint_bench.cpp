@@ -27,6 +27,7 @@
 #include "platform/testing/inspect.h"
 #include "platform/testing/paint.h"
 #include "platform/testing/probe.h"
+#include "render/board_geometry.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ const char* PrepareBoard(CKestruneDlg& dlg) {
   for (std::int32_t x = 0; x < core::GRID_SIZE; ++x) {
     for (std::int32_t y = 0; y < core::GRID_SIZE; ++y) {
       if (maze[core::CellIndex({x, y})] != core::CELL_OBSTACLE) continue;
-      const int at_x = core::PANEL_WIDTH + x * cell + cell / 2;
+      const int at_x = render::PANEL_WIDTH + x * cell + cell / 2;
       const int at_y = y * cell + cell / 2;
       seams::MouseDown(dlg, at_x, at_y);
       seams::MouseUp(dlg, at_x, at_y);
@@ -57,7 +58,7 @@ const char* PrepareBoard(CKestruneDlg& dlg) {
   }
 
   seams::ClickControl(dlg, IDC_START);
-  for (int i = 0; i < kRunTicks; ++i) seams::DeliverTimer(dlg, dlg.GetModel().TimerId);
+  for (int i = 0; i < kRunTicks; ++i) seams::DeliverTimer(dlg, dlg.GetTimerId());
   seams::ClickControl(dlg, IDC_STOP);
   const core::Cell robot = dlg.GetModel().RobotCell;
   if (robot == core::START_CELL || robot == core::GOAL_CELL) return "the robot did not move";
@@ -91,9 +92,9 @@ bool SizeBoard(CKestruneDlg& dlg, int height, const char*& why) {
     return false;
   }
   // The size message makes the resources; the paints only use them.
-  seams::ResizeClient(dlg, core::PANEL_WIDTH + height, height);
+  seams::ResizeClient(dlg, render::PANEL_WIDTH + height, height);
   const seams::WindowInfo window = seams::Window(dlg);
-  if (window.client_width != core::PANEL_WIDTH + height || window.client_height != height) {
+  if (window.client_width != render::PANEL_WIDTH + height || window.client_height != height) {
     why = "the window did not take the size";
     return false;
   }
@@ -168,7 +169,7 @@ void BM_PaintBoard(benchmark::State& state) {
     state.SkipWithError(why);
     return;
   }
-  Floor floor(core::PANEL_WIDTH + height, height);
+  Floor floor(render::PANEL_WIDTH + height, height);
   seams::ResetDrawing();
   const std::optional<double> paint_ms = TimePaints(
       state, floor, [] {},
@@ -213,7 +214,7 @@ void BM_PaintTick(benchmark::State& state) {
     const core::Cell at = dlg.GetModel().RobotCell;
     return std::abs(at.x - core::GOAL_CELL.x) + std::abs(at.y - core::GOAL_CELL.y) <= 2;
   };
-  Floor floor(core::PANEL_WIDTH + height, height);
+  Floor floor(render::PANEL_WIDTH + height, height);
   seams::ClickControl(dlg, IDC_START);
   seams::PaintPending(dlg);
   seams::ResetDrawing();
@@ -227,7 +228,7 @@ void BM_PaintTick(benchmark::State& state) {
         }
       },
       [&dlg] {
-        seams::DeliverTimer(dlg, dlg.GetModel().TimerId);
+        seams::DeliverTimer(dlg, dlg.GetTimerId());
         seams::PaintPending(dlg);
         seams::WaitForScreen(dlg);
       });

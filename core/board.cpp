@@ -16,12 +16,13 @@ void InitialiseModel(Model& model) {
   model.Heading = Direction::Up;
   model.RobotCell = START_CELL;
   model.BoardMode = Mode::PutObstacle;
+  model.Phase = RunPhase::Idle;
   model.RunPass = 0;
   ResetGrids(model);
 }
 
 void ChooseMode(Model& model, Mode mode) {
-  if (model.BoardMode == Mode::Running) {
+  if (Running(model)) {
     return;
   }
   if (mode == Mode::PutObstacle || mode == Mode::RemoveObstacle) {
@@ -29,22 +30,8 @@ void ChooseMode(Model& model, Mode mode) {
   }
 }
 
-bool EditCellAt(Model& model, std::int32_t x, std::int32_t y, std::int32_t client_height) {
-  const std::int32_t cell_size = client_height / GRID_SIZE;
-  if (cell_size <= 0) {
-    return false;
-  }
-  // Widened so that x near the bottom of the int range cannot overflow.
-  const std::int64_t column = (std::int64_t{x} - PANEL_WIDTH) / cell_size;
-  const std::int64_t row = y / cell_size;
-  if (column < 0 || column >= GRID_SIZE || row < 0 || row >= GRID_SIZE) {
-    return false;
-  }
-  return EditCell(model, Cell{static_cast<std::int32_t>(column), static_cast<std::int32_t>(row)});
-}
-
 bool EditCell(Model& model, Cell cell) {
-  if (!IsOnBoard(cell) || cell == GOAL_CELL || cell == START_CELL) {
+  if (Running(model) || !IsOnBoard(cell) || cell == GOAL_CELL || cell == START_CELL) {
     return false;
   }
   std::int32_t& value = model.MazeGrid[CellIndex(cell)];
@@ -61,8 +48,6 @@ bool EditCell(Model& model, Cell cell) {
       }
       value = CELL_OPEN;
       return true;
-    case Mode::Running:
-      return false;
   }
   return false;  // a mode value outside the enumeration edits nothing
 }

@@ -1,8 +1,7 @@
-// Board editing: resetting the grids, the two mouse modes and the mapping of
-// a client-area point to the cell it edits.
+// Board editing: resetting the grids, the two edit modes and the edit of a
+// cell, and the words for a cell.
 #pragma once
 
-#include <cstdint>
 #include <string>
 
 #include "core/model.h"
@@ -12,27 +11,18 @@ namespace core {
 // Both grids all CELL_OPEN, then 0 at GOAL_CELL in both. Nothing else changes.
 void ResetGrids(Model& model);
 
-// The model as the dialog's start leaves it: heading Up, robot on START_CELL,
-// mode PutObstacle, pass 0, grids reset; SavedMode and TimerId untouched.
+// The model as the window starts: heading Up, robot on START_CELL, mode
+// PutObstacle, no run, pass 0, grids reset.
 void InitialiseModel(Model& model);
 
-// A click on one of the two mode radio buttons: takes effect unless a run is
-// in progress (BoardMode Running), in which case nothing changes. Only
-// PutObstacle and RemoveObstacle can be chosen; any other mode is ignored.
+// A click on one of the two mode radio buttons: no effect while a run is in
+// progress, so the mode in force at Start is back when the run ends.
 void ChooseMode(Model& model, Mode mode);
 
-// Applies BoardMode to the cell under client point (x, y) for a client area
-// client_height pixels high. Uses the integer cell size client_height / 16
-// and truncating divisions; the fixed cells and points off the board are
-// never edited, and a client area under 16 pixels high edits nothing. Put
-// makes a cell CELL_OBSTACLE, Remove makes it CELL_OPEN; Running, or a mode
-// outside the enumeration, edits nothing.
-// Returns true exactly when a cell of MazeGrid changed.
-bool EditCellAt(Model& model, std::int32_t x, std::int32_t y, std::int32_t client_height);
-
-// The rule of EditCellAt for one cell, as the keyboard applies it: nothing
-// off the board, on the fixed cells or outside the two editing modes.
-// Returns true exactly when the cell of MazeGrid changed.
+// Applies BoardMode to one cell of MazeGrid, as a click or the keyboard
+// does: Put makes it CELL_OBSTACLE, Remove CELL_OPEN. Nothing changes off
+// the board, on START_CELL or GOAL_CELL, during a run or for a mode outside
+// the enumeration. Returns true exactly when the cell changed.
 bool EditCell(Model& model, Cell cell);
 
 // Whether the two grids have obstacles (CELL_OBSTACLE) in the same cells;

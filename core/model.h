@@ -12,8 +12,6 @@ namespace core {
 inline constexpr std::int32_t GRID_SIZE = 16;
 inline constexpr std::int32_t CELL_OBSTACLE = 255;
 inline constexpr std::int32_t CELL_OPEN = 254;
-// The board starts this many client pixels from the left edge of the window.
-inline constexpr std::int32_t PANEL_WIDTH = 160;
 
 // A cell by column x (0 at the left) and row y (0 at the top). The robot's
 // cell may lie off the board, so coordinates are signed.
@@ -36,7 +34,13 @@ constexpr bool IsOnBoard(Cell c) {
 // Only for cells on the board.
 constexpr std::size_t CellIndex(Cell c) { return static_cast<std::size_t>(c.x * GRID_SIZE + c.y); }
 
-enum class Mode : std::int32_t { PutObstacle = 0, RemoveObstacle = 1, Running = 2 };
+// What a click on the board does.
+enum class Mode : std::int32_t { PutObstacle = 0, RemoveObstacle = 1 };
+
+// Where a run stands. Idle before the first Start and after a run has ended
+// or been stopped; AtFirstGoal from the end of the first pass until the
+// second begins.
+enum class RunPhase : std::int32_t { Idle, Exploring, AtFirstGoal, Replaying };
 
 // The direction of the robot's last move; rows grow downward, so Up is row - 1.
 enum class Direction : std::int32_t { Up = 0, Down = 1, Right = 2, Left = 3 };
@@ -99,22 +103,22 @@ class Trail {
   std::size_t size_ = 0;
 };
 
-// Everything the dialog owns of the maze world, in the order it holds it.
-// A value-initialised Model is all zero, as the dialog is when constructed,
-// apart from the step interval, which starts at the usual 250 ms.
+// The maze world: the user's maze, the robot's map and where the robot is.
+// A value-initialised Model is all zero; InitialiseModel gives the state the
+// window starts in.
 struct Model {
   Grid WeightGrid{};  // the robot's map: sensed obstacles and distances
   Grid MazeGrid{};    // the user's obstacles
-  Mode SavedMode = Mode::PutObstacle;
   Mode BoardMode = Mode::PutObstacle;
-  std::uintptr_t TimerId = 0;
-  Direction Heading = Direction::Up;
+  RunPhase Phase = RunPhase::Idle;
+  Direction Heading = Direction::Up;  // the direction of the robot's last move
   Cell RobotCell{};
   std::int32_t RunPass = 0;  // 0 exploration, 1 optimized path
   Trail RobotTrail;          // the robot's steps in the current pass
-  // The period of the step timer that Start and the second pass arm.
-  std::uint32_t StepIntervalMs = 250;
   friend bool operator==(const Model&, const Model&) = default;
 };
+
+// Whether a run is in progress, from Start until it ends or is stopped.
+constexpr bool Running(const Model& model) { return model.Phase != RunPhase::Idle; }
 
 }  // namespace core

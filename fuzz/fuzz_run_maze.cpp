@@ -9,7 +9,8 @@
 #include <string>
 
 #include "core/board.h"
-#include "core/run_controller.h"
+#include "core/built_in_robot.h"
+#include "core/run.h"
 #include "files/maze_file.h"
 #include "fuzz/memory_file.h"
 #include "fuzz/oracle.h"
@@ -22,18 +23,6 @@ using fuzz::Check;
 // keeps the fuzzer fast; the first byte of the input picks fewer, so that
 // runs stopped early are tried too.
 constexpr std::uint32_t kMaxTicks = 128;
-
-class Host final : public core::RunHost {
- public:
-  bool done = false;
-  void EnableButton(core::RunButton, bool) override {}
-  std::uintptr_t SetTimer(std::uintptr_t id, std::uint32_t) override { return id; }
-  void KillTimer(std::uintptr_t) override {}
-  void MessageBox(const std::string& text, const std::string&, std::uint32_t) override {
-    if (text == core::SECOND_PASS_MESSAGE) done = true;
-  }
-  void InvalidateClient() override {}
-};
 
 FUZZ_ORACLE_BEGIN
 
@@ -85,14 +74,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const files::LoadResult load = files::LoadMazeFile(model.MazeGrid, fuzz::Input().path());
   Check(load.opened && load.read_error.empty());
 
-  Host host;
-  core::OnClickedStart(model, host);
+  core::BuiltInRobot robot;
+  core::Run run(model);
+  run.Start(robot);
   Check(model.RobotCell == core::START_CELL);
-  for (std::uint32_t tick = 0; tick < ticks && !host.done; ++tick) {
+  bool done = false;
+  for (std::uint32_t tick = 0; tick < ticks && !done; ++tick) {
     const core::Cell from = model.RobotCell;
     const std::int32_t pass = model.RunPass;
-    core::OnTimer(model, host, model.TimerId);
-    CheckTick(model, from, pass, host.done);
+    const core::RunEvent event = run.Tick();
+    if (event == core::RunEvent::FirstPassDone) run.BeginSecondPass();
+    done = event == core::RunEvent::RunDone;
+    CheckTick(model, from, pass, done);
   }
   return 0;
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/icons.h"
+#include "render/board_geometry.h"
 #include "render/com_exception.h"
 #include "render/factory_singleton.h"
 
@@ -156,7 +157,7 @@ void BoardPainter::OnPaint(CWnd& wnd, const core::Model& model, HICON icon) {
 
   CRect client;
   wnd.GetClientRect(&client);
-  const RECT presentation{core::PANEL_WIDTH, 0, client.Width(), client.Height()};
+  const RECT presentation{PANEL_WIDTH, 0, client.Width(), client.Height()};
 
   // A change nobody asked to show is shown all the same: what it redraws is
   // invalidated too, as this paint may not cover it.
@@ -213,8 +214,8 @@ bool BoardPainter::Recompose(CWnd& wnd, const core::Model& model, const BoardPic
       DrawCursor(wnd);
       m_BmpTarget->PopAxisAlignedClip();
       m_RedrawnArea.reset();
-      redrawn.push_back(RECT{area.left + core::PANEL_WIDTH, area.top,
-                             area.right + core::PANEL_WIDTH, area.bottom});
+      redrawn.push_back(
+          RECT{area.left + PANEL_WIDTH, area.top, area.right + PANEL_WIDTH, area.bottom});
     }
   }
   m_BmpTarget->EndDraw();

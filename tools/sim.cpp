@@ -6,29 +6,11 @@
 #include <utility>
 
 #include "core/board.h"
-#include "core/run_controller.h"
+#include "core/built_in_robot.h"
+#include "core/run.h"
 
 namespace sim {
 namespace {
-
-// Answers the controller at once: timers always start, boxes close at once.
-// Each move is invalidated once, after the trail has taken the new cell, so
-// that is where a step is reported.
-class ImmediateHost final : public core::RunHost {
- public:
-  ImmediateHost(const core::Model& model, const StepSink& on_step)
-      : model_(model), on_step_(on_step) {}
-
-  void EnableButton(core::RunButton, bool) override {}
-  std::uintptr_t SetTimer(std::uintptr_t id, std::uint32_t) override { return id; }
-  void KillTimer(std::uintptr_t) override {}
-  void MessageBox(const std::string&, const std::string&, std::uint32_t) override {}
-  void InvalidateClient() override { on_step_(model_.RunPass, model_.RobotTrail.Newest()); }
-
- private:
-  const core::Model& model_;
-  const StepSink& on_step_;
-};
 
 const char* HeadingName(core::Direction heading) {
   switch (heading) {
@@ -145,23 +127,24 @@ MazeRun RunMaze(const std::string& path, std::uint64_t max_ticks, std::size_t ke
 }
 
 RunEnd Drive(core::Model& model, std::uint64_t max_ticks, const StepSink& on_step) {
-  ImmediateHost host(model, on_step);
+  core::BuiltInRobot robot;
+  core::Run run(model);
   RunEnd end;
-  core::OnClickedStart(model, host);
+  run.Start(robot);
   while (end.ticks < max_ticks) {
-    const std::int32_t pass = model.RunPass;
-    core::OnTimer(model, host, model.TimerId);
+    const core::RunEvent event = run.Tick();
     ++end.ticks;
-    // The first pass ends when the second begins, within the same tick; the
-    // second when the run is back to editing with the robot on the goal.
-    if (pass == 0 && model.RunPass == 1) end.pass1_ticks = end.ticks;
-    if (model.RunPass == 1 && model.BoardMode != core::Mode::Running &&
-        model.RobotCell == core::GOAL_CELL) {
+    on_step(model.RunPass, model.RobotCell);
+    if (event == core::RunEvent::FirstPassDone) {
+      end.pass1_ticks = end.ticks;
+      run.BeginSecondPass();
+    } else if (event == core::RunEvent::RunDone) {
       end.completed = true;
       end.pass2_ticks = end.ticks - end.pass1_ticks.value_or(0);
       break;
     }
   }
+  run.Stop();
   return end;
 }
 

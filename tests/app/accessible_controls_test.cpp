@@ -54,12 +54,12 @@ TEST_F(AccessibleControlsTest, TheToggleActionOfAModeButtonChangesTheMode) {
 
 TEST_F(AccessibleControlsTest, ThePressActionOfAPushButtonIsAClick) {
   ASSERT_TRUE(platform::seams::DoAccessibleAction(dlg_, IDC_START, kPressAction));
-  ASSERT_TRUE(platform::seams::ProcessEventsUntil(
-      [&] { return dlg_.GetModel().BoardMode == Mode::Running; }, 2s));
+  ASSERT_TRUE(
+      platform::seams::ProcessEventsUntil([&] { return core::Running(dlg_.GetModel()); }, 2s));
   EXPECT_FALSE(platform::seams::Control(dlg_, IDC_START).enabled);
   ASSERT_TRUE(platform::seams::DoAccessibleAction(dlg_, IDC_STOP, kPressAction));
-  ASSERT_TRUE(platform::seams::ProcessEventsUntil(
-      [&] { return dlg_.GetModel().BoardMode == Mode::PutObstacle; }, 2s));
+  ASSERT_TRUE(
+      platform::seams::ProcessEventsUntil([&] { return !core::Running(dlg_.GetModel()); }, 2s));
   EXPECT_TRUE(platform::seams::Control(dlg_, IDC_START).enabled);
 }
 

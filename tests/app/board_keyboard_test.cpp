@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "app/kestrune_dlg.h"
-#include "core/run_controller.h"
 #include "platform/testing/answer.h"
 #include "platform/testing/desktop.h"
 #include "platform/testing/dialogs.h"
 #include "platform/testing/input.h"
 #include "platform/testing/inspect.h"
+#include "render/board_geometry.h"
 
 namespace {
 
@@ -156,14 +156,14 @@ TEST_F(BoardKeyboardTest, TheCellsDescriptionFollowsAClickAndStart) {
   Press(Key::Down, 2);
   ASSERT_EQ(Description(), "row 2, column 3: empty");
   // The board starts right of the strip of controls; its cells are of 30 pixels.
-  platform::seams::MouseDown(dlg_, core::PANEL_WIDTH + 3 * 30 + 15, 2 * 30 + 15);
-  platform::seams::MouseUp(dlg_, core::PANEL_WIDTH + 3 * 30 + 15, 2 * 30 + 15);
+  platform::seams::MouseDown(dlg_, render::PANEL_WIDTH + 3 * 30 + 15, 2 * 30 + 15);
+  platform::seams::MouseUp(dlg_, render::PANEL_WIDTH + 3 * 30 + 15, 2 * 30 + 15);
   EXPECT_EQ(Description(), "row 2, column 3: obstacle");
 
   // The robot leaves the start for three ticks, the cursor waits there, and
   // Start brings the robot back; no tick comes to tell it.
   platform::seams::ClickControl(dlg_, IDC_START);
-  for (int tick = 0; tick < 3; ++tick) platform::seams::DeliverTimer(dlg_, core::SOLVER_TIMER_ID);
+  for (int tick = 0; tick < 3; ++tick) platform::seams::DeliverTimer(dlg_, SOLVER_TIMER_ID);
   platform::seams::ClickControl(dlg_, IDC_STOP);
   ASSERT_TRUE(TabToBoard());
   Press(Key::Home);

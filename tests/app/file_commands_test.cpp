@@ -23,12 +23,12 @@
 #include <vector>
 
 #include "app/kestrune_dlg.h"
-#include "core/run_controller.h"
 #include "files/maze_file.h"
 #include "platform/testing/answer.h"
 #include "platform/testing/dialogs.h"
 #include "platform/testing/input.h"
 #include "platform/testing/inspect.h"
+#include "render/board_geometry.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/maze_text.h"
 #include "tests/support/temp_dir.h"
@@ -133,7 +133,7 @@ class FileCommandsTest : public ::testing::Test {
 
   // A press and a release on the cell, as the user draws in Put Obstacle mode.
   void Draw(Cell cell) {
-    const int x = core::PANEL_WIDTH + cell.x * 30 + 15;
+    const int x = render::PANEL_WIDTH + cell.x * 30 + 15;
     const int y = cell.y * 30 + 15;
     platform::seams::MouseDown(dlg_, x, y);
     platform::seams::MouseUp(dlg_, x, y);
@@ -410,7 +410,7 @@ TEST_F(FileCommandsTest, SaveWeightsWritesTheRobotsMapAtStartAndAfterARun) {
   MessageBoxAnswer completed;
   Click(IDC_START);
   for (int tick = 0; tick < 100 && !completed.Answered(); ++tick)
-    platform::seams::DeliverTimer(dlg_, core::SOLVER_TIMER_ID);
+    platform::seams::DeliverTimer(dlg_, SOLVER_TIMER_ID);
   ASSERT_TRUE(completed.Answered());
   ASSERT_EQ(completed.Record().text, "The optimized path is completed!");
 
@@ -430,8 +430,8 @@ TEST_F(FileCommandsTest, AMazeLoadedDuringARunIsWhatTheNextTickSenses) {
   Click(IDC_START);
   // The ticks come only by hand, so the robot is where the test left it when
   // the load's file dialog runs the event loop.
-  dlg_.KillTimer(core::SOLVER_TIMER_ID);
-  for (int tick = 0; tick < 3; ++tick) platform::seams::DeliverTimer(dlg_, core::SOLVER_TIMER_ID);
+  dlg_.KillTimer(SOLVER_TIMER_ID);
+  for (int tick = 0; tick < 3; ++tick) platform::seams::DeliverTimer(dlg_, SOLVER_TIMER_ID);
   ASSERT_EQ(Model().WeightGrid[core::CellIndex(learnt)], core::CELL_OBSTACLE)
       << "the robot passed next to it";
 
@@ -447,14 +447,14 @@ TEST_F(FileCommandsTest, AMazeLoadedDuringARunIsWhatTheNextTickSenses) {
   platform::seams::TimerRecorder timers;
   Choose(IDC_LOAD_MAZE, path);
   EXPECT_TRUE(timers.Take().empty()) << "the load leaves the timer alone";
-  EXPECT_EQ(Model().BoardMode, core::Mode::Running);
-  EXPECT_EQ(Model().TimerId, core::SOLVER_TIMER_ID);
+  EXPECT_TRUE(core::Running(Model()));
+  EXPECT_EQ(dlg_.GetTimerId(), SOLVER_TIMER_ID);
   EXPECT_TRUE(platform::seams::Control(dlg_, IDC_STOP).enabled);
   EXPECT_EQ(Model().RobotCell, robot);
   EXPECT_EQ(Model().WeightGrid, weights) << "the robot has not sensed the new maze yet";
   EXPECT_EQ(Picture(Model().MazeGrid), Picture(loaded));
 
-  platform::seams::DeliverTimer(dlg_, core::SOLVER_TIMER_ID);
+  platform::seams::DeliverTimer(dlg_, SOLVER_TIMER_ID);
   EXPECT_EQ(Model().WeightGrid[core::CellIndex(ahead)], core::CELL_OBSTACLE);
   EXPECT_EQ(Model().WeightGrid[core::CellIndex(learnt)], core::CELL_OBSTACLE)
       << "what the robot learnt stays, though the new maze has no obstacle there";

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "core/board.h"
-#include "core/run_controller.h"
 #include "platform/testing/answer.h"
 #include "platform/testing/dialogs.h"
 #include "platform/testing/input.h"
 #include "platform/testing/inspect.h"
+#include "render/board_geometry.h"
 #include "tests/support/maze_text.h"
 
 namespace {
@@ -44,7 +44,7 @@ class KestruneDlgTest : public ::testing::Test {
   // Ticks until the armed box was answered; the number of ticks it took.
   int TickUntil(const MessageBoxAnswer& box, int limit = 200) {
     for (int tick = 1; tick <= limit; ++tick) {
-      platform::seams::DeliverTimer(dlg_, core::SOLVER_TIMER_ID);
+      platform::seams::DeliverTimer(dlg_, SOLVER_TIMER_ID);
       if (box.Answered()) return tick;
     }
     return -1;
@@ -88,7 +88,7 @@ TEST_F(KestruneDlgTest, StartsWithPutObstacleCheckedStartEnabledAndStopDisabled)
     EXPECT_TRUE(controls[i].visible) << expected[i].text;
     EXPECT_FALSE(controls[i].is_default) << expected[i].text;
     if (controls[i].id != IDC_BOARD) {
-      EXPECT_LE(controls[i].rect.right, core::PANEL_WIDTH)
+      EXPECT_LE(controls[i].rect.right, render::PANEL_WIDTH)
           << expected[i].text << " lies in the strip";
     }
   }
@@ -98,9 +98,9 @@ TEST_F(KestruneDlgTest, StartsWithPutObstacleCheckedStartEnabledAndStopDisabled)
   EXPECT_EQ(model.Heading, core::Direction::Up);
   EXPECT_EQ(model.RobotCell, core::START_CELL);
   EXPECT_EQ(model.BoardMode, Mode::PutObstacle);
-  EXPECT_EQ(model.SavedMode, Mode::PutObstacle);
+  EXPECT_FALSE(core::Running(model));
   EXPECT_EQ(model.RunPass, 0);
-  EXPECT_EQ(model.TimerId, 0u);
+  EXPECT_EQ(dlg_.GetTimerId(), 0u);
   EXPECT_EQ(model.MazeGrid, OpenGrid());
   EXPECT_EQ(model.WeightGrid, OpenGrid());
 }
@@ -150,8 +150,8 @@ TEST_F(KestruneDlgTest, MouseEditsTheCellUnderAPressInBothModes) {
     ASSERT_EQ(records.size(), c.edits ? 1u : 0u) << c.what;
     if (c.edits) {
       // The edited cell's square with the grid lines on its edges, cut to the board.
-      const RECT cell{core::PANEL_WIDTH + std::max(c.cell.x * 30 - 1, 0),
-                      std::max(c.cell.y * 30 - 1, 0), core::PANEL_WIDTH + c.cell.x * 30 + 31,
+      const RECT cell{render::PANEL_WIDTH + std::max(c.cell.x * 30 - 1, 0),
+                      std::max(c.cell.y * 30 - 1, 0), render::PANEL_WIDTH + c.cell.x * 30 + 31,
                       c.cell.y * 30 + 31};
       EXPECT_FALSE(records[0].whole_client) << c.what;
       EXPECT_EQ(records[0].rect.left, cell.left) << c.what;
@@ -251,14 +251,14 @@ TEST_F(KestruneDlgTest, AWholeRunOnAnEmptyBoard) {
   EXPECT_TRUE(Enabled(IDC_LOAD_MAZE));
   EXPECT_TRUE(Enabled(IDC_SAVE_MAZE));
   EXPECT_TRUE(Enabled(IDC_SAVE_WEIGHTS));
-  EXPECT_EQ(Model().BoardMode, Mode::Running);
-  EXPECT_EQ(Model().TimerId, core::SOLVER_TIMER_ID);
+  EXPECT_TRUE(core::Running(Model()));
+  EXPECT_EQ(dlg_.GetTimerId(), SOLVER_TIMER_ID);
   EXPECT_TRUE(invalidations.Take().empty()) << "Start leaves the repaint to the first tick";
   auto calls = timers.Take();
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_TRUE(calls[0].set);
-  EXPECT_EQ(calls[0].id, core::SOLVER_TIMER_ID);
-  EXPECT_EQ(calls[0].elapse_ms, core::STEP_INTERVAL_MS);
+  EXPECT_EQ(calls[0].id, SOLVER_TIMER_ID);
+  EXPECT_EQ(calls[0].elapse_ms, STEP_INTERVAL_MS);
   EXPECT_EQ(calls[0].window, dlg_.GetSafeHwnd());
 
   EXPECT_EQ(TickUntil(first), 24);
@@ -269,7 +269,7 @@ TEST_F(KestruneDlgTest, AWholeRunOnAnEmptyBoard) {
   EXPECT_EQ(first.Record().owner, dlg_.GetSafeHwnd());
   EXPECT_EQ(Model().RunPass, 1);
   EXPECT_EQ(Model().RobotCell, core::START_CELL);
-  EXPECT_EQ(Model().BoardMode, Mode::Running);
+  EXPECT_TRUE(core::Running(Model()));
   calls = timers.Take();
   ASSERT_EQ(calls.size(), 2u) << "the timer stops before the box and starts again after it";
   EXPECT_FALSE(calls[0].set);
@@ -305,7 +305,7 @@ TEST_F(KestruneDlgTest, DuringARunTheMouseEditsNothingAndTheRadioButtonsChangeNo
 
   platform::seams::ClickControl(dlg_, IDC_REMOVE_OBSTACLE);
   EXPECT_TRUE(Checked(IDC_REMOVE_OBSTACLE)) << "the button shows checked";
-  EXPECT_EQ(Model().BoardMode, Mode::Running);
+  EXPECT_TRUE(core::Running(Model()));
 
   platform::seams::ClickControl(dlg_, IDC_STOP);
   EXPECT_EQ(Model().BoardMode, Mode::PutObstacle) << "the mode saved at Start, whatever is shown";
@@ -324,7 +324,7 @@ TEST_F(KestruneDlgTest, StopInEitherPassRestoresTheButtonsAndStopsTheTimer) {
       MessageBoxAnswer first;
       ASSERT_EQ(TickUntil(first), 24);
     }
-    for (int tick = 0; tick < 3; ++tick) platform::seams::DeliverTimer(dlg_, core::SOLVER_TIMER_ID);
+    for (int tick = 0; tick < 3; ++tick) platform::seams::DeliverTimer(dlg_, SOLVER_TIMER_ID);
     ASSERT_EQ(Model().RunPass, pass);
 
     platform::seams::TimerRecorder timers;
@@ -334,11 +334,11 @@ TEST_F(KestruneDlgTest, StopInEitherPassRestoresTheButtonsAndStopsTheTimer) {
     EXPECT_TRUE(Enabled(IDC_CLEAR_ALL)) << "pass " << pass;
     EXPECT_EQ(Model().BoardMode, Mode::RemoveObstacle) << "pass " << pass;
     EXPECT_EQ(Model().RunPass, pass);
-    EXPECT_EQ(Model().TimerId, core::SOLVER_TIMER_ID) << "kept after Stop";
+    EXPECT_EQ(dlg_.GetTimerId(), SOLVER_TIMER_ID) << "kept after Stop";
     const auto calls = timers.Take();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_FALSE(calls[0].set);
-    EXPECT_EQ(calls[0].id, core::SOLVER_TIMER_ID);
+    EXPECT_EQ(calls[0].id, SOLVER_TIMER_ID);
 
     const Cell stopped = Model().RobotCell;
     platform::seams::ProcessEvents(600ms);
@@ -348,10 +348,10 @@ TEST_F(KestruneDlgTest, StopInEitherPassRestoresTheButtonsAndStopsTheTimer) {
 
 TEST_F(KestruneDlgTest, ATimerMessageWithAnotherIdChangesNothing) {
   platform::seams::ClickControl(dlg_, IDC_START);
-  platform::seams::DeliverTimer(dlg_, core::SOLVER_TIMER_ID);
+  platform::seams::DeliverTimer(dlg_, SOLVER_TIMER_ID);
   const core::Model before = Model();
   platform::seams::InvalidationRecorder invalidations;
-  platform::seams::DeliverTimer(dlg_, core::SOLVER_TIMER_ID + 1);
+  platform::seams::DeliverTimer(dlg_, SOLVER_TIMER_ID + 1);
   EXPECT_EQ(Model().RobotCell, before.RobotCell);
   EXPECT_EQ(Model().WeightGrid, before.WeightGrid);
   EXPECT_EQ(Model().Heading, before.Heading);
@@ -362,13 +362,99 @@ TEST_F(KestruneDlgTest, ATimerMessageWithAnotherIdChangesNothing) {
 TEST_F(KestruneDlgTest, AFailedTimerLeavesTheRunWaitingForStop) {
   platform::seams::FailNextTimers(1);
   platform::seams::ClickControl(dlg_, IDC_START);
-  EXPECT_EQ(Model().TimerId, 0u);
-  EXPECT_EQ(Model().BoardMode, Mode::Running);
+  EXPECT_EQ(dlg_.GetTimerId(), 0u);
+  EXPECT_TRUE(core::Running(Model()));
   EXPECT_TRUE(Enabled(IDC_STOP));
   platform::seams::TimerRecorder timers;
   platform::seams::ClickControl(dlg_, IDC_STOP);
   EXPECT_TRUE(timers.Take().empty()) << "no KillTimer for a timer that never started";
   EXPECT_EQ(Model().BoardMode, Mode::PutObstacle);
+}
+
+TEST_F(KestruneDlgTest, AFailedTimerForTheSecondPassLeavesItWaitingForStop) {
+  platform::seams::ClickControl(dlg_, IDC_START);
+  MessageBoxAnswer first(IDOK, [] {
+    platform::seams::FailNextTimers(1);
+    return true;
+  });
+  ASSERT_EQ(TickUntil(first), 24);
+  EXPECT_EQ(Model().RunPass, 1);
+  EXPECT_EQ(Model().RobotCell, core::START_CELL);
+  EXPECT_EQ(dlg_.GetTimerId(), 0u);
+  platform::seams::DeliverTimer(dlg_, SOLVER_TIMER_ID);
+  EXPECT_EQ(Model().RobotCell, core::START_CELL) << "no timer, no tick";
+  platform::seams::TimerRecorder timers;
+  platform::seams::ClickControl(dlg_, IDC_STOP);
+  EXPECT_TRUE(timers.Take().empty()) << "no KillTimer for a timer that never started";
+  EXPECT_TRUE(Enabled(IDC_START));
+}
+
+// The first goal box runs a nested message loop. It blocks the user's input
+// to the dialog, but a command sent to the dialog still arrives there: a run
+// stopped, or stopped and started again, inside the box is not resumed when
+// the box closes.
+void Command(CWnd& dialog, int id) {
+  dialog.SendMessage(WM_COMMAND, static_cast<WPARAM>(id) | (WPARAM{BN_CLICKED} << 16), 0);
+}
+
+TEST_F(KestruneDlgTest, StopInsideTheFirstGoalBoxEndsTheRunForGood) {
+  platform::seams::ClickControl(dlg_, IDC_REMOVE_OBSTACLE);
+  platform::seams::ClickControl(dlg_, IDC_START);
+  platform::seams::TimerRecorder timers;
+  MessageBoxAnswer first(IDOK, [&] {
+    Command(dlg_, IDC_STOP);
+    return true;
+  });
+  ASSERT_EQ(TickUntil(first), 24);
+  const auto calls = timers.Take();
+  EXPECT_EQ(calls.size(), 2u) << "killed at the goal, and by Stop";
+  EXPECT_TRUE(std::none_of(calls.begin(), calls.end(), [](const auto& c) { return c.set; }))
+      << "nothing armed after the box";
+  EXPECT_FALSE(core::Running(Model()));
+  EXPECT_EQ(Model().RunPass, 0);
+  EXPECT_EQ(Model().RobotCell, core::GOAL_CELL);
+  EXPECT_EQ(Model().BoardMode, Mode::RemoveObstacle);
+  EXPECT_TRUE(Enabled(IDC_START));
+  EXPECT_FALSE(Enabled(IDC_STOP));
+}
+
+TEST_F(KestruneDlgTest, StopAndStartInsideTheFirstGoalBoxLeaveTheNewRunAlone) {
+  platform::seams::ClickControl(dlg_, IDC_START);
+  platform::seams::TimerRecorder timers;
+  MessageBoxAnswer first(IDOK, [&] {
+    Command(dlg_, IDC_STOP);
+    Command(dlg_, IDC_START);
+    return true;
+  });
+  ASSERT_EQ(TickUntil(first), 24);
+  // The new run is at its start; the old tick did not move it on.
+  EXPECT_TRUE(core::Running(Model()));
+  EXPECT_EQ(Model().RunPass, 0);
+  EXPECT_EQ(Model().RobotCell, core::START_CELL);
+  EXPECT_EQ(Model().WeightGrid, OpenGrid());
+  const auto calls = timers.Take();
+  ASSERT_FALSE(calls.empty());
+  EXPECT_TRUE(calls.back().set) << "the new run's timer is the last one armed";
+
+  MessageBoxAnswer again;
+  EXPECT_EQ(TickUntil(again), 24) << "the new run explores from the start";
+  MessageBoxAnswer done;
+  EXPECT_EQ(TickUntil(done), 24);
+  EXPECT_EQ(done.Record().text, "The optimized path is completed!");
+}
+
+TEST_F(KestruneDlgTest, ASpeedThatCannotReArmTheTimerKeepsTheOldOne) {
+  platform::seams::ClickControl(dlg_, IDC_START);
+  platform::seams::FailNextTimers(1);
+  for (int i = 0; i < 20 && !platform::seams::Control(dlg_, IDC_SPEED).has_focus; ++i)
+    platform::seams::PressKey(dlg_, platform::seams::Key::Tab);
+  platform::seams::PressKey(dlg_, platform::seams::Key::Down);  // Double
+  EXPECT_EQ(dlg_.GetStepInterval(), 125u);
+  EXPECT_EQ(dlg_.GetTimerId(), SOLVER_TIMER_ID) << "the timer that still runs";
+  const Cell before = Model().RobotCell;
+  platform::seams::DeliverTimer(dlg_, SOLVER_TIMER_ID);
+  EXPECT_NE(Model().RobotCell, before);
+  platform::seams::ClickControl(dlg_, IDC_STOP);
 }
 
 // Closing is tested on the modal dialog, as the program runs it.
@@ -400,7 +486,7 @@ TEST(KestruneDlgClose, ClosingDuringARunStopsTheTimerBeforeTheWindowGoes) {
     }
     if (c.run) {
       ASSERT_EQ(kills.size(), 1u) << c.what;
-      EXPECT_EQ(kills[0].id, core::SOLVER_TIMER_ID) << c.what;
+      EXPECT_EQ(kills[0].id, SOLVER_TIMER_ID) << c.what;
       EXPECT_EQ(kills[0].window, window) << c.what << ": while the window still exists";
     } else {
       EXPECT_TRUE(kills.empty()) << c.what;

@@ -13,6 +13,7 @@
 #include "platform/testing/input.h"
 #include "platform/testing/inspect.h"
 #include "platform/testing/layout.h"
+#include "render/board_geometry.h"
 
 namespace {
 
@@ -122,7 +123,7 @@ TEST_F(LayoutTest, TheNewControlsFitBelowSaveWeightsWithoutOverlappingAnything) 
   for (const auto* added : {&show_map, &label, &speed}) {
     EXPECT_TRUE(added->visible) << Describe(*added);
     EXPECT_TRUE(Inside(added->rect, area)) << Describe(*added);
-    EXPECT_LE(added->rect.right, core::PANEL_WIDTH) << Describe(*added);
+    EXPECT_LE(added->rect.right, render::PANEL_WIDTH) << Describe(*added);
     EXPECT_LE(added->rect.bottom, window.client_height) << Describe(*added);
   }
   for (std::size_t i = 0; i < controls.size(); ++i) {

@@ -9,7 +9,6 @@
 
 #include "app/kestrune_app.h"
 #include "app/kestrune_dlg.h"
-#include "core/run_controller.h"
 #include "platform/testing/answer.h"
 #include "platform/testing/desktop.h"
 #include "platform/testing/dialogs.h"
@@ -191,13 +190,13 @@ TEST_F(DropTest, AnUnreadableMazeShowsTheBoxOfLoadMaze) {
 
 TEST_F(DropTest, AMazeDroppedDuringARunIsWhatTheNextStepSenses) {
   platform::seams::ClickControl(dlg_, IDC_START);
-  ASSERT_EQ(dlg_.GetModel().BoardMode, core::Mode::Running);
+  ASSERT_TRUE(core::Running(dlg_.GetModel()));
   // A wall right above the start, where the robot heads first.
   const std::string path = dir_ / "wall.maze";
   WriteBytes(path, MazeBytes(RowsWith({{0, 14}})));
   ASSERT_TRUE(Drop({path}));
-  EXPECT_EQ(dlg_.GetModel().BoardMode, core::Mode::Running) << "the run goes on";
-  platform::seams::DeliverTimer(dlg_, core::SOLVER_TIMER_ID);
+  EXPECT_TRUE(core::Running(dlg_.GetModel())) << "the run goes on";
+  platform::seams::DeliverTimer(dlg_, SOLVER_TIMER_ID);
   EXPECT_EQ(dlg_.GetModel().WeightGrid[core::CellIndex({0, 14})], core::CELL_OBSTACLE);
   platform::seams::ClickControl(dlg_, IDC_STOP);
 }

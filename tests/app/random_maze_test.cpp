@@ -8,13 +8,13 @@
 #include "app/kestrune_dlg.h"
 #include "core/board.h"
 #include "core/maze_generator.h"
-#include "core/run_controller.h"
 #include "platform/testing/answer.h"
 #include "platform/testing/desktop.h"
 #include "platform/testing/dialogs.h"
 #include "platform/testing/input.h"
 #include "platform/testing/inspect.h"
 #include "platform/testing/layout.h"
+#include "render/board_geometry.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ TEST_F(RandomMazeTest, EveryPressReplacesTheMazeByAnotherCorridorMaze) {
   // A map learnt in a few ticks, which no press may touch.
   const core::Grid unexplored = dlg_.GetModel().WeightGrid;
   platform::seams::ClickControl(dlg_, IDC_START);
-  for (int tick = 0; tick < 5; ++tick) platform::seams::DeliverTimer(dlg_, core::SOLVER_TIMER_ID);
+  for (int tick = 0; tick < 5; ++tick) platform::seams::DeliverTimer(dlg_, SOLVER_TIMER_ID);
   platform::seams::ClickControl(dlg_, IDC_STOP);
   const core::Grid map = dlg_.GetModel().WeightGrid;
   ASSERT_NE(map, unexplored) << "the ticks left a map";
@@ -85,7 +85,7 @@ TEST_F(RandomMazeTest, DisabledDuringARunAndEnabledByStopOrTheEndOfTheRun) {
     return true;
   });
   for (int tick = 0; tick < 200 && !second.Answered(); ++tick) {
-    platform::seams::DeliverTimer(dlg_, core::SOLVER_TIMER_ID);
+    platform::seams::DeliverTimer(dlg_, SOLVER_TIMER_ID);
     if (!second.Answered()) {
       EXPECT_FALSE(Enabled(IDC_RANDOM_MAZE)) << "tick " << tick;
     }
@@ -97,7 +97,7 @@ TEST_F(RandomMazeTest, DisabledDuringARunAndEnabledByStopOrTheEndOfTheRun) {
 TEST_F(RandomMazeTest, StandsRightOfThePushButtonsWithinTheStripAndItsTextFits) {
   const auto button = platform::seams::Control(dlg_, IDC_RANDOM_MAZE);
   EXPECT_GE(button.rect.left, platform::seams::Control(dlg_, IDC_START).rect.right);
-  EXPECT_LE(button.rect.right, core::PANEL_WIDTH);
+  EXPECT_LE(button.rect.right, render::PANEL_WIDTH);
   EXPECT_GE(button.rect.top, platform::seams::Control(dlg_, IDC_START).rect.top);
   EXPECT_LE(button.rect.bottom, platform::seams::Control(dlg_, IDC_SAVE_WEIGHTS).rect.bottom);
   for (const auto& other : platform::seams::Controls(dlg_)) {

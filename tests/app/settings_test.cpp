@@ -12,7 +12,6 @@
 #include <string>
 
 #include "app/kestrune_dlg.h"
-#include "core/run_controller.h"
 #include "platform/testing/answer.h"
 #include "platform/testing/dialogs.h"
 #include "platform/testing/input.h"
@@ -45,7 +44,7 @@ Seen RunProgram(const std::function<void(CKestruneDlg&)>& script, std::string* f
     seen.show_map = platform::seams::Control(dlg, IDC_SHOW_MAP).checked;
     seen.painter_shows_map = dlg.GetPainter().ShowMap();
     seen.speed = platform::seams::Control(dlg, IDC_SPEED).text;
-    seen.interval_ms = dlg.GetModel().StepIntervalMs;
+    seen.interval_ms = dlg.GetStepInterval();
     if (script) script(dlg);
     platform::seams::CloseWindow(dlg);
   });
@@ -109,10 +108,10 @@ TEST_F(SettingsTest, WithoutASettingsFileTheDefaultsHoldAndNothingIsWrittenUnask
   EXPECT_FALSE(seen.show_map);
   EXPECT_FALSE(seen.painter_shows_map);
   EXPECT_EQ(seen.speed, "Normal (1x)");
-  EXPECT_EQ(seen.interval_ms, core::STEP_INTERVAL_MS);
+  EXPECT_EQ(seen.interval_ms, STEP_INTERVAL_MS);
   const auto calls = timers.Take();
   ASSERT_FALSE(calls.empty());
-  EXPECT_EQ(calls.front().elapse_ms, core::STEP_INTERVAL_MS) << "Start steps every 250 ms";
+  EXPECT_EQ(calls.front().elapse_ms, STEP_INTERVAL_MS) << "Start steps every 250 ms";
   EXPECT_TRUE(config_.Names().empty()) << "opening and closing the window writes nothing";
 }
 
@@ -145,7 +144,7 @@ TEST_F(SettingsTest, AnUnusableFileOrValueGivesTheDefaultsWithoutABox) {
     const Seen seen = RunProgram(nullptr);  // an unexpected box fails the test
     EXPECT_FALSE(seen.show_map) << c.what;
     EXPECT_EQ(seen.speed, "Normal (1x)") << c.what;
-    EXPECT_EQ(seen.interval_ms, core::STEP_INTERVAL_MS) << c.what;
+    EXPECT_EQ(seen.interval_ms, STEP_INTERVAL_MS) << c.what;
   }
 }
 
@@ -166,7 +165,7 @@ TEST_F(SettingsTest, AChoiceThatCannotBeWrittenStillTakesEffect) {
     platform::seams::ClickControl(dlg, IDC_SHOW_MAP);
     ChooseFourfold(dlg);
     shown = dlg.GetPainter().ShowMap();
-    interval = dlg.GetModel().StepIntervalMs;
+    interval = dlg.GetStepInterval();
   });
   EXPECT_TRUE(shown);
   EXPECT_EQ(interval, 62u);

@@ -9,7 +9,6 @@
 #include <chrono>
 #include <vector>
 
-#include "core/run_controller.h"
 #include "platform/testing/accessibility.h"
 #include "platform/testing/answer.h"
 #include "platform/testing/dialogs.h"
@@ -86,12 +85,12 @@ TEST_F(ShowMapTest, MouseSpaceAndTheAccessibleToggleEachSetThePaintersChoiceAndR
 
 TEST_F(ShowMapTest, TogglesDuringARunAndWhileTheGoalBoxIsOpen) {
   platform::seams::ClickControl(dlg_, IDC_START);
-  for (int tick = 0; tick < 3; ++tick) platform::seams::DeliverTimer(dlg_, core::SOLVER_TIMER_ID);
+  for (int tick = 0; tick < 3; ++tick) platform::seams::DeliverTimer(dlg_, SOLVER_TIMER_ID);
   invalidations_.Take();
   platform::seams::ClickControl(dlg_, IDC_SHOW_MAP);
   EXPECT_TRUE(dlg_.GetPainter().ShowMap());
   ExpectOneRepaint("during a run");
-  EXPECT_EQ(dlg_.GetModel().BoardMode, core::Mode::Running) << "the run goes on";
+  EXPECT_TRUE(core::Running(dlg_.GetModel())) << "the run goes on";
 
   // The box is modal, so only assistive technology reaches the check box
   // while it is open; the toggle repaints behind the box.
@@ -107,7 +106,7 @@ TEST_F(ShowMapTest, TogglesDuringARunAndWhileTheGoalBoxIsOpen) {
     return true;
   });
   for (int tick = 0; tick < 100 && !first.Answered(); ++tick)
-    platform::seams::DeliverTimer(dlg_, core::SOLVER_TIMER_ID);
+    platform::seams::DeliverTimer(dlg_, SOLVER_TIMER_ID);
   ASSERT_TRUE(first.Answered());
   EXPECT_TRUE(in_box);
   EXPECT_FALSE(shown_in_box);

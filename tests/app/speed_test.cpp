@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "core/run_controller.h"
 #include "platform/testing/accessibility.h"
 #include "platform/testing/answer.h"
 #include "platform/testing/dialogs.h"
@@ -54,7 +53,7 @@ using Sets_ = std::vector<std::string>;
 
 TEST_F(SpeedTest, FivePacesNormalAtFirstNamedByItsLabelAndReadInWords) {
   EXPECT_EQ(Shown(), "Normal (1x)");
-  EXPECT_EQ(dlg_.GetModel().StepIntervalMs, core::STEP_INTERVAL_MS);
+  EXPECT_EQ(dlg_.GetStepInterval(), STEP_INTERVAL_MS);
   const auto info = platform::seams::Accessible(dlg_, IDC_SPEED);
   EXPECT_EQ(info.labelled_by, std::vector<std::string>{"Speed"});
   EXPECT_EQ(info.value, "Normal (1x)");
@@ -75,7 +74,7 @@ TEST_F(SpeedTest, FivePacesNormalAtFirstNamedByItsLabelAndReadInWords) {
   for (const Pace& pace : paces) {
     EXPECT_EQ(Shown(), pace.text);
     EXPECT_EQ(platform::seams::Accessible(dlg_, IDC_SPEED).value, pace.text);
-    EXPECT_EQ(dlg_.GetModel().StepIntervalMs, pace.interval_ms) << pace.text;
+    EXPECT_EQ(dlg_.GetStepInterval(), pace.interval_ms) << pace.text;
     platform::seams::PressKey(dlg_, Key::Down);
   }
   EXPECT_EQ(Shown(), "Fourfold (4x)") << "the fastest is the last";
@@ -89,7 +88,7 @@ TEST_F(SpeedTest, StartTheSecondPassAndEveryChoiceDuringARunUseThePaceChosen) {
 
   platform::seams::ClickControl(dlg_, IDC_START);
   EXPECT_EQ(Sets(timers.Take()), Sets_{"10000 500"});
-  for (int tick = 0; tick < 3; ++tick) platform::seams::DeliverTimer(dlg_, core::SOLVER_TIMER_ID);
+  for (int tick = 0; tick < 3; ++tick) platform::seams::DeliverTimer(dlg_, SOLVER_TIMER_ID);
 
   // Each means re-arms the one timer once, with the same id.
   FocusSpeed();                                // Start, disabled, gave the focus away
@@ -107,8 +106,8 @@ TEST_F(SpeedTest, StartTheSecondPassAndEveryChoiceDuringARunUseThePaceChosen) {
   platform::seams::PressKeyInList(dlg_, IDC_SPEED, Key::Up);
   platform::seams::PressKeyInList(dlg_, IDC_SPEED, Key::Return);  // assistive technology: Double
   EXPECT_EQ(Sets(timers.Take()), Sets_{"10000 125"});
-  EXPECT_EQ(dlg_.GetModel().TimerId, core::SOLVER_TIMER_ID);
-  EXPECT_EQ(dlg_.GetModel().BoardMode, core::Mode::Running) << "nothing else of the run changes";
+  EXPECT_EQ(dlg_.GetTimerId(), SOLVER_TIMER_ID);
+  EXPECT_TRUE(core::Running(dlg_.GetModel())) << "nothing else of the run changes";
   EXPECT_EQ(dlg_.GetModel().RunPass, 0);
 
   // A choice while the goal box is open waits for the second pass. The box
@@ -123,7 +122,7 @@ TEST_F(SpeedTest, StartTheSecondPassAndEveryChoiceDuringARunUseThePaceChosen) {
     return true;
   });
   for (int tick = 0; tick < 100 && !first.Answered(); ++tick)
-    platform::seams::DeliverTimer(dlg_, core::SOLVER_TIMER_ID);
+    platform::seams::DeliverTimer(dlg_, SOLVER_TIMER_ID);
   ASSERT_TRUE(first.Answered());
   const auto calls = timers.Take();
   ASSERT_FALSE(calls.empty());
@@ -136,7 +135,7 @@ TEST_F(SpeedTest, StartTheSecondPassAndEveryChoiceDuringARunUseThePaceChosen) {
   FocusSpeed();
   platform::seams::PressKey(dlg_, Key::Down);
   EXPECT_TRUE(timers.Take().empty()) << "after Stop a choice arms nothing";
-  EXPECT_EQ(dlg_.GetModel().StepIntervalMs, 125u);
+  EXPECT_EQ(dlg_.GetStepInterval(), 125u);
   platform::seams::ClickControl(dlg_, IDC_START);
   EXPECT_EQ(Sets(timers.Take()), Sets_{"10000 125"});
   platform::seams::ClickControl(dlg_, IDC_STOP);
@@ -174,7 +173,7 @@ TEST(SpeedRealTimer, TicksComeAboutFourTimesAsOftenAtFourfold) {
       [&] { return platform::seams::ListShown(dlg, IDC_SPEED); }, 2s));
   for (int i = 0; i < 2; ++i) platform::seams::PressKeyInList(dlg, IDC_SPEED, Key::Down);
   platform::seams::PressKeyInList(dlg, IDC_SPEED, Key::Return);
-  ASSERT_EQ(dlg.GetModel().StepIntervalMs, 62u);
+  ASSERT_EQ(dlg.GetStepInterval(), 62u);
 
   platform::seams::ClickControl(dlg, IDC_START);
   const auto fourfold = per_tick(16);  // fewer than the 24 steps to the goal

@@ -14,7 +14,8 @@
 #include <vector>
 
 #include "core/board.h"
-#include "core/run_controller.h"
+#include "core/built_in_robot.h"
+#include "core/run.h"
 #include "core/step.h"
 #include "tests/support/maze_text.h"
 
@@ -234,26 +235,6 @@ TEST(RelaxWeights, LeavesWhatTheSweepsLeaveOnRandomMaps) {
   }
 }
 
-// Counts the timer and remembers where each tick left the robot; the boxes
-// at the goal are closed at once.
-class TickHost : public RunHost {
- public:
-  void EnableButton(RunButton, bool) override {}
-  std::uintptr_t SetTimer(std::uintptr_t id, std::uint32_t) override { return live_timer = id; }
-  void KillTimer(std::uintptr_t id) override {
-    if (id == live_timer) {
-      live_timer = 0;
-    }
-  }
-  void MessageBox(const std::string&, const std::string&, std::uint32_t) override { ++boxes; }
-  void InvalidateClient() override { moved_to = model->RobotCell; }
-
-  const Model* model = nullptr;
-  std::uintptr_t live_timer = 0;
-  int boxes = 0;
-  Cell moved_to{};
-};
-
 Grid RandomMaze(Draw& draw, std::int32_t density) {
   Grid maze = Filled(CELL_OPEN);
   for (std::int32_t& value : maze) {
@@ -269,7 +250,7 @@ Grid RandomMaze(Draw& draw, std::int32_t density) {
   return maze;
 }
 
-// Whole runs on random mazes through the controller. Before each tick the
+// Whole runs on random mazes through the run. Before each tick the
 // relaxation's input is made on a copy by the tick's own first two steps; the
 // sweeps relax it, and the tick must leave that map and step on it. Some
 // mazes are replaced during the run, as a load would, and a run whose goal
@@ -289,12 +270,13 @@ TEST(RelaxWeights, EveryTickOfWholeRunsMatchesTheSweeps) {
     InitialiseModel(model);
     model.MazeGrid = RandomMaze(draw, draw.Below(45));
     const int reload_at = draw.Percent(20) ? draw.Below(60) : -1;
-    TickHost host;
-    host.model = &model;
-    OnClickedStart(model, host);
+    BuiltInRobot robot;
+    core::Run run(model);
+    run.Start(robot);
     Grid input{};
     Grid expected{};
-    for (int tick = 0; tick < MAX_TICKS && host.live_timer != 0; ++tick, ++ticks) {
+    bool done = false;
+    for (int tick = 0; tick < MAX_TICKS && !done; ++tick, ++ticks) {
       if (tick == reload_at) {
         model.MazeGrid = RandomMaze(draw, draw.Below(45));
       }
@@ -313,11 +295,13 @@ TEST(RelaxWeights, EveryTickOfWholeRunsMatchesTheSweeps) {
       }
       const Cell step = SelectStep(expected, probe.Heading, probe.RobotCell);
 
-      OnTimer(model, host, host.live_timer);
+      const RunEvent event = run.Tick();
       ASSERT_EQ(expected, model.WeightGrid) << "seed " << seed << " tick " << tick;
-      ASSERT_EQ(step, host.moved_to) << "seed " << seed << " tick " << tick;
+      ASSERT_EQ(step, model.RobotCell) << "seed " << seed << " tick " << tick;
+      if (event == RunEvent::FirstPassDone) run.BeginSecondPass();
+      done = event == RunEvent::RunDone;
     }
-    completed += host.boxes == 2 ? 1 : 0;
+    completed += done ? 1 : 0;
   }
   // The mazes made both finished runs and runs that had to be cut off.
   EXPECT_GT(completed, MAZES / 2);

@@ -16,8 +16,9 @@
 #include <vector>
 
 #include "core/board.h"
+#include "core/built_in_robot.h"
 #include "core/maze_generator.h"
-#include "core/run_controller.h"
+#include "core/run.h"
 #include "platform/dialog.h"
 #include "platform/resources.h"
 #include "platform/testing/dialogs.h"
@@ -25,6 +26,7 @@
 #include "platform/testing/input.h"
 #include "platform/testing/inspect.h"
 #include "platform/testing/paint.h"
+#include "render/board_geometry.h"
 #include "render/board_painter.h"
 
 #include "tests/support/board_dialog.h"
@@ -138,21 +140,24 @@ const platform::ModuleResources kResources = {kDialogs, {}, nullptr};
 const platform::ResourceRegistration kRegistration{kResources};
 
 // A dialog that paints and sizes through a BoardPainter, and runs the robot
-// as the program's dialog does, through a host that asks the painter to
-// invalidate what changed.
-class CDamageDlg : public CDialogEx, public core::RunHost {
+// as the program's dialog does, asking the painter to invalidate what each
+// tick changed.
+class CDamageDlg : public CDialogEx {
  public:
   CDamageDlg() : CDialogEx(IDD_DAMAGE) { core::InitialiseModel(model); }
 
+  // One tick; false once the run is over.
+  bool Tick() {
+    const core::RunEvent event = run.Tick();
+    painter.InvalidateChanges(*this, model);
+    if (event == core::RunEvent::FirstPassDone) run.BeginSecondPass();
+    return event != core::RunEvent::RunDone;
+  }
+
   render::BoardPainter painter;
   core::Model model{};
-  int boxes = 0;
-
-  void EnableButton(core::RunButton, bool) override {}
-  std::uintptr_t SetTimer(std::uintptr_t id, std::uint32_t) override { return id; }
-  void KillTimer(std::uintptr_t) override {}
-  void MessageBox(const std::string&, const std::string&, std::uint32_t) override { ++boxes; }
-  void InvalidateClient() override { painter.InvalidateChanges(*this, model); }
+  core::Run run{model};
+  core::BuiltInRobot robot;
 
  protected:
   afx_msg void OnPaint() { painter.OnPaint(*this, model, nullptr); }
@@ -226,8 +231,8 @@ class ScreenDuringARun : public ::testing::Test {
     for (std::int32_t x = 0; x < core::GRID_SIZE; ++x) {
       for (std::int32_t y = 0; y < core::GRID_SIZE; ++y) {
         if (maze[core::CellIndex({x, y})] != core::CELL_OBSTACLE) continue;
-        if (core::EditCellAt(m_dlg.model, core::PANEL_WIDTH + x * cell + 1, y * cell + 1,
-                             seams::Window(m_dlg).client_height)) {
+        if (render::EditCellAt(m_dlg.model, render::PANEL_WIDTH + x * cell + 1, y * cell + 1,
+                               seams::Window(m_dlg).client_height)) {
           m_dlg.painter.InvalidateChanges(m_dlg, m_dlg.model);
         }
       }
@@ -240,12 +245,13 @@ class ScreenDuringARun : public ::testing::Test {
     m_dlg.painter.InvalidateChanges(m_dlg, m_dlg.model);
     if (std::string why = Mismatch("after the cursor moved"); !why.empty()) return why;
 
-    core::OnClickedStart(m_dlg.model, m_dlg);
-    for (int tick = 1; m_dlg.boxes < 2 && tick < 600; ++tick) {
-      core::OnTimer(m_dlg.model, m_dlg, m_dlg.model.TimerId);
+    m_dlg.run.Start(m_dlg.robot);
+    bool going = true;
+    for (int tick = 1; going && tick < 600; ++tick) {
+      going = m_dlg.Tick();
       if (std::string why = Mismatch("tick " + std::to_string(tick)); !why.empty()) return why;
     }
-    if (m_dlg.boxes != 2) return "the run did not end";
+    if (going) return "the run did not end";
     return "";
   }
 

@@ -19,6 +19,7 @@
 #include "platform/testing/drawing.h"
 #include "platform/testing/input.h"
 #include "platform/testing/inspect.h"
+#include "render/board_geometry.h"
 #include "render/com_exception.h"
 #include "render/factory_singleton.h"
 #include "tests/support/board_dialog.h"
@@ -385,14 +386,14 @@ struct BoardSize {
 class BoardPixels : public BoardPainterTest, public ::testing::WithParamInterface<BoardSize> {
  protected:
   // A client pixel at board position (bx, by), or -1 left of the board.
-  static int ClientX(float bx) { return core::PANEL_WIDTH + static_cast<int>(std::floor(bx)); }
+  static int ClientX(float bx) { return render::PANEL_WIDTH + static_cast<int>(std::floor(bx)); }
   static int ClientY(float by) { return static_cast<int>(std::floor(by)); }
 };
 
 TEST_P(BoardPixels, TheBoardIsDrawnFromTheModelRightOfTheStrip) {
   const BoardSize size = GetParam();
   const float c = static_cast<float>(size.height) * 0.0625f;
-  const int boardRight = core::PANEL_WIDTH + size.height;  // one past the board
+  const int boardRight = render::PANEL_WIDTH + size.height;  // one past the board
   m_dlg.model.RobotCell = {5, 6};
   m_dlg.model.MazeGrid[core::CellIndex({3, 7})] = core::CELL_OBSTACLE;
   m_dlg.model.MazeGrid[core::CellIndex({4, 7})] = 7;  // neither obstacle nor open
@@ -407,7 +408,7 @@ TEST_P(BoardPixels, TheBoardIsDrawnFromTheModelRightOfTheStrip) {
     return at((static_cast<float>(x) + 0.5f) * c, (static_cast<float>(y) + 0.5f) * c);
   };
 
-  EXPECT_NE(image.Pixel(core::PANEL_WIDTH - 1, size.height / 2), kBlack)
+  EXPECT_NE(image.Pixel(render::PANEL_WIDTH - 1, size.height / 2), kBlack)
       << "the strip is not drawn";
   EXPECT_EQ(centre(1, 1), kBlack);
   EXPECT_EQ(centre(12, 3), kGold);
@@ -436,7 +437,7 @@ TEST_P(BoardPixels, TheBoardIsDrawnFromTheModelRightOfTheStrip) {
   } else {
     // The board keeps its size and is cut at the client's right edge.
     EXPECT_NE(image.Pixel(size.width - 1, ClientY(0.5f * c)),
-              image.Pixel(core::PANEL_WIDTH - 1, ClientY(0.5f * c)));
+              image.Pixel(render::PANEL_WIDTH - 1, ClientY(0.5f * c)));
   }
 }
 
@@ -463,7 +464,7 @@ TEST_F(BoardPainterTest, InsetsAndDrawingOrderAtWholeCellSizes) {
   seam::ScopedDialog shown(m_dlg);
   seam::ResizeClient(m_dlg, 480, 320);
   const seam::Image image = seam::GrabClient(m_dlg);
-  const auto px = [&](int bx, int by) { return image.Pixel(core::PANEL_WIDTH + bx, by); };
+  const auto px = [&](int bx, int by) { return image.Pixel(render::PANEL_WIDTH + bx, by); };
 
   struct Expect {
     const char* what;

@@ -21,6 +21,7 @@
 #include "platform/testing/drawing.h"
 #include "platform/testing/input.h"
 #include "platform/testing/inspect.h"
+#include "render/board_geometry.h"
 #include "render/com_exception.h"
 
 #include "tests/support/board_dialog.h"
@@ -64,7 +65,7 @@ class CMapDlg : public CDialogEx {
     plain.BmpTarget()->GetBitmap(bitmap.GetAddressOf());
     CRect client;
     GetClientRect(&client);
-    const RECT presentation{core::PANEL_WIDTH, 0, client.Width(), client.Height()};
+    const RECT presentation{render::PANEL_WIDTH, 0, client.Width(), client.Height()};
     plain.BmpTarget()->BeginDraw();
     plain.DrawBoard(*this, model);
     plain.DrawObstacles(*this, model);
@@ -108,7 +109,7 @@ class Board {
   int CellSize() const { return m_c; }
   // The device pixel at board position (bx, by) in client pixels.
   std::uint32_t At(double bx, double by) const {
-    return m_image.Pixel(Device(core::PANEL_WIDTH + bx), Device(by));
+    return m_image.Pixel(Device(render::PANEL_WIDTH + bx), Device(by));
   }
   std::uint32_t Centre(core::Cell cell, double dx = 0.0, double dy = 0.0) const {
     return At((cell.x + 0.5) * m_c + dx, (cell.y + 0.5) * m_c + dy);
@@ -123,9 +124,9 @@ class Board {
   };
   Ink InkIn(core::Cell cell, std::uint32_t background, int inset = 3) const {
     Ink ink;
-    const int x0 = Device(core::PANEL_WIDTH + cell.x * m_c + inset);
+    const int x0 = Device(render::PANEL_WIDTH + cell.x * m_c + inset);
     const int y0 = Device(cell.y * m_c + inset);
-    const int x1 = Device(core::PANEL_WIDTH + (cell.x + 1) * m_c - inset);
+    const int x1 = Device(render::PANEL_WIDTH + (cell.x + 1) * m_c - inset);
     const int y1 = Device((cell.y + 1) * m_c - inset);
     for (int y = y0; y < y1; ++y) {
       for (int x = x0; x < x1; ++x) {
@@ -140,7 +141,8 @@ class Board {
   }
   // The cell's centre in device pixels.
   std::pair<double, double> DeviceCentre(core::Cell cell) const {
-    return {(core::PANEL_WIDTH + (cell.x + 0.5) * m_c) * kDensity, (cell.y + 0.5) * m_c * kDensity};
+    return {(render::PANEL_WIDTH + (cell.x + 0.5) * m_c) * kDensity,
+            (cell.y + 0.5) * m_c * kDensity};
   }
 
   int CountWhere(bool (*test)(std::uint32_t)) const {
@@ -163,9 +165,9 @@ class MapOverlayTest : public ::testing::Test {
   void TearDown() override { seam::ResetDrawing(); }
 
   Board Paint(int height = 320) {
-    seam::ResizeClient(m_dlg, core::PANEL_WIDTH + height, height);
+    seam::ResizeClient(m_dlg, render::PANEL_WIDTH + height, height);
     seam::Image image = seam::GrabClient(m_dlg);
-    EXPECT_EQ(image.width, (core::PANEL_WIDTH + height) * kDensity) << "the window's density";
+    EXPECT_EQ(image.width, (render::PANEL_WIDTH + height) * kDensity) << "the window's density";
     return Board(std::move(image), height);
   }
 

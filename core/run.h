@@ -1,0 +1,72 @@
+// A run: the robot explores from the start to the goal, learning the maze,
+// then walks again from the start on what it has learnt. The run asks its
+// robot for one move per tick and says what each tick did; whoever drives it
+// (the window's timer, the runner's loop) turns that into timers, boxes,
+// repaints or JSON.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/model.h"
+#include "core/robot.h"
+
+namespace core {
+
+enum class RunEvent {
+  None,           // nothing to do: no run, or the second pass not begun yet
+  Waiting,        // the robot was asked and has not answered yet
+  Moved,          // the robot made its move
+  FirstPassDone,  // ...and reached the goal in the first pass: BeginSecondPass() next
+  RunDone,        // ...and reached the goal in the second pass: the run is over
+  RobotFault,     // the robot failed and the run is over; see FaultMessage()
+};
+
+class Run {
+ public:
+  explicit Run(Model& model) : model_(model) {}
+  Run(const Run&) = delete;
+  Run& operator=(const Run&) = delete;
+
+  // Starts a run with `robot`, which must outlive it; a run still going is
+  // stopped first. The robot stands on START_CELL heading Up, pass 0 with
+  // an empty trail, and the map forgets every obstacle learnt before.
+  void Start(Robot& robot);
+
+  // One tick: asks the robot for its move and makes it. A tick while the
+  // robot has yet to answer asks nothing more.
+  RunEvent Tick();
+  // The robot's answer to the question a tick left waiting; None when no
+  // question is open. A move is taken as it comes: onto an obstacle or off
+  // the board too.
+  RunEvent Answer(Move move);
+  // The robot failed: the run ends where the robot stands.
+  RunEvent Fault(std::string message);
+
+  // After FirstPassDone: the robot back on START_CELL heading Up, pass 1,
+  // a new trail, the map as the first pass left it. Nothing otherwise.
+  void BeginSecondPass();
+
+  // Ends the run where it stands; the robot, the pass and the map stay.
+  void Stop();
+
+  // Whether the robot owes the answer to a question.
+  bool Asked() const { return asked_; }
+  // Counts the runs started, so that a caller can tell whether the run it
+  // paused for is still the one going.
+  std::uint64_t Generation() const { return generation_; }
+  // Why the last run ended in RobotFault.
+  const std::string& FaultMessage() const { return fault_; }
+
+ private:
+  // The run is over: back to Idle, and the robot told.
+  void End();
+
+  Model& model_;
+  Robot* robot_ = nullptr;
+  bool asked_ = false;
+  std::uint64_t generation_ = 0;
+  std::string fault_;
+};
+
+}  // namespace core
