@@ -112,7 +112,7 @@ TEST_F(SimTest, EmptyBoardCompletesInTwoPassesOf24Ticks) {
   const testjson::Value run = Parse(out.lines[0], &keys);
   EXPECT_EQ(keys, (std::vector<std::string>{"file", "maze", "errors", "completed", "ticks",
                                             "pass1_ticks", "pass2_ticks", "robot", "heading",
-                                            "pass1_path", "pass2_path"}));
+                                            "pass1_path", "pass2_path", "shortest"}));
   EXPECT_EQ(run["file"].string(), maze);
   ASSERT_EQ(run["maze"].array().size(), 16u);
   for (const auto& row : run["maze"].array()) EXPECT_EQ(row.string(), std::string(16, '0'));
@@ -123,6 +123,7 @@ TEST_F(SimTest, EmptyBoardCompletesInTwoPassesOf24Ticks) {
   EXPECT_EQ(run["pass2_ticks"].integer(), 24);
   EXPECT_EQ(CellOf(run["robot"]), Cell(12, 3));
   EXPECT_EQ(run["heading"].string(), "Right");
+  EXPECT_EQ(run["shortest"].integer(), 24);
 
   // Up column 0 to row 3, then right along row 3: the same in both passes.
   for (const char* pass : {"pass1_path", "pass2_path"}) {
@@ -168,6 +169,7 @@ TEST_F(SimTest, WalledOffGoalStopsAtTheTickBoundWithStatus2) {
   EXPECT_TRUE(shut["pass2_ticks"].is_null());
   EXPECT_EQ(shut["pass1_path"].array().size(), 300u);
   EXPECT_TRUE(shut["pass2_path"].array().empty());
+  EXPECT_TRUE(shut["shortest"].is_null());
   EXPECT_TRUE(Parse(out.lines[1])["completed"].boolean());
 }
 
