@@ -20,6 +20,7 @@
 #include "tools/output_file.h"
 #include "tools/picture.h"
 #include "tools/report.h"
+#include "tools/shortest.h"
 
 namespace sim {
 namespace {
@@ -35,8 +36,9 @@ struct Result {
   std::string json;            // the line, when the run kept its paths
   bool weights_saved = false;  // the worker saved the map already
   files::SaveResult saved;
-  files::SaveResult picture;   // the picture's save, when there is one
-  std::exception_ptr failure;  // what the worker threw, for the caller
+  files::SaveResult picture;              // the picture's save, when there is one
+  std::optional<std::uint64_t> shortest;  // for the picture and the report
+  std::exception_ptr failure;             // what the worker threw, for the caller
 };
 
 std::string PictureTarget(const BatchOptions& options, const std::string& name) {
@@ -54,11 +56,15 @@ void Process(const BatchOptions& options, const std::string& maze,
   result.weights_saved = false;
   result.saved = files::SaveResult();
   result.picture = files::SaveResult{true, {}};
+  result.shortest.reset();
   result.failure = nullptr;
   if (!result.run.opened) return;
+  if (!options.report.empty() || !picture.empty()) {
+    result.shortest = ShortestSteps(result.run.model.MazeGrid);
+  }
   // Each picture has a name of its own, so the workers write them.
   if (!picture.empty()) {
-    const PictureFacts facts{maze, std::nullopt, std::nullopt, options.pictures_map};
+    const PictureFacts facts{maze, result.shortest, std::nullopt, options.pictures_map};
     result.picture =
         WriteWholeFile(PictureTarget(options, picture), MazePicture(result.run, facts));
   }
@@ -73,21 +79,17 @@ void Process(const BatchOptions& options, const std::string& maze,
   }
 }
 
-struct Tally {
-  bool unreadable = false;
-  bool bounded = false;
-};
-
 void Report(const BatchOptions& options, const std::string& maze, const std::string& picture,
-            Result& result, std::ostream& out, std::ostream& err, Tally& tally, ReportPage* page) {
+            Result& result, std::ostream& out, std::ostream& err, ExitStatus& status,
+            ReportPage* page) {
   if (page != nullptr) {
-    page->Add(RowOf(maze, result.run, std::nullopt, std::nullopt,
+    page->Add(RowOf(maze, result.run, result.shortest, std::nullopt,
                     result.picture.ok ? picture : std::string()));
   }
   if (!result.run.opened) {
     // The reader's and the save's messages begin with the file's path.
     err << "kestrune-sim: cannot read " << result.run.open_error << "\n";
-    tally.unreadable = true;
+    status = Worse(status, EXIT_FAILED);
     return;
   }
   if (result.run.paths_kept) {
@@ -96,10 +98,10 @@ void Report(const BatchOptions& options, const std::string& maze, const std::str
     WriteMazeRunJson(out, maze, result.run);
   }
   out << "\n" << std::flush;
-  if (!result.run.completed) tally.bounded = true;
+  if (!result.run.completed) status = Worse(status, EXIT_TICK_LIMIT);
   if (!result.picture.ok) {
     err << "kestrune-sim: cannot save " << result.picture.error << "\n";
-    tally.unreadable = true;
+    status = Worse(status, EXIT_FAILED);
   }
   if (options.weights_dir.empty()) return;
   const std::string target = WeightsTarget(options.weights_dir, maze);
@@ -108,7 +110,7 @@ void Report(const BatchOptions& options, const std::string& maze, const std::str
   }
   if (!result.saved.ok) {
     err << "kestrune-sim: cannot save " << result.saved.error << "\n";
-    tally.unreadable = true;
+    status = Worse(status, EXIT_FAILED);
   }
 }
 
@@ -132,16 +134,6 @@ bool ReadsASavedMap(const BatchOptions& options) {
 
 }  // namespace
 
-bool MakeFolder(const std::string& dir, std::ostream& err) {
-  namespace fs = std::filesystem;
-  std::error_code error;
-  fs::create_directories(dir, error);
-  if (!error && fs::is_directory(dir, error)) return true;
-  err << "kestrune-sim: cannot make the folder " << dir << ": "
-      << (error ? error.message() : "a file of that name is in the way") << "\n";
-  return false;
-}
-
 unsigned AvailableCores() {
   cpu_set_t set;
   CPU_ZERO(&set);
@@ -152,7 +144,7 @@ unsigned AvailableCores() {
   return std::max(1u, std::thread::hardware_concurrency());
 }
 
-int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) {
+ExitStatus RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) {
   const std::size_t count = options.mazes.size();
 
   // Maps that no other maze writes can be saved by the workers; a shared
@@ -188,12 +180,12 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
     const files::SaveResult begun = page->Begin(options.report, options.pictures_dir);
     if (!begun.ok) {
       err << "kestrune-sim: cannot write the report " << begun.error << "\n";
-      return EXIT_FAILURE_TO_READ;
+      return EXIT_FAILED;
     }
   }
   ReportPage* const rows = page ? &*page : nullptr;
 
-  Tally tally;
+  ExitStatus status = EXIT_COMPLETED;
   const std::size_t threads =
       ReadsASavedMap(options)
           ? 1
@@ -202,7 +194,7 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
     for (std::size_t i = 0; i < count; ++i) {
       Result result;
       Process(options, options.mazes[i], worker_targets[i], pictures[i], result);
-      Report(options, options.mazes[i], pictures[i], result, out, err, tally, rows);
+      Report(options, options.mazes[i], pictures[i], result, out, err, status, rows);
     }
   } else {
     // The mazes go out in chunks of consecutive ones, so that a worker takes
@@ -289,7 +281,7 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
           Result& result = results[k];
           if (result.failure) std::rethrow_exception(result.failure);
           const std::size_t i = c * chunk + k;
-          Report(options, options.mazes[i], pictures[i], result, out, err, tally, rows);
+          Report(options, options.mazes[i], pictures[i], result, out, err, status, rows);
         }
       }
     } catch (...) {
@@ -303,11 +295,10 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
     const files::SaveResult written = page->Finish();
     if (!written.ok) {
       err << "kestrune-sim: cannot write the report " << written.error << "\n";
-      tally.unreadable = true;
+      status = Worse(status, EXIT_FAILED);
     }
   }
-  if (tally.unreadable) return EXIT_FAILURE_TO_READ;
-  return tally.bounded ? EXIT_BOUND_REACHED : EXIT_ALL_COMPLETED;
+  return status;
 }
 
 }  // namespace sim

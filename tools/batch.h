@@ -7,13 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "tools/exit_status.h"
 #include "tools/sim.h"
 
 namespace sim {
-
-inline constexpr int EXIT_ALL_COMPLETED = 0;
-inline constexpr int EXIT_FAILURE_TO_READ = 1;
-inline constexpr int EXIT_BOUND_REACHED = 2;
 
 inline constexpr unsigned MAX_JOBS = 1024;
 
@@ -31,11 +28,6 @@ struct BatchOptions {
 // least 1.
 unsigned AvailableCores();
 
-// Makes the folder `dir` and its parents where missing. False, with a
-// message on `err`, when that fails or something else of that name is in
-// the way.
-bool MakeFolder(const std::string& dir, std::ostream& err);
-
 // Runs every maze of `options` and writes one JSON line per readable maze to
 // `out`, and one message per unreadable maze or failed .wei save to `err`,
 // all in the order of options.mazes whatever the number of jobs. With a
@@ -48,9 +40,9 @@ bool MakeFolder(const std::string& dir, std::ostream& err);
 // `err` before any maze runs; with a report page each maze, read or not,
 // becomes one of its rows, and the page is written at the end. A page that
 // cannot be made stops the batch before it runs.
-// Returns the exit status: EXIT_FAILURE_TO_READ when a file could not be
-// read, a map or a picture not saved or the page not written, else EXIT_BOUND_REACHED when a run
-// hit the tick bound, else EXIT_ALL_COMPLETED.
-int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err);
+// Returns EXIT_FAILED when a file could not be read, a map or a picture not
+// saved or the page not written, else EXIT_TICK_LIMIT when a run hit the
+// tick limit, else EXIT_COMPLETED.
+ExitStatus RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err);
 
 }  // namespace sim

@@ -8,7 +8,7 @@
 #include <system_error>
 
 #include "files/maze_file.h"
-#include "tools/batch.h"
+#include "tools/file_helpers.h"
 
 namespace sim {
 
@@ -29,10 +29,10 @@ std::string MazeFileName(std::uint32_t number, std::uint32_t count) {
   return name;
 }
 
-int GenerateMazes(const GenerateOptions& options, std::ostream& out, std::ostream& err) {
+ExitStatus GenerateMazes(const GenerateOptions& options, std::ostream& out, std::ostream& err) {
   namespace fs = std::filesystem;
   const fs::path dir(options.out_dir);
-  if (!MakeFolder(options.out_dir, err)) return 1;
+  if (!MakeFolder(options.out_dir, err)) return EXIT_FAILED;
   if (!options.force) {
     for (std::uint32_t number = 1; number <= options.count; ++number) {
       const fs::path target = dir / MazeFileName(number, options.count);
@@ -41,12 +41,12 @@ int GenerateMazes(const GenerateOptions& options, std::ostream& out, std::ostrea
       if (fs::exists(status)) {
         err << "kestrune-sim: " << target.string()
             << " already exists; give --force to replace the set\n";
-        return 1;
+        return EXIT_FAILED;
       }
       if (error && status.type() != fs::file_type::not_found) {
         err << "kestrune-sim: cannot look at " << target.string() << ": " << error.message()
             << "\n";
-        return 1;
+        return EXIT_FAILED;
       }
     }
   }
@@ -58,11 +58,11 @@ int GenerateMazes(const GenerateOptions& options, std::ostream& out, std::ostrea
     const files::SaveResult saved = files::SaveMazeFile(maze, target);
     if (!saved.ok) {
       err << "kestrune-sim: cannot save " << saved.error << "\n";
-      return 1;
+      return EXIT_FAILED;
     }
   }
   out << "seed " << set_seed << "\n";
-  return 0;
+  return EXIT_COMPLETED;
 }
 
 }  // namespace sim

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/maze_generator.h"
+#include "tools/exit_status.h"
 
 namespace sim {
 
@@ -34,7 +35,7 @@ std::string MazeFileName(std::uint32_t number, std::uint32_t count);
 // safe save, and prints "seed S" on `out`, S being the seed to give again
 // for the same set. The folder is made when missing. Refuses (nothing
 // written) when a file of the set exists and `force` is false. Failures go
-// to `err` in words; returns 0 on success and 1 on any failure.
-int GenerateMazes(const GenerateOptions& options, std::ostream& out, std::ostream& err);
+// to `err` in words; returns EXIT_COMPLETED, or EXIT_FAILED on any failure.
+ExitStatus GenerateMazes(const GenerateOptions& options, std::ostream& out, std::ostream& err);
 
 }  // namespace sim

@@ -51,8 +51,10 @@ class SimTest : public ::testing::Test {
     return path;
   }
 
-  Outcome Run(const std::vector<std::string>& args) {
-    std::string command = Quote(KESTRUNE_SIM);
+  // Runs the runner with `args`, in the folder `cwd` when one is given.
+  Outcome Run(const std::vector<std::string>& args, const std::string& cwd = "") {
+    std::string command = cwd.empty() ? "" : "cd " + Quote(cwd) + " && ";
+    command += Quote(KESTRUNE_SIM);
     for (const std::string& a : args) command += " " + Quote(a);
     command += " 2>" + Quote((dir_ / "stderr").string());
     Outcome out;
@@ -86,6 +88,16 @@ testjson::Value Parse(const std::string& line, std::vector<std::string>* keys = 
   return v;
 }
 
+// The bytes of every file in `dir`, by name.
+std::map<std::string, std::string> Files(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    if (!entry.is_regular_file()) continue;
+    files[entry.path().filename().string()] = test_support::ReadBytes(entry.path().string());
+  }
+  return files;
+}
+
 using Cell = std::pair<std::int64_t, std::int64_t>;
 
 Cell CellOf(const testjson::Value& v) { return {v[0].integer(), v[1].integer()}; }
@@ -100,7 +112,7 @@ TEST_F(SimTest, EmptyBoardCompletesInTwoPassesOf24Ticks) {
   const testjson::Value run = Parse(out.lines[0], &keys);
   EXPECT_EQ(keys, (std::vector<std::string>{"file", "maze", "errors", "completed", "ticks",
                                             "pass1_ticks", "pass2_ticks", "robot", "heading",
-                                            "pass1_path", "pass2_path"}));
+                                            "pass1_path", "pass2_path", "shortest"}));
   EXPECT_EQ(run["file"].string(), maze);
   ASSERT_EQ(run["maze"].array().size(), 16u);
   for (const auto& row : run["maze"].array()) EXPECT_EQ(row.string(), std::string(16, '0'));
@@ -111,6 +123,7 @@ TEST_F(SimTest, EmptyBoardCompletesInTwoPassesOf24Ticks) {
   EXPECT_EQ(run["pass2_ticks"].integer(), 24);
   EXPECT_EQ(CellOf(run["robot"]), Cell(12, 3));
   EXPECT_EQ(run["heading"].string(), "Right");
+  EXPECT_EQ(run["shortest"].integer(), 24);
 
   // Up column 0 to row 3, then right along row 3: the same in both passes.
   for (const char* pass : {"pass1_path", "pass2_path"}) {
@@ -156,6 +169,7 @@ TEST_F(SimTest, WalledOffGoalStopsAtTheTickBoundWithStatus2) {
   EXPECT_TRUE(shut["pass2_ticks"].is_null());
   EXPECT_EQ(shut["pass1_path"].array().size(), 300u);
   EXPECT_TRUE(shut["pass2_path"].array().empty());
+  EXPECT_TRUE(shut["shortest"].is_null());
   EXPECT_TRUE(Parse(out.lines[1])["completed"].boolean());
 }
 
@@ -195,45 +209,101 @@ TEST_F(SimTest, WeightsDirIsMadeAndReceivesTheFinalMapOfEachMaze) {
   EXPECT_EQ(text.substr(0, 49), "0F|0E|0D|0C|0B|0A|09|08|07|06|05|04|03|04|05|06\r\n");
 }
 
-// Each row: the arguments, the exit status, a text the output must hold.
-TEST_F(SimTest, CommandLineAnswersAsUsersExpect) {
+TEST_F(SimTest, HelpAndVersionGoToStandardOutput) {
+  const Outcome help = Run({"--help"});
+  EXPECT_EQ(help.status, 0);
+  ASSERT_FALSE(help.lines.empty());
+  EXPECT_EQ(help.lines[0].rfind("Usage: kestrune-sim", 0), 0u);
+  EXPECT_EQ(help.err, "");
+  EXPECT_EQ(Run({"-h"}).lines, help.lines);
+  EXPECT_EQ(Run({"--jobs=2", "--help", "--frobnicate"}).lines, help.lines);
+  const Outcome version = Run({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.lines,
+            std::vector<std::string>{std::string("kestrune-sim ") + kestrune::VERSION});
+}
+
+// Each row: the arguments, then the one line that says what is wrong; each
+// is followed by the hint to --help, and nothing runs.
+TEST_F(SimTest, ABadArgumentPrintsItsLineAndAHint) {
   const struct {
     std::vector<std::string> args;
-    int status;
-    const char* text;
+    const char* message;
   } cases[] = {
-      {{"--help"}, 0, "Usage: kestrune-sim"},  // help on standard output
-      {{"--version"}, 0, kestrune::VERSION},   // version on standard output
-      {{}, 1, "no maze file given"},           // nothing to run
-      {{"--max-ticks", "ten", "a.maze"}, 1, "whole number"},
-      {{"--max-ticks"}, 1, "needs a value"},
-      {{"--frobnicate", "a.maze"}, 1, "unknown option"},
-      {{"--jobs", "0", "a.maze"}, 1, "--jobs takes a whole number from 1 to 1024"},
-      {{"--jobs", "1025", "a.maze"}, 1, "from 1 to 1024"},
-      {{"--jobs", "two", "a.maze"}, 1, "from 1 to 1024"},
-      {{"--generate", "0", "--out", "x"}, 1, "--generate takes a whole number from 1"},
-      {{"--generate", "1e3", "--out", "x"}, 1, "--generate takes a whole number"},
-      {{"--generate", "5"}, 1, "--generate needs --out DIR"},
-      {{"--generate", "5", "--out", "x", "a.maze"}, 1, "--generate runs no maze files"},
-      {{"--generate", "5", "--out", "x", "--kind", "spiral"}, 1, "corridors or scatter"},
+      {{}, "no maze file given"},
+      {{"--jobs=2", "--"}, "no maze file given"},
+      {{"--max-ticks", "ten", "a.maze"}, "--max-ticks takes a whole number, not 'ten'"},
+      {{"--max-ticks"}, "--max-ticks needs a value"},
+      {{"a.maze", "-j"}, "--jobs needs a value"},
+      {{"--frobnicate", "a.maze"}, "unknown option '--frobnicate'"},
+      {{"--job=2", "a.maze"}, "unknown option '--job'"},
+      {{"--weights", "maps", "a.maze"}, "unknown option '--weights'"},
+      {{"-x", "a.maze"}, "unknown option '-x'"},
+      {{"--help=me"}, "--help takes no value"},
+      {{"--jobs", "0", "a.maze"}, "--jobs takes a whole number from 1 to 1024, not '0'"},
+      {{"--jobs=1025", "a.maze"}, "--jobs takes a whole number from 1 to 1024, not '1025'"},
+      {{"-jtwo", "a.maze"}, "--jobs takes a whole number from 1 to 1024, not 'two'"},
+      {{"--generate", "0", "--out", "x"},
+       "--generate takes a whole number from 1 to 1000000, not '0'"},
+      {{"--generate", "1e3", "--out", "x"},
+       "--generate takes a whole number from 1 to 1000000, not '1e3'"},
+      {{"--generate", "5"}, "--generate needs --out DIR"},
+      {{"--generate", "5", "--out", "x", "a.maze"}, "--generate runs no maze files"},
+      {{"--generate", "5", "--out", "x", "--kind", "spiral"},
+       "--kind is corridors or scatter, not 'spiral'"},
       {{"--generate", "5", "--out", "x", "--kind", "scatter", "--density", "0.7"},
-       1,
-       "--density takes a number from 0 to 0.6"},
-      {{"--generate", "5", "--out", "x", "--kind", "scatter", "--density", "-0.1"}, 1, "0 to 0.6"},
-      {{"--generate", "5", "--out", "x", "--kind", "scatter", "--density", "nan"}, 1, "0 to 0.6"},
-      {{"--generate", "5", "--out", "x", "--density", "0.3"}, 1, "--density is for --kind scatter"},
-      {{"--generate", "5", "--out", "x", "--seed", "-1"}, 1, "--seed takes a whole number"},
-      {{"--generate", "5", "--out", "x", "--seed", "4294967296"}, 1, "--seed takes"},
-      {{"--out", "x", "a.maze"}, 1, "--out needs --generate"},
-      {{"--force", "a.maze"}, 1, "--force needs --generate"},
+       "--density takes a number from 0 to 0.6, not '0.7'"},
+      {{"--generate", "5", "--out", "x", "--kind", "scatter", "--density", "-0.1"},
+       "--density takes a number from 0 to 0.6, not '-0.1'"},
+      {{"--generate", "5", "--out", "x", "--kind", "scatter", "--density", "nan"},
+       "--density takes a number from 0 to 0.6, not 'nan'"},
+      {{"--generate", "5", "--out", "x", "--density", "0.3"}, "--density is for --kind scatter"},
+      {{"--generate", "5", "--out", "x", "--seed", "-1"},
+       "--seed takes a whole number from 0 to 4294967295, not '-1'"},
+      {{"--generate", "5", "--out", "x", "--seed", "4294967296"},
+       "--seed takes a whole number from 0 to 4294967295, not '4294967296'"},
+      {{"--out", "x", "a.maze"}, "--out needs --generate"},
+      {{"-o", "x", "a.maze"}, "--out needs --generate"},
+      {{"--force", "a.maze"}, "--force needs --generate"},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
     const Outcome out = Run(c.args);
-    std::string all = out.err;
-    for (const std::string& line : out.lines) all += line + "\n";
-    EXPECT_EQ(out.status, c.status) << all;
-    EXPECT_NE(all.find(c.text), std::string::npos) << all;
+    EXPECT_EQ(out.status, 1);
+    EXPECT_TRUE(out.lines.empty());
+    EXPECT_EQ(out.err, std::string("kestrune-sim: ") + c.message +
+                           "\nTry 'kestrune-sim --help' for more information.\n");
   }
+}
+
+TEST_F(SimTest, OptionsTakeTheirGnuForms) {
+  Maze("-dash.maze", EmptyRows());
+  const std::string maze = Maze("empty.maze", EmptyRows());
+  const Outcome plain = Run({"--max-ticks", "30", "--jobs", "1", maze});
+  ASSERT_EQ(plain.status, 2) << plain.err;
+  // Each row: the same run, its options written another way.
+  const std::vector<std::string> forms[] = {
+      {"--max-ticks=30", "--jobs=1", maze},
+      {maze, "-j", "1", "--max-ticks", "30"},
+      {"-j1", "--max-ticks=30", "--", maze},
+  };
+  for (const auto& args : forms) {
+    const Outcome out = Run(args);
+    EXPECT_EQ(out.status, 2) << ::testing::PrintToString(args);
+    EXPECT_EQ(out.lines, plain.lines) << ::testing::PrintToString(args);
+  }
+
+  // A file whose name begins with a dash, after "--".
+  const Outcome dash = Run({"--", "-dash.maze"}, dir_.string());
+  ASSERT_EQ(dash.status, 0) << dash.err;
+  ASSERT_EQ(dash.lines.size(), 1u);
+  EXPECT_EQ(Parse(dash.lines[0])["file"].string(), "-dash.maze");
+
+  // -w and -o for --weights-dir and --out.
+  ASSERT_EQ(Run({"-w", (dir_ / "maps").string(), maze}).status, 0);
+  EXPECT_TRUE(fs::is_regular_file(dir_ / "maps" / "empty.wei"));
+  ASSERT_EQ(Run({"--generate=2", "-o", (dir_ / "set").string(), "--seed=3"}).status, 0);
+  EXPECT_EQ(Files(dir_ / "set").size(), 2u);
 }
 
 TEST_F(SimTest, AFolderThatCannotBeMadeIsRefusedWithItsReason) {
@@ -270,16 +340,6 @@ TEST_F(SimTest, OutputThatCannotBeWrittenFailsWithAMessage) {
     EXPECT_EQ(child.status, 1) << args.front();
     EXPECT_EQ(test_support::ReadBytes(err), "kestrune-sim: cannot write the output\n");
   }
-}
-
-// The bytes of every file in `dir`, by name.
-std::map<std::string, std::string> Files(const fs::path& dir) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::directory_iterator(dir)) {
-    if (!entry.is_regular_file()) continue;
-    files[entry.path().filename().string()] = test_support::ReadBytes(entry.path().string());
-  }
-  return files;
 }
 
 TEST_F(SimTest, GeneratedSetsLoadCleanlyAndEveryMazeCompletes) {
