@@ -2,6 +2,7 @@
 // per maze, for checking many mazes at once; also makes sets of random mazes.
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -163,8 +164,10 @@ int main(int argc, char** argv) {
   if (!batch.weights_dir.empty() && !sim::MakeFolder(batch.weights_dir, std::cerr)) {
     return sim::EXIT_FAILED;
   }
-  if (!batch.report.empty() && batch.pictures_dir.empty()) {
-    batch.pictures_dir = sim::PicturesFolderBeside(batch.report);
+  if (!batch.report.empty()) {
+    const std::string folder = std::filesystem::path(batch.report).parent_path().string();
+    if (!folder.empty() && !sim::MakeFolder(folder, std::cerr)) return sim::EXIT_FAILED;
+    if (batch.pictures_dir.empty()) batch.pictures_dir = sim::PicturesFolderBeside(batch.report);
   }
   if (!batch.pictures_dir.empty() && !sim::MakeFolder(batch.pictures_dir, std::cerr)) {
     return sim::EXIT_FAILED;

@@ -312,6 +312,22 @@ def main():
                  ["two/maze-0001.maze", "two/maze-0002.maze", "walled.maze", markup,
                   "missing.maze"])
 
+        # The options' own errors, each said before any maze runs.
+        try_help = "Try 'kestrune-sim --help' for more information.\n"
+        for args, message in (
+                (["--pictures-map", "walled.maze"],
+                 "kestrune-sim: --pictures-map needs --pictures or --report\n" + try_help),
+                (["--report=walled.maze/page.html", "walled.maze"],
+                 "kestrune-sim: cannot make the folder walled.maze: Not a directory\n"),
+                (["--report", "one", "walled.maze"],
+                 "kestrune-sim: cannot write the report one: Is a directory\n")):
+            done = run([sim] + args)
+            check((done.returncode, done.stdout, done.stderr.decode()) == (1, b"", message),
+                  f"{args}: status {done.returncode}, {done.stderr.decode()!r}")
+        done = run([sim, "--pictures=only", "--max-ticks=10", "walled.maze"])
+        check(done.returncode == 2 and os.listdir("only") == ["walled.svg"],
+              "--pictures=DIR alone draws the picture and no page")
+
         outputs = []
         for folder, jobs in (("out1", "4"), ("out2", "1")):
             os.mkdir(folder)
