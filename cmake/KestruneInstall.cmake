@@ -33,6 +33,7 @@ endif()
 # The README's pictures keep the place its links give them.
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kestrune)
 install(FILES ${PROJECT_SOURCE_DIR}/docs/kestrune.png ${PROJECT_SOURCE_DIR}/docs/kestrune-map.png
+              ${PROJECT_SOURCE_DIR}/docs/runner-picture.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kestrune/docs)
 
 set(CPACK_PACKAGE_NAME kestrune)

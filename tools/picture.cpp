@@ -22,6 +22,7 @@ constexpr int WIDTH = BOARD + 2 * MARGIN;
 constexpr int CAPTION_LINE = 26;
 constexpr int CAPTION_TOP = BOARD + 2 * MARGIN;
 constexpr int HEIGHT = CAPTION_TOP + 3 * CAPTION_LINE + MARGIN;
+static_assert(WIDTH == PICTURE_WIDTH && HEIGHT == PICTURE_HEIGHT);
 constexpr int FONT_SIZE = 16;
 // About the characters of 16-unit text that fit across the picture.
 constexpr std::size_t CAPTION_CHARACTERS = 64;

@@ -12,6 +12,10 @@
 
 namespace sim {
 
+// The picture's size in its own units, which a viewBox scales to any size.
+inline constexpr int PICTURE_WIDTH = 656;
+inline constexpr int PICTURE_HEIGHT = 742;
+
 // What a picture tells beside the run itself.
 struct PictureFacts {
   std::string file;                        // the maze as named on the command line

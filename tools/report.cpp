@@ -23,7 +23,8 @@ namespace fs = std::filesystem;
 
 constexpr std::size_t SPILL_AT = 1 << 16;
 // The pictures at a quarter of their size.
-constexpr const char* THUMBNAIL = "width=\"164\" height=\"187\"";
+const std::string THUMBNAIL = "width=\"" + std::to_string(PICTURE_WIDTH / 4) + "\" height=\"" +
+                              std::to_string((PICTURE_HEIGHT + 2) / 4) + "\"";
 constexpr const char* NONE = "\xE2\x80\x94";  // an em dash
 
 // Every byte but the unreserved ones and the slashes between folders as
