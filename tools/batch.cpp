@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "files/weights_file.h"
+#include "tools/progress.h"
 
 namespace sim {
 namespace {
@@ -48,8 +49,11 @@ void Process(const BatchOptions& options, const std::string& maze,
   if (!result.run.opened) return;
   if (result.run.paths_kept) {
     result.json = MazeRunJson(maze, result.run);
-    std::vector<core::Cell>().swap(result.run.pass1_path);
-    std::vector<core::Cell>().swap(result.run.pass2_path);
+    // The line holds them now; only the sinks would look at them again.
+    if (options.sinks.empty()) {
+      std::vector<core::Cell>().swap(result.run.pass1_path);
+      std::vector<core::Cell>().swap(result.run.pass2_path);
+    }
   }
   if (!weights_target.empty()) {
     result.saved = files::SaveWeightsFile(result.run.model.WeightGrid, weights_target);
@@ -57,31 +61,77 @@ void Process(const BatchOptions& options, const std::string& maze,
   }
 }
 
-void Report(const BatchOptions& options, const std::string& maze, Result& result, std::ostream& out,
-            std::ostream& err, ExitStatus& status) {
-  if (!result.run.opened) {
-    // The reader's and the save's messages begin with the file's path.
-    err << "kestrune-sim: cannot read " << result.run.open_error << "\n";
-    status = Worse(status, EXIT_FAILED);
-    return;
+// What the calling thread does with each result, in the order of the files.
+class Printer {
+ public:
+  Printer(const BatchOptions& options, std::ostream& out, std::ostream& err)
+      : options_(options),
+        out_(out),
+        err_(err),
+        progress_(err, options.mazes.size(), options.progress) {}
+
+  void Print(std::size_t i, Result& result) {
+    const std::string& maze = options_.mazes[i];
+    if (!result.run.opened) {
+      // The reader's and the save's messages begin with the file's path.
+      Fail("cannot read " + result.run.open_error);
+    } else {
+      if (result.run.paths_kept) {
+        out_ << result.json;
+      } else {
+        WriteMazeRunJson(out_, maze, result.run);
+      }
+      out_ << '\n';
+      if (!result.run.completed) status_ = Worse(status_, EXIT_TICK_LIMIT);
+      if (!options_.weights_dir.empty()) SaveMap(maze, result);
+    }
+    for (MazeSink* sink : options_.sinks) {
+      const std::string message = sink->Take(maze, result.run);
+      if (!message.empty()) Fail(message);
+    }
+    progress_.Done(i + 1);
   }
-  if (result.run.paths_kept) {
-    out << result.json;
-  } else {
-    WriteMazeRunJson(out, maze, result.run);
-  }
-  out << "\n" << std::flush;
-  if (!result.run.completed) status = Worse(status, EXIT_TICK_LIMIT);
-  if (options.weights_dir.empty()) return;
-  const std::string target = WeightsTarget(options.weights_dir, maze);
-  if (!result.weights_saved) {
+
+  ExitStatus Status() const { return status_; }
+
+ private:
+  void SaveMap(const std::string& maze, Result& result) {
+    if (result.weights_saved) {
+      if (!result.saved.ok) Fail("cannot save " + result.saved.error);
+      return;
+    }
+    // A file that several mazes write, in their order.
+    const std::string target = WeightsTarget(options_.weights_dir, maze);
     result.saved = files::SaveWeightsFile(result.run.model.WeightGrid, target);
+    if (!result.saved.ok) {
+      Fail("cannot save " + result.saved.error);
+      return;
+    }
+    const auto [last, first] = last_saved_.try_emplace(target, maze);
+    if (!first) {
+      Say("the map of " + maze + " replaces that of " + last->second + " in " + target);
+      last->second = maze;
+    }
   }
-  if (!result.saved.ok) {
-    err << "kestrune-sim: cannot save " << result.saved.error << "\n";
-    status = Worse(status, EXIT_FAILED);
+
+  void Fail(const std::string& message) {
+    Say(message);
+    status_ = Worse(status_, EXIT_FAILED);
   }
-}
+
+  void Say(const std::string& message) {
+    out_.flush();
+    progress_.Wipe();
+    err_ << "kestrune-sim: " << message << '\n';
+  }
+
+  const BatchOptions& options_;
+  std::ostream& out_;
+  std::ostream& err_;
+  Progress progress_;
+  ExitStatus status_ = EXIT_COMPLETED;
+  std::map<std::string, std::string> last_saved_;  // a shared map: the maze it holds
+};
 
 // Whether a maze of the batch is a file that the batch saves a map to. A
 // maze's map goes to DIR/NAME.wei, so only a .wei maze can be one, and only
@@ -129,7 +179,7 @@ ExitStatus RunBatch(const BatchOptions& options, std::ostream& out, std::ostream
     }
   }
 
-  ExitStatus status = EXIT_COMPLETED;
+  Printer printer(options, out, err);
   const std::size_t threads =
       ReadsASavedMap(options)
           ? 1
@@ -138,7 +188,7 @@ ExitStatus RunBatch(const BatchOptions& options, std::ostream& out, std::ostream
     for (std::size_t i = 0; i < count; ++i) {
       Result result;
       Process(options, options.mazes[i], worker_targets[i], result);
-      Report(options, options.mazes[i], result, out, err, status);
+      printer.Print(i, result);
     }
   } else {
     // The mazes go out in chunks of consecutive ones, so that a worker takes
@@ -225,7 +275,7 @@ ExitStatus RunBatch(const BatchOptions& options, std::ostream& out, std::ostream
           Result& result = results[k];
           if (result.failure) std::rethrow_exception(result.failure);
           const std::size_t i = c * chunk + k;
-          Report(options, options.mazes[i], result, out, err, status);
+          printer.Print(i, result);
         }
       }
     } catch (...) {
@@ -235,7 +285,7 @@ ExitStatus RunBatch(const BatchOptions& options, std::ostream& out, std::ostream
     finish();
   }
 
-  return status;
+  return printer.Status();
 }
 
 }  // namespace sim

@@ -1,8 +1,12 @@
 // kestrune-sim: runs .maze files without a window and prints one JSON line
 // per maze, for checking many mazes at once; also makes sets of random mazes.
+#include <unistd.h>  // isatty
+
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,9 +14,11 @@
 #include "cli/options.h"
 #include "kestrune/version.h"
 #include "tools/batch.h"
+#include "tools/check.h"
 #include "tools/exit_status.h"
 #include "tools/file_helpers.h"
 #include "tools/generate.h"
+#include "tools/summary.h"
 
 namespace {
 
@@ -34,20 +40,31 @@ sim::ExitStatus Finish(sim::ExitStatus status) {
 }
 
 // The options that mean something only with --generate.
-constexpr std::string_view GENERATE_ONLY[] = {"out", "kind", "density", "seed", "force"};
+constexpr std::string_view GENERATE_ONLY[] = {"out",   "kind", "density", "seed",
+                                              "first", "of",   "prefix",  "force"};
+
+// Whether the standard stream `fd` is a terminal.
+bool Terminal(int fd) { return ::isatty(fd) == 1; }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Lines go out in blocks rather than each with a call of its own, unless
+  // someone watches them come.
+  if (!Terminal(STDOUT_FILENO)) std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
+
   sim::BatchOptions batch;
   batch.jobs = sim::AvailableCores();
   sim::GenerateOptions generate;
   std::uint32_t seed = 0;
+  bool check = false;
+  bool summary = false;
   bool help = false;
   bool version = false;
 
   const std::vector<cli::Option> options{
       {.help = "Usage: kestrune-sim [OPTION]... FILE.maze...\n"
+               "       kestrune-sim --check FILE.maze...\n"
                "       kestrune-sim --generate=N --out=DIR [OPTION]...\n"
                "\n"
                "Runs each maze as Kestrune does when a user loads it and presses Start,\n"
@@ -68,6 +85,13 @@ int main(int argc, char** argv) {
        .help = "run N mazes at a time, 1 to 1024 (default: the number of processors this "
                "process may use); the output is the same for every N",
        .take = cli::Whole(batch.jobs, 1u, sim::MAX_JOBS)},
+      {.name = "summary",
+       .help = "after the last line, a short table of the runs on standard error",
+       .take = cli::Set(summary)},
+      {.name = "check",
+       .help = "load each file and run nothing: one line per file, \"fine\" or each line that "
+               "does not convert with the reader's message",
+       .take = cli::Set(check)},
       {.name = "help",
        .letter = 'h',
        .help = "show this help and exit",
@@ -103,13 +127,31 @@ int main(int argc, char** argv) {
        .value = "S",
        .help = "the set's seed, 0 to 4294967295 (default: random)",
        .take = cli::Whole(seed, 0u, UINT32_MAX)},
+      {.name = "first",
+       .value = "I",
+       .help = "write mazes I to I+N-1 of the set of --of mazes, the same files as the whole "
+               "set holds; needs --of and --seed",
+       .take = cli::Whole(generate.first, 1u, sim::MAX_GENERATED_MAZES)},
+      {.name = "of",
+       .value = "TOTAL",
+       .help = "the number of mazes in the whole set, for --first",
+       .take = cli::Whole(generate.total, 1u, sim::MAX_GENERATED_MAZES)},
+      {.name = "prefix",
+       .value = "TEXT",
+       .help = "the names' text before the number (default maze-)",
+       .take = [&generate](const std::string& value) -> std::optional<std::string> {
+         if (value.find('/') != std::string::npos) return "takes a name without a slash";
+         generate.prefix = value;
+         return std::nullopt;
+       }},
       {.name = "force",
        .help = "replace files of an earlier set",
        .take = cli::Set(generate.force)},
-      {.help = "Exit status: 0 when every maze was completed (or the set was written),\n"
-               "2 when a run reached the tick limit, 1 when a file could not be read or\n"
-               "written, a folder could not be made, the output could not be written or\n"
-               "an argument is wrong.\n"},
+      {.help = "Exit status: 0 when every maze was completed (or the set was written, or\n"
+               "every file checked fine), 2 when a run reached the tick limit, 1 when a\n"
+               "file could not be read or written, had a bad line under --check, a folder\n"
+               "could not be made, the output could not be written or an argument is\n"
+               "wrong.\n"},
   };
 
   const cli::Parsed parsed = cli::Parse(options, argc, argv);
@@ -127,10 +169,20 @@ int main(int argc, char** argv) {
   };
 
   if (given("generate")) {
+    if (check) return UsageError("--check and --generate do not go together");
     if (!parsed.operands.empty()) return UsageError("--generate runs no maze files");
     if (generate.out_dir.empty()) return UsageError("--generate needs --out DIR");
     if (given("density") && generate.kind != core::MazeKind::Scatter) {
       return UsageError("--density is for --kind scatter");
+    }
+    if (given("first") != given("of")) {
+      return UsageError(given("first") ? "--first needs --of" : "--of needs --first");
+    }
+    if (given("first") && !given("seed")) return UsageError("--first needs --seed");
+    if (given("of") && generate.first - 1 + generate.count > generate.total) {
+      return UsageError("--first " + std::to_string(generate.first) + " and --generate " +
+                        std::to_string(generate.count) + " go past --of " +
+                        std::to_string(generate.total));
     }
     if (given("seed")) generate.seed = seed;
     return Finish(sim::GenerateMazes(generate, std::cout, std::cerr));
@@ -141,10 +193,21 @@ int main(int argc, char** argv) {
       return UsageError("--" + name + " needs --generate");
     }
   }
+  if (parsed.operands.empty()) return UsageError("no maze file given");
+  if (check) return Finish(sim::CheckMazes(parsed.operands, std::cout, std::cerr));
+
   batch.mazes = parsed.operands;
-  if (batch.mazes.empty()) return UsageError("no maze file given");
   if (!batch.weights_dir.empty() && !sim::MakeFolder(batch.weights_dir, std::cerr)) {
     return sim::EXIT_FAILED;
   }
-  return Finish(sim::RunBatch(batch, std::cout, std::cerr));
+  // On a terminal both, the JSON lines would write over the progress line.
+  batch.progress = Terminal(STDERR_FILENO) && !Terminal(STDOUT_FILENO);
+  sim::Summary table;
+  if (summary) batch.sinks.push_back(&table);
+  const sim::ExitStatus status = sim::RunBatch(batch, std::cout, std::cerr);
+  if (summary) {
+    std::cout.flush();
+    table.Write(std::cerr);
+  }
+  return Finish(status);
 }

@@ -18,8 +18,8 @@ std::optional<std::uint32_t> ShortestSteps(const core::Grid& maze) {
   while (head < tail) {
     const core::Cell cell = queue[head++];
     const std::uint32_t next = steps[core::CellIndex(cell)] + 1;
-    for (const core::Cell step : {core::Cell{-1, 0}, core::Cell{1, 0}, core::Cell{0, -1},
-                                  core::Cell{0, 1}}) {
+    for (const core::Cell step :
+         {core::Cell{-1, 0}, core::Cell{1, 0}, core::Cell{0, -1}, core::Cell{0, 1}}) {
       const core::Cell to{cell.x + step.x, cell.y + step.y};
       if (to.x < 0 || to.y < 0 || to.x >= core::GRID_SIZE || to.y >= core::GRID_SIZE) continue;
       const std::size_t index = core::CellIndex(to);
