@@ -81,7 +81,8 @@ std::string Compare(const Grid& maze, int max_ticks, int reload_at = -1, const G
   Twin twin(maze);
   for (int tick = 0; tick < max_ticks && !twin.done; ++tick) {
     if (tick == reload_at) twin.Load(reload);
-    if (std::string why = twin.Tick(); !why.empty()) return why + " at tick " + std::to_string(tick);
+    if (std::string why = twin.Tick(); !why.empty())
+      return why + " at tick " + std::to_string(tick);
   }
   return "";
 }
