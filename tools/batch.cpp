@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
-#include <optional>
 #include <ostream>
 #include <system_error>
 #include <thread>
@@ -19,7 +18,7 @@
 #include "files/weights_file.h"
 #include "tools/output_file.h"
 #include "tools/picture.h"
-#include "tools/report.h"
+#include "tools/progress.h"
 #include "tools/shortest.h"
 
 namespace sim {
@@ -36,9 +35,8 @@ struct Result {
   std::string json;            // the line, when the run kept its paths
   bool weights_saved = false;  // the worker saved the map already
   files::SaveResult saved;
-  files::SaveResult picture;              // the picture's save, when there is one
-  std::optional<std::uint64_t> shortest;  // for the picture and the report
-  std::exception_ptr failure;             // what the worker threw, for the caller
+  files::SaveResult picture;   // the picture's save, when there is one
+  std::exception_ptr failure;  // what the worker threw, for the caller
 };
 
 std::string PictureTarget(const BatchOptions& options, const std::string& name) {
@@ -56,22 +54,22 @@ void Process(const BatchOptions& options, const std::string& maze,
   result.weights_saved = false;
   result.saved = files::SaveResult();
   result.picture = files::SaveResult{true, {}};
-  result.shortest.reset();
   result.failure = nullptr;
   if (!result.run.opened) return;
-  if (!options.report.empty() || !picture.empty()) {
-    result.shortest = ShortestSteps(result.run.model.MazeGrid);
-  }
   // Each picture has a name of its own, so the workers write them.
   if (!picture.empty()) {
-    const PictureFacts facts{maze, result.shortest, std::nullopt, options.pictures_map};
+    const PictureFacts facts{maze, ShortestSteps(result.run.model.MazeGrid), std::nullopt,
+                             options.pictures_map};
     result.picture =
         WriteWholeFile(PictureTarget(options, picture), MazePicture(result.run, facts));
   }
   if (result.run.paths_kept) {
     result.json = MazeRunJson(maze, result.run);
-    std::vector<core::Cell>().swap(result.run.pass1_path);
-    std::vector<core::Cell>().swap(result.run.pass2_path);
+    // The line holds them now; only the sinks would look at them again.
+    if (options.sinks.empty()) {
+      std::vector<core::Cell>().swap(result.run.pass1_path);
+      std::vector<core::Cell>().swap(result.run.pass2_path);
+    }
   }
   if (!weights_target.empty()) {
     result.saved = files::SaveWeightsFile(result.run.model.WeightGrid, weights_target);
@@ -79,40 +77,90 @@ void Process(const BatchOptions& options, const std::string& maze,
   }
 }
 
-void Report(const BatchOptions& options, const std::string& maze, const std::string& picture,
-            Result& result, std::ostream& out, std::ostream& err, ExitStatus& status,
-            ReportPage* page) {
-  if (page != nullptr) {
-    page->Add(RowOf(maze, result.run, result.shortest, std::nullopt,
-                    result.picture.ok ? picture : std::string()));
+// What the calling thread does with each result, in the order of the files.
+class Printer {
+ public:
+  Printer(const BatchOptions& options, const std::vector<std::string>& pictures, std::ostream& out,
+          std::ostream& err)
+      : options_(options),
+        pictures_(pictures),
+        out_(out),
+        err_(err),
+        progress_(err, options.mazes.size(), options.progress) {}
+
+  void Print(std::size_t i, Result& result) {
+    const std::string& maze = options_.mazes[i];
+    if (!result.run.opened) {
+      // The reader's and the save's messages begin with the file's path.
+      Fail("cannot read " + result.run.open_error);
+    } else {
+      if (result.run.paths_kept) {
+        out_ << result.json;
+      } else {
+        WriteMazeRunJson(out_, maze, result.run);
+      }
+      out_ << '\n';
+      if (!result.run.completed) status_ = Worse(status_, EXIT_TICK_LIMIT);
+      if (!options_.weights_dir.empty()) SaveMap(maze, result);
+      if (!pictures_[i].empty()) TellPicture(maze, pictures_[i], result);
+    }
+    for (MazeSink* sink : options_.sinks) {
+      const std::string message = sink->Take(maze, result.run);
+      if (!message.empty()) Fail(message);
+    }
+    progress_.Done(i + 1);
   }
-  if (!result.run.opened) {
-    // The reader's and the save's messages begin with the file's path.
-    err << "kestrune-sim: cannot read " << result.run.open_error << "\n";
-    status = Worse(status, EXIT_FAILED);
-    return;
-  }
-  if (result.run.paths_kept) {
-    out << result.json;
-  } else {
-    WriteMazeRunJson(out, maze, result.run);
-  }
-  out << "\n" << std::flush;
-  if (!result.run.completed) status = Worse(status, EXIT_TICK_LIMIT);
-  if (!result.picture.ok) {
-    err << "kestrune-sim: cannot save " << result.picture.error << "\n";
-    status = Worse(status, EXIT_FAILED);
-  }
-  if (options.weights_dir.empty()) return;
-  const std::string target = WeightsTarget(options.weights_dir, maze);
-  if (!result.weights_saved) {
+
+  ExitStatus Status() const { return status_; }
+
+ private:
+  void SaveMap(const std::string& maze, Result& result) {
+    if (result.weights_saved) {
+      if (!result.saved.ok) Fail("cannot save " + result.saved.error);
+      return;
+    }
+    // A file that several mazes write, in their order.
+    const std::string target = WeightsTarget(options_.weights_dir, maze);
     result.saved = files::SaveWeightsFile(result.run.model.WeightGrid, target);
+    if (!result.saved.ok) {
+      Fail("cannot save " + result.saved.error);
+      return;
+    }
+    const auto [last, first] = last_saved_.try_emplace(target, maze);
+    if (!first) {
+      Say("the map of " + maze + " replaces that of " + last->second + " in " + target);
+      last->second = maze;
+    }
   }
-  if (!result.saved.ok) {
-    err << "kestrune-sim: cannot save " << result.saved.error << "\n";
-    status = Worse(status, EXIT_FAILED);
+
+  void TellPicture(const std::string& maze, const std::string& picture, const Result& result) {
+    const std::filesystem::path name(maze);
+    if (picture != std::filesystem::path(name.filename()).replace_extension(".svg").string()) {
+      Say("the picture of " + maze + " is " + PictureTarget(options_, picture) +
+          ", as an earlier maze is named " + name.stem().string());
+    }
+    if (!result.picture.ok) Fail("cannot save " + result.picture.error);
   }
-}
+
+  void Fail(const std::string& message) {
+    Say(message);
+    status_ = Worse(status_, EXIT_FAILED);
+  }
+
+  void Say(const std::string& message) {
+    out_.flush();
+    progress_.Wipe();
+    err_ << "kestrune-sim: " << message << '\n';
+  }
+
+  const BatchOptions& options_;
+  const std::vector<std::string>& pictures_;
+  std::ostream& out_;
+  std::ostream& err_;
+  Progress progress_;
+  ExitStatus status_ = EXIT_COMPLETED;
+  std::map<std::string, std::string> last_saved_;  // a shared map: the maze it holds
+};
 
 // Whether a maze of the batch is a file that the batch saves a map to. A
 // maze's map goes to DIR/NAME.wei, so only a .wei maze can be one, and only
@@ -160,32 +208,10 @@ ExitStatus RunBatch(const BatchOptions& options, std::ostream& out, std::ostream
     }
   }
 
-  // Pictures of one NAME are told apart by a number, said before any run.
   std::vector<std::string> pictures(count);
-  if (!options.pictures_dir.empty()) {
-    pictures = PictureNames(options.mazes);
-    for (std::size_t i = 0; i < count; ++i) {
-      const std::string own =
-          std::filesystem::path(options.mazes[i]).filename().replace_extension(".svg").string();
-      if (pictures[i] != own) {
-        err << "kestrune-sim: the picture of " << options.mazes[i] << " is "
-            << PictureTarget(options, pictures[i]) << ", as an earlier maze is named "
-            << std::filesystem::path(options.mazes[i]).stem().string() << "\n";
-      }
-    }
-  }
-  std::optional<ReportPage> page;
-  if (!options.report.empty()) {
-    page.emplace();
-    const files::SaveResult begun = page->Begin(options.report, options.pictures_dir);
-    if (!begun.ok) {
-      err << "kestrune-sim: cannot write the report " << begun.error << "\n";
-      return EXIT_FAILED;
-    }
-  }
-  ReportPage* const rows = page ? &*page : nullptr;
+  if (!options.pictures_dir.empty()) pictures = PictureNames(options.mazes);
 
-  ExitStatus status = EXIT_COMPLETED;
+  Printer printer(options, pictures, out, err);
   const std::size_t threads =
       ReadsASavedMap(options)
           ? 1
@@ -194,7 +220,7 @@ ExitStatus RunBatch(const BatchOptions& options, std::ostream& out, std::ostream
     for (std::size_t i = 0; i < count; ++i) {
       Result result;
       Process(options, options.mazes[i], worker_targets[i], pictures[i], result);
-      Report(options, options.mazes[i], pictures[i], result, out, err, status, rows);
+      printer.Print(i, result);
     }
   } else {
     // The mazes go out in chunks of consecutive ones, so that a worker takes
@@ -281,7 +307,7 @@ ExitStatus RunBatch(const BatchOptions& options, std::ostream& out, std::ostream
           Result& result = results[k];
           if (result.failure) std::rethrow_exception(result.failure);
           const std::size_t i = c * chunk + k;
-          Report(options, options.mazes[i], pictures[i], result, out, err, status, rows);
+          printer.Print(i, result);
         }
       }
     } catch (...) {
@@ -291,14 +317,7 @@ ExitStatus RunBatch(const BatchOptions& options, std::ostream& out, std::ostream
     finish();
   }
 
-  if (page) {
-    const files::SaveResult written = page->Finish();
-    if (!written.ok) {
-      err << "kestrune-sim: cannot write the report " << written.error << "\n";
-      status = Worse(status, EXIT_FAILED);
-    }
-  }
-  return status;
+  return printer.Status();
 }
 
 }  // namespace sim

@@ -1,9 +1,13 @@
 // kestrune-sim: runs .maze files without a window and prints one JSON line
 // per maze, for checking many mazes at once; also makes sets of random mazes.
+#include <unistd.h>  // isatty
+
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,10 +15,13 @@
 #include "cli/options.h"
 #include "kestrune/version.h"
 #include "tools/batch.h"
+#include "tools/check.h"
 #include "tools/exit_status.h"
 #include "tools/file_helpers.h"
 #include "tools/generate.h"
+#include "tools/picture.h"
 #include "tools/report.h"
+#include "tools/summary.h"
 
 namespace {
 
@@ -36,20 +43,32 @@ sim::ExitStatus Finish(sim::ExitStatus status) {
 }
 
 // The options that mean something only with --generate.
-constexpr std::string_view GENERATE_ONLY[] = {"out", "kind", "density", "seed", "force"};
+constexpr std::string_view GENERATE_ONLY[] = {"out",   "kind", "density", "seed",
+                                              "first", "of",   "prefix",  "force"};
+
+// Whether the standard stream `fd` is a terminal.
+bool Terminal(int fd) { return ::isatty(fd) == 1; }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Lines go out in blocks rather than each with a call of its own, unless
+  // someone watches them come.
+  if (!Terminal(STDOUT_FILENO)) std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
+
   sim::BatchOptions batch;
   batch.jobs = sim::AvailableCores();
   sim::GenerateOptions generate;
   std::uint32_t seed = 0;
+  bool check = false;
+  bool summary = false;
+  std::string report;  // the report page; empty: none
   bool help = false;
   bool version = false;
 
   const std::vector<cli::Option> options{
       {.help = "Usage: kestrune-sim [OPTION]... FILE.maze...\n"
+               "       kestrune-sim --check FILE.maze...\n"
                "       kestrune-sim --generate=N --out=DIR [OPTION]...\n"
                "\n"
                "Runs each maze as Kestrune does when a user loads it and presses Start,\n"
@@ -82,7 +101,14 @@ int main(int argc, char** argv) {
        .value = "FILE.html",
        .help = "also write one page with the summary and a row per maze with its picture, "
                "from the --pictures folder or else from FILE-pictures beside the page",
-       .take = cli::Text(batch.report)},
+       .take = cli::Text(report)},
+      {.name = "summary",
+       .help = "after the last line, a short table of the runs on standard error",
+       .take = cli::Set(summary)},
+      {.name = "check",
+       .help = "load each file and run nothing: one line per file, \"fine\" or each line that "
+               "does not convert with the reader's message",
+       .take = cli::Set(check)},
       {.name = "help",
        .letter = 'h',
        .help = "show this help and exit",
@@ -118,13 +144,31 @@ int main(int argc, char** argv) {
        .value = "S",
        .help = "the set's seed, 0 to 4294967295 (default: random)",
        .take = cli::Whole(seed, 0u, UINT32_MAX)},
+      {.name = "first",
+       .value = "I",
+       .help = "write mazes I to I+N-1 of the set of --of mazes, the same files as the whole "
+               "set holds; needs --of and --seed",
+       .take = cli::Whole(generate.first, 1u, sim::MAX_GENERATED_MAZES)},
+      {.name = "of",
+       .value = "TOTAL",
+       .help = "the number of mazes in the whole set, for --first",
+       .take = cli::Whole(generate.total, 1u, sim::MAX_GENERATED_MAZES)},
+      {.name = "prefix",
+       .value = "TEXT",
+       .help = "the names' text before the number (default maze-)",
+       .take = [&generate](const std::string& value) -> std::optional<std::string> {
+         if (value.find('/') != std::string::npos) return "takes a name without a slash";
+         generate.prefix = value;
+         return std::nullopt;
+       }},
       {.name = "force",
        .help = "replace files of an earlier set",
        .take = cli::Set(generate.force)},
-      {.help = "Exit status: 0 when every maze was completed (or the set was written),\n"
-               "2 when a run reached the tick limit, 1 when a file could not be read or\n"
-               "written, a folder could not be made, the output could not be written or\n"
-               "an argument is wrong.\n"},
+      {.help = "Exit status: 0 when every maze was completed (or the set was written, or\n"
+               "every file checked fine), 2 when a run reached the tick limit, 1 when a\n"
+               "file could not be read or written, had a bad line under --check, a folder\n"
+               "could not be made, the output could not be written or an argument is\n"
+               "wrong.\n"},
   };
 
   const cli::Parsed parsed = cli::Parse(options, argc, argv);
@@ -142,10 +186,20 @@ int main(int argc, char** argv) {
   };
 
   if (given("generate")) {
+    if (check) return UsageError("--check and --generate do not go together");
     if (!parsed.operands.empty()) return UsageError("--generate runs no maze files");
     if (generate.out_dir.empty()) return UsageError("--generate needs --out DIR");
     if (given("density") && generate.kind != core::MazeKind::Scatter) {
       return UsageError("--density is for --kind scatter");
+    }
+    if (given("first") != given("of")) {
+      return UsageError(given("first") ? "--first needs --of" : "--of needs --first");
+    }
+    if (given("first") && !given("seed")) return UsageError("--first needs --seed");
+    if (given("of") && generate.first - 1 + generate.count > generate.total) {
+      return UsageError("--first " + std::to_string(generate.first) + " and --generate " +
+                        std::to_string(generate.count) + " go past --of " +
+                        std::to_string(generate.total));
     }
     if (given("seed")) generate.seed = seed;
     return Finish(sim::GenerateMazes(generate, std::cout, std::cerr));
@@ -156,21 +210,53 @@ int main(int argc, char** argv) {
       return UsageError("--" + name + " needs --generate");
     }
   }
-  batch.mazes = parsed.operands;
-  if (batch.mazes.empty()) return UsageError("no maze file given");
-  if (batch.pictures_map && batch.pictures_dir.empty() && batch.report.empty()) {
+  if (parsed.operands.empty()) return UsageError("no maze file given");
+  if (check) return Finish(sim::CheckMazes(parsed.operands, std::cout, std::cerr));
+
+  if (batch.pictures_map && batch.pictures_dir.empty() && report.empty()) {
     return UsageError("--pictures-map needs --pictures or --report");
   }
+
+  batch.mazes = parsed.operands;
   if (!batch.weights_dir.empty() && !sim::MakeFolder(batch.weights_dir, std::cerr)) {
     return sim::EXIT_FAILED;
   }
-  if (!batch.report.empty()) {
-    const std::string folder = std::filesystem::path(batch.report).parent_path().string();
+  if (!report.empty()) {
+    const std::string folder = std::filesystem::path(report).parent_path().string();
     if (!folder.empty() && !sim::MakeFolder(folder, std::cerr)) return sim::EXIT_FAILED;
-    if (batch.pictures_dir.empty()) batch.pictures_dir = sim::PicturesFolderBeside(batch.report);
+    if (batch.pictures_dir.empty()) batch.pictures_dir = sim::PicturesFolderBeside(report);
   }
   if (!batch.pictures_dir.empty() && !sim::MakeFolder(batch.pictures_dir, std::cerr)) {
     return sim::EXIT_FAILED;
   }
-  return Finish(sim::RunBatch(batch, std::cout, std::cerr));
+  // Made before any maze runs, so that a page that cannot be written stops
+  // the batch before it begins.
+  sim::ReportPage page;
+  if (!report.empty()) {
+    const files::SaveResult begun =
+        page.Begin(report, batch.pictures_dir, sim::PictureNames(batch.mazes));
+    if (!begun.ok) {
+      std::cerr << PROGRAM << ": cannot write the report " << begun.error << "\n";
+      return sim::EXIT_FAILED;
+    }
+    batch.sinks.push_back(&page);
+  }
+  // On a terminal both, the JSON lines would write over the progress line.
+  batch.progress = Terminal(STDERR_FILENO) && !Terminal(STDOUT_FILENO);
+  sim::Summary table;
+  if (summary) batch.sinks.push_back(&table);
+  sim::ExitStatus status = sim::RunBatch(batch, std::cout, std::cerr);
+  if (!report.empty()) {
+    const files::SaveResult written = page.Finish();
+    if (!written.ok) {
+      std::cout.flush();
+      std::cerr << PROGRAM << ": cannot write the report " << written.error << "\n";
+      status = sim::Worse(status, sim::EXIT_FAILED);
+    }
+  }
+  if (summary) {
+    std::cout.flush();
+    table.Write(std::cerr);
+  }
+  return Finish(status);
 }

@@ -15,6 +15,7 @@
 
 #include "tools/markup.h"
 #include "tools/picture.h"
+#include "tools/shortest.h"
 
 namespace sim {
 namespace {
@@ -170,8 +171,11 @@ ReportPage::~ReportPage() {
   if (rows_fd_ >= 0) ::close(rows_fd_);
 }
 
-files::SaveResult ReportPage::Begin(const std::string& page, const std::string& pictures_folder) {
+files::SaveResult ReportPage::Begin(const std::string& page, const std::string& pictures_folder,
+                                    const std::vector<std::string>& pictures) {
   page_ = page;
+  pictures_ = pictures;
+  taken_ = 0;
   std::error_code error;
   if (fs::is_directory(page, error)) {
     return {false, page + ": " + std::make_error_code(std::errc::is_a_directory).message()};
@@ -190,6 +194,17 @@ files::SaveResult ReportPage::Begin(const std::string& page, const std::string& 
   ::unlink(pattern.data());
   href_prefix_ = HrefPrefix(page, pictures_folder);
   return {true, {}};
+}
+
+std::string ReportPage::Take(const std::string& file, const MazeRun& run) {
+  const std::string picture = taken_ < pictures_.size() ? pictures_[taken_] : std::string();
+  ++taken_;
+  std::optional<std::uint64_t> shortest;
+  if (run.opened) {
+    if (const auto steps = ShortestSteps(run.model.MazeGrid)) shortest = *steps;
+  }
+  Add(RowOf(file, run, shortest, std::nullopt, picture));
+  return {};
 }
 
 void ReportPage::Add(const ReportRow& row) {

@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "files/safe_save.h"
+#include "tools/batch.h"
 #include "tools/output_file.h"
 #include "tools/sim.h"
 
@@ -39,12 +41,16 @@ std::string PicturesFolderBeside(const std::string& page);
 // The page, written at Finish. The rows go to a file without a name in the
 // page's folder as they are added, and are copied into the page after the
 // summary, so that the memory taken does not grow with the rows.
-class ReportPage {
+class ReportPage final : public MazeSink {
  public:
   // Makes the page's new file and the rows' file at once, so that a page
   // that cannot be written is known before any maze runs. The pictures are
-  // in `pictures_folder`, which the page names relative to its own folder.
-  files::SaveResult Begin(const std::string& page, const std::string& pictures_folder);
+  // in `pictures_folder`, which the page names relative to its own folder;
+  // `pictures` names the picture of each maze the batch will tell, in turn.
+  files::SaveResult Begin(const std::string& page, const std::string& pictures_folder,
+                          const std::vector<std::string>& pictures = {});
+  // The row of the batch's next maze, with its picture and shortest way.
+  std::string Take(const std::string& file, const MazeRun& run) override;
   void Add(const ReportRow& row);
   // Writes the summary and the rows, syncs the page and renames it into
   // place: a failure at any point leaves no page or the old one.
@@ -70,6 +76,8 @@ class ReportPage {
   void Spill(bool all);
 
   std::string page_;
+  std::vector<std::string> pictures_;
+  std::size_t taken_ = 0;
   OutputFile out_;
   int rows_fd_ = -1;
   int rows_error_ = 0;  // errno of the first failed write of the rows
