@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/kestrune_dlg.h"
+#include "platform/extensions.h"
 #include "render/com_exception.h"
 
 namespace {
@@ -115,5 +116,9 @@ std::string CKestruneApp::DescribeException(std::exception_ptr error) const {
            " failed with the result " + result + ".";
   } catch (...) {
   }
-  return CWinApp::DescribeException(error);
+  return platform::ExceptionText(error);
+}
+
+void CKestruneApp::ProcessWndProcException(std::exception_ptr error, UINT) {
+  platform::EndWithError(DescribeException(error));
 }

@@ -7,6 +7,7 @@
 #include <exception>
 #include <memory>
 
+#include "platform/extensions.h"
 #include "platform/resources.h"
 #include "platform/winapp.h"
 
