@@ -40,4 +40,5 @@ install(FILES ${PROJECT_SOURCE_DIR}/examples/robots/flood_fill.py
 # The README's pictures keep the place its links give them.
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kestrune)
 install(FILES ${PROJECT_SOURCE_DIR}/docs/kestrune.png ${PROJECT_SOURCE_DIR}/docs/kestrune-map.png
+              ${PROJECT_SOURCE_DIR}/docs/runner-picture.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kestrune/docs)

@@ -36,6 +36,8 @@ expect_failure render/board_painter.cpp '#include <QtGui/QPainter>' 'Qt is inclu
 expect_failure app/kestrune_dlg.cpp '#include <QtWidgets/QWidget>' 'Qt is included only in platform/'
 expect_failure core/flood.h '#include <app/kestrune_dlg.h>' 'core/flood.h: core/ may not include <app/kestrune_dlg.h>'
 expect_failure csv/ifstream.cpp '#include <files/maze_file.h>' 'csv/ may not include <files/maze_file.h>'
+expect_failure cli/options.cpp '#include "core/model.h"' 'cli/ may not include "core/model.h"'
+expect_failure cli/options.cpp '#include <QString>' 'Qt is included only in platform/'
 expect_failure app/kestrune_dlg.cpp '#include "platform/private/window_private.h"' 'is private to platform/'
 expect_failure app/kestrune_dlg.cpp '#include "platform/testing/input.h"' 'are for tests and benchmarks'
 expect_failure app/kestrune_dlg.cpp '#include <platform/private/window_private.h>' 'is private to platform/'
