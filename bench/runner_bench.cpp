@@ -104,7 +104,7 @@ Pass RunSet(unsigned jobs) {
   std::chrono::duration<double> took{};
   std::uint32_t rounds = 0;
   do {
-    if (sim::RunBatch(options, out, out) != sim::EXIT_ALL_COMPLETED) pass.completed = false;
+    if (sim::RunBatch(options, out, out) != sim::EXIT_COMPLETED) pass.completed = false;
     ++rounds;
     took = std::chrono::steady_clock::now() - start;
   } while (took.count() < PASS_SECONDS);

@@ -3,7 +3,8 @@
 # server: it loads docs/screenshot.maze through its own Load Maze dialog and
 # runs; docs/kestrune.png is taken about five seconds into the run, then Show
 # Map is ticked and docs/kestrune-map.png is taken a few steps later, before
-# the robot reaches the goal.
+# the robot reaches the goal. docs/runner-picture.svg is kestrune-sim's
+# picture of one generated maze.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -61,3 +62,14 @@ shoot docs/kestrune.png
 click 18 292                                   # Show Map
 sleep 2
 shoot docs/kestrune-map.png
+
+# The runner's picture: maze 10 of the set of 40 of seed 7, whose second pass
+# is longer than its first, drawn with the robot's map.
+cmake --build --preset default --target kestrune-sim -j "$(nproc)" >/dev/null
+set_dir=$(mktemp -d)
+build/default/tools/kestrune-sim --generate 40 --seed 7 --out "$set_dir" >/dev/null
+(cd "$set_dir" && "$OLDPWD/build/default/tools/kestrune-sim" --pictures pictures --pictures-map \
+  maze-0010.maze >/dev/null)
+cp "$set_dir/pictures/maze-0010.svg" docs/runner-picture.svg
+rm -rf "$set_dir"
+echo "wrote docs/runner-picture.svg"

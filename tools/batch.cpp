@@ -16,6 +16,10 @@
 #include <utility>
 
 #include "files/weights_file.h"
+#include "tools/output_file.h"
+#include "tools/picture.h"
+#include "tools/progress.h"
+#include "tools/shortest.h"
 
 namespace sim {
 namespace {
@@ -31,25 +35,41 @@ struct Result {
   std::string json;            // the line, when the run kept its paths
   bool weights_saved = false;  // the worker saved the map already
   files::SaveResult saved;
+  files::SaveResult picture;   // the picture's save, when there is one
   std::exception_ptr failure;  // what the worker threw, for the caller
 };
+
+std::string PictureTarget(const BatchOptions& options, const std::string& name) {
+  return (std::filesystem::path(options.pictures_dir) / name).string();
+}
 
 // The part of a maze's work that does not depend on the others. A map whose
 // file no other maze writes is saved here; `weights_target` is empty when
 // the map must wait for its turn. `result` is filled in place: it holds two
 // models with their trails, too large to copy once more per maze.
 void Process(const BatchOptions& options, const std::string& maze,
-             const std::string& weights_target, Result& result) {
+             const std::string& weights_target, const std::string& picture, Result& result) {
   result.run = RunMaze(maze, options.max_ticks);
   result.json.clear();
   result.weights_saved = false;
   result.saved = files::SaveResult();
+  result.picture = files::SaveResult{true, {}};
   result.failure = nullptr;
   if (!result.run.opened) return;
+  // Each picture has a name of its own, so the workers write them.
+  if (!picture.empty()) {
+    const PictureFacts facts{maze, ShortestSteps(result.run.model.MazeGrid), std::nullopt,
+                             options.pictures_map};
+    result.picture =
+        WriteWholeFile(PictureTarget(options, picture), MazePicture(result.run, facts));
+  }
   if (result.run.paths_kept) {
     result.json = MazeRunJson(maze, result.run);
-    std::vector<core::Cell>().swap(result.run.pass1_path);
-    std::vector<core::Cell>().swap(result.run.pass2_path);
+    // The line holds them now; only the sinks would look at them again.
+    if (options.sinks.empty()) {
+      std::vector<core::Cell>().swap(result.run.pass1_path);
+      std::vector<core::Cell>().swap(result.run.pass2_path);
+    }
   }
   if (!weights_target.empty()) {
     result.saved = files::SaveWeightsFile(result.run.model.WeightGrid, weights_target);
@@ -57,36 +77,90 @@ void Process(const BatchOptions& options, const std::string& maze,
   }
 }
 
-struct Tally {
-  bool unreadable = false;
-  bool bounded = false;
-};
+// What the calling thread does with each result, in the order of the files.
+class Printer {
+ public:
+  Printer(const BatchOptions& options, const std::vector<std::string>& pictures, std::ostream& out,
+          std::ostream& err)
+      : options_(options),
+        pictures_(pictures),
+        out_(out),
+        err_(err),
+        progress_(err, options.mazes.size(), options.progress) {}
 
-void Report(const BatchOptions& options, const std::string& maze, Result& result, std::ostream& out,
-            std::ostream& err, Tally& tally) {
-  if (!result.run.opened) {
-    // The reader's and the save's messages begin with the file's path.
-    err << "kestrune-sim: cannot read " << result.run.open_error << "\n";
-    tally.unreadable = true;
-    return;
+  void Print(std::size_t i, Result& result) {
+    const std::string& maze = options_.mazes[i];
+    if (!result.run.opened) {
+      // The reader's and the save's messages begin with the file's path.
+      Fail("cannot read " + result.run.open_error);
+    } else {
+      if (result.run.paths_kept) {
+        out_ << result.json;
+      } else {
+        WriteMazeRunJson(out_, maze, result.run);
+      }
+      out_ << '\n';
+      if (!result.run.completed) status_ = Worse(status_, EXIT_TICK_LIMIT);
+      if (!options_.weights_dir.empty()) SaveMap(maze, result);
+      if (!pictures_[i].empty()) TellPicture(maze, pictures_[i], result);
+    }
+    for (MazeSink* sink : options_.sinks) {
+      const std::string message = sink->Take(maze, result.run);
+      if (!message.empty()) Fail(message);
+    }
+    progress_.Done(i + 1);
   }
-  if (result.run.paths_kept) {
-    out << result.json;
-  } else {
-    WriteMazeRunJson(out, maze, result.run);
-  }
-  out << "\n" << std::flush;
-  if (!result.run.completed) tally.bounded = true;
-  if (options.weights_dir.empty()) return;
-  const std::string target = WeightsTarget(options.weights_dir, maze);
-  if (!result.weights_saved) {
+
+  ExitStatus Status() const { return status_; }
+
+ private:
+  void SaveMap(const std::string& maze, Result& result) {
+    if (result.weights_saved) {
+      if (!result.saved.ok) Fail("cannot save " + result.saved.error);
+      return;
+    }
+    // A file that several mazes write, in their order.
+    const std::string target = WeightsTarget(options_.weights_dir, maze);
     result.saved = files::SaveWeightsFile(result.run.model.WeightGrid, target);
+    if (!result.saved.ok) {
+      Fail("cannot save " + result.saved.error);
+      return;
+    }
+    const auto [last, first] = last_saved_.try_emplace(target, maze);
+    if (!first) {
+      Say("the map of " + maze + " replaces that of " + last->second + " in " + target);
+      last->second = maze;
+    }
   }
-  if (!result.saved.ok) {
-    err << "kestrune-sim: cannot save " << result.saved.error << "\n";
-    tally.unreadable = true;
+
+  void TellPicture(const std::string& maze, const std::string& picture, const Result& result) {
+    const std::filesystem::path name(maze);
+    if (picture != std::filesystem::path(name.filename()).replace_extension(".svg").string()) {
+      Say("the picture of " + maze + " is " + PictureTarget(options_, picture) +
+          ", as an earlier maze is named " + name.stem().string());
+    }
+    if (!result.picture.ok) Fail("cannot save " + result.picture.error);
   }
-}
+
+  void Fail(const std::string& message) {
+    Say(message);
+    status_ = Worse(status_, EXIT_FAILED);
+  }
+
+  void Say(const std::string& message) {
+    out_.flush();
+    progress_.Wipe();
+    err_ << "kestrune-sim: " << message << '\n';
+  }
+
+  const BatchOptions& options_;
+  const std::vector<std::string>& pictures_;
+  std::ostream& out_;
+  std::ostream& err_;
+  Progress progress_;
+  ExitStatus status_ = EXIT_COMPLETED;
+  std::map<std::string, std::string> last_saved_;  // a shared map: the maze it holds
+};
 
 // Whether a maze of the batch is a file that the batch saves a map to. A
 // maze's map goes to DIR/NAME.wei, so only a .wei maze can be one, and only
@@ -108,16 +182,6 @@ bool ReadsASavedMap(const BatchOptions& options) {
 
 }  // namespace
 
-bool MakeFolder(const std::string& dir, std::ostream& err) {
-  namespace fs = std::filesystem;
-  std::error_code error;
-  fs::create_directories(dir, error);
-  if (!error && fs::is_directory(dir, error)) return true;
-  err << "kestrune-sim: cannot make the folder " << dir << ": "
-      << (error ? error.message() : "a file of that name is in the way") << "\n";
-  return false;
-}
-
 unsigned AvailableCores() {
   cpu_set_t set;
   CPU_ZERO(&set);
@@ -128,7 +192,7 @@ unsigned AvailableCores() {
   return std::max(1u, std::thread::hardware_concurrency());
 }
 
-int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) {
+ExitStatus RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) {
   const std::size_t count = options.mazes.size();
 
   // Maps that no other maze writes can be saved by the workers; a shared
@@ -144,7 +208,10 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
     }
   }
 
-  Tally tally;
+  std::vector<std::string> pictures(count);
+  if (!options.pictures_dir.empty()) pictures = PictureNames(options.mazes);
+
+  Printer printer(options, pictures, out, err);
   const std::size_t threads =
       ReadsASavedMap(options)
           ? 1
@@ -152,8 +219,8 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
   if (threads <= 1) {
     for (std::size_t i = 0; i < count; ++i) {
       Result result;
-      Process(options, options.mazes[i], worker_targets[i], result);
-      Report(options, options.mazes[i], result, out, err, tally);
+      Process(options, options.mazes[i], worker_targets[i], pictures[i], result);
+      printer.Print(i, result);
     }
   } else {
     // The mazes go out in chunks of consecutive ones, so that a worker takes
@@ -193,7 +260,7 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
         for (std::size_t i = first; i < last; ++i) {
           Result& result = results[i - first];
           try {
-            Process(options, options.mazes[i], worker_targets[i], result);
+            Process(options, options.mazes[i], worker_targets[i], pictures[i], result);
           } catch (...) {
             result = Result();
             result.failure = std::current_exception();
@@ -240,7 +307,7 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
           Result& result = results[k];
           if (result.failure) std::rethrow_exception(result.failure);
           const std::size_t i = c * chunk + k;
-          Report(options, options.mazes[i], result, out, err, tally);
+          printer.Print(i, result);
         }
       }
     } catch (...) {
@@ -250,8 +317,7 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
     finish();
   }
 
-  if (tally.unreadable) return EXIT_FAILURE_TO_READ;
-  return tally.bounded ? EXIT_BOUND_REACHED : EXIT_ALL_COMPLETED;
+  return printer.Status();
 }
 
 }  // namespace sim

@@ -7,42 +7,57 @@
 #include <string>
 #include <vector>
 
+#include "tools/exit_status.h"
 #include "tools/sim.h"
 
 namespace sim {
 
-inline constexpr int EXIT_ALL_COMPLETED = 0;
-inline constexpr int EXIT_FAILURE_TO_READ = 1;
-inline constexpr int EXIT_BOUND_REACHED = 2;
-
 inline constexpr unsigned MAX_JOBS = 1024;
+
+// Told of every maze of a batch, in the order of the files, on the thread
+// that runs the batch, once the maze's line is printed: the summary, and
+// anything else made of the runs as a whole.
+class MazeSink {
+ public:
+  virtual ~MazeSink() = default;
+  // `run.opened` is false for a file that could not be read. The paths are
+  // in the run while run.paths_kept; a longer run has none, and can be
+  // driven again from run.start for them. Returns a message for standard
+  // error, without the program's name, when something went wrong, which
+  // fails the batch (EXIT_FAILED); empty when nothing did.
+  virtual std::string Take(const std::string& file, const MazeRun& run) = 0;
+};
 
 struct BatchOptions {
   std::uint64_t max_ticks = DEFAULT_MAX_TICKS;
   std::string weights_dir;  // empty: no .wei files
   unsigned jobs = 1;        // threads running mazes at once
   std::vector<std::string> mazes;
+  bool progress = false;  // a progress line on the error stream, a terminal
+  std::vector<MazeSink*> sinks;
+  std::string pictures_dir;   // empty: no pictures
+  bool pictures_map = false;  // the robot's final map in each picture
 };
 
 // The number of processors this process may run on (its affinity mask), at
 // least 1.
 unsigned AvailableCores();
 
-// Makes the folder `dir` and its parents where missing. False, with a
-// message on `err`, when that fails or something else of that name is in
-// the way.
-bool MakeFolder(const std::string& dir, std::ostream& err);
-
 // Runs every maze of `options` and writes one JSON line per readable maze to
 // `out`, and one message per unreadable maze or failed .wei save to `err`,
 // all in the order of options.mazes whatever the number of jobs. With a
-// weights folder each run's final map goes to DIR/NAME.wei; when several
-// mazes share a NAME the last one's map is the one left, as one by one, and
-// a batch that also reads one of the maps it saves runs one maze at a time,
-// so that the map is read as one by one would read it.
-// Returns the exit status: EXIT_FAILURE_TO_READ when a file could not be
-// read or a map not saved, else EXIT_BOUND_REACHED when a run hit the tick
-// bound, else EXIT_ALL_COMPLETED.
-int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err);
+// weights folder each run's final map goes to DIR/NAME.wei; of several mazes
+// of one NAME the last one's map is left, and `err` says whose it replaced.
+// A batch that also reads one of the maps it saves runs one maze at a time,
+// so that the map is read before or after its new one is saved just as with
+// one job. `out` is flushed before anything goes to `err`, so the two keep
+// their order when they share a file.
+// With a pictures folder each run's picture goes to DIR/PICTURE, PICTURE
+// being the maze's name in PictureNames, which numbers a NAME that an
+// earlier maze has; `err` says so at that maze's turn.
+// Returns EXIT_FAILED when a file could not be read, a map or a picture not
+// saved or a sink failed, else EXIT_TICK_LIMIT when a run hit the tick limit, else
+// EXIT_COMPLETED.
+ExitStatus RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err);
 
 }  // namespace sim

@@ -8,7 +8,7 @@
 #include <system_error>
 
 #include "files/maze_file.h"
-#include "tools/batch.h"
+#include "tools/file_helpers.h"
 
 namespace sim {
 
@@ -22,47 +22,51 @@ std::uint32_t MazeSeed(std::uint32_t set_seed, std::uint32_t number) {
   return static_cast<std::uint32_t>(z >> 32);
 }
 
-std::string MazeFileName(std::uint32_t number, std::uint32_t count) {
+std::string MazeFileName(std::uint32_t number, std::uint32_t count, const std::string& prefix) {
   const int width = std::max(4, static_cast<int>(std::to_string(count).size()));
-  char name[32];
-  std::snprintf(name, sizeof name, "maze-%0*u.maze", width, static_cast<unsigned>(number));
-  return name;
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%0*u", width, static_cast<unsigned>(number));
+  return prefix + digits + ".maze";
 }
 
-int GenerateMazes(const GenerateOptions& options, std::ostream& out, std::ostream& err) {
+ExitStatus GenerateMazes(const GenerateOptions& options, std::ostream& out, std::ostream& err) {
   namespace fs = std::filesystem;
   const fs::path dir(options.out_dir);
-  if (!MakeFolder(options.out_dir, err)) return 1;
+  const std::uint32_t total = options.total != 0 ? options.total : options.count;
+  const std::uint32_t last = options.first + (options.count - 1);
+  const auto target_of = [&](std::uint32_t number) {
+    return dir / MazeFileName(number, total, options.prefix);
+  };
+  if (!MakeFolder(options.out_dir, err)) return EXIT_FAILED;
   if (!options.force) {
-    for (std::uint32_t number = 1; number <= options.count; ++number) {
-      const fs::path target = dir / MazeFileName(number, options.count);
+    for (std::uint32_t number = options.first; number <= last; ++number) {
+      const fs::path target = target_of(number);
       std::error_code error;
       const fs::file_status status = fs::symlink_status(target, error);
       if (fs::exists(status)) {
         err << "kestrune-sim: " << target.string()
             << " already exists; give --force to replace the set\n";
-        return 1;
+        return EXIT_FAILED;
       }
       if (error && status.type() != fs::file_type::not_found) {
         err << "kestrune-sim: cannot look at " << target.string() << ": " << error.message()
             << "\n";
-        return 1;
+        return EXIT_FAILED;
       }
     }
   }
   const std::uint32_t set_seed = options.seed ? *options.seed : std::random_device{}();
-  for (std::uint32_t number = 1; number <= options.count; ++number) {
-    const std::string target = (dir / MazeFileName(number, options.count)).string();
+  for (std::uint32_t number = options.first; number <= last; ++number) {
     const core::Grid maze =
         core::GenerateMaze(options.kind, MazeSeed(set_seed, number), options.density);
-    const files::SaveResult saved = files::SaveMazeFile(maze, target);
+    const files::SaveResult saved = files::SaveMazeFile(maze, target_of(number).string());
     if (!saved.ok) {
       err << "kestrune-sim: cannot save " << saved.error << "\n";
-      return 1;
+      return EXIT_FAILED;
     }
   }
   out << "seed " << set_seed << "\n";
-  return 0;
+  return EXIT_COMPLETED;
 }
 
 }  // namespace sim

@@ -1,170 +1,262 @@
 // kestrune-sim: runs .maze files without a window and prints one JSON line
 // per maze, for checking many mazes at once; also makes sets of random mazes.
-#include <charconv>
+#include <unistd.h>  // isatty
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "cli/options.h"
 #include "kestrune/version.h"
 #include "tools/batch.h"
+#include "tools/check.h"
+#include "tools/exit_status.h"
+#include "tools/file_helpers.h"
 #include "tools/generate.h"
+#include "tools/picture.h"
+#include "tools/report.h"
+#include "tools/summary.h"
 
 namespace {
 
-constexpr const char* USAGE =
-    "Usage: kestrune-sim [--max-ticks N] [--weights-dir DIR] [--jobs N] FILE.maze...\n"
-    "       kestrune-sim --generate N --out DIR [--kind corridors|scatter]\n"
-    "                    [--density P] [--seed S] [--force]\n"
-    "\n"
-    "Runs each maze as Kestrune does when a user loads it and presses Start,\n"
-    "ticking at once instead of every 250 ms, and prints one JSON object per\n"
-    "maze on its own line, in the order of the files.\n"
-    "\n"
-    "  --max-ticks N       stop a run after N ticks in all (default 10000)\n"
-    "  --weights-dir DIR   also save each robot's final map as DIR/NAME.wei;\n"
-    "                      DIR is made if missing\n"
-    "  --jobs N            run N mazes at a time, 1 to 1024 (default: the\n"
-    "                      number of processors this process may use); the\n"
-    "                      output is the same for every N\n"
-    "  --help              show this help and exit\n"
-    "  --version           show the version and exit\n"
-    "\n"
-    "With --generate it runs nothing and writes N random mazes (1 to 1000000)\n"
-    "as DIR/maze-0001.maze, DIR/maze-0002.maze and on, then prints \"seed S\":\n"
-    "the same S with the same options makes the same files again.\n"
-    "\n"
-    "  --out DIR           the folder for the mazes, made if missing\n"
-    "  --kind KIND         corridors (default): passages one cell wide, every\n"
-    "                      free cell reachable; scatter: obstacles at random,\n"
-    "                      always with a way from the start to the goal\n"
-    "  --density P         share of obstacle cells for scatter, 0 to 0.6\n"
-    "                      (default 0.25)\n"
-    "  --seed S            the set's seed, 0 to 4294967295 (default: random)\n"
-    "  --force             replace files of an earlier set\n"
-    "\n"
-    "Exit status: 0 when every maze was completed (or the set was written),\n"
-    "2 when a run reached the tick limit, 1 when a file could not be read or\n"
-    "written, a folder could not be made, the output could not be written or\n"
-    "an argument is wrong.\n";
+constexpr const char* PROGRAM = "kestrune-sim";
 
-int UsageError(const std::string& message) {
-  std::cerr << "kestrune-sim: " << message << "\n" << USAGE;
-  return sim::EXIT_FAILURE_TO_READ;
+sim::ExitStatus UsageError(const std::string& message) {
+  std::cerr << PROGRAM << ": " << message << "\n" << cli::TryHelp(PROGRAM) << "\n";
+  return sim::EXIT_FAILED;
 }
 
 // The exit status once everything printed has been written: output that
 // could not be written (a full disk, a closed pipe) is a failure too, or a
 // set's seed, its only record, would be lost without a word.
-int Finish(int status) {
+sim::ExitStatus Finish(sim::ExitStatus status) {
   std::cout.flush();
   if (std::cout) return status;
-  std::cerr << "kestrune-sim: cannot write the output\n";
-  return sim::EXIT_FAILURE_TO_READ;
+  std::cerr << PROGRAM << ": cannot write the output\n";
+  return sim::EXIT_FAILED;
 }
 
-template <typename Number>
-bool ParseNumber(std::string_view text, Number& value) {
-  const char* end = text.data() + text.size();
-  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  return ec == std::errc() && ptr == end && !text.empty();
-}
+// The options that mean something only with --generate.
+constexpr std::string_view GENERATE_ONLY[] = {"out",   "kind", "density", "seed",
+                                              "first", "of",   "prefix",  "force"};
+
+// Whether the standard stream `fd` is a terminal.
+bool Terminal(int fd) { return ::isatty(fd) == 1; }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Lines go out in blocks rather than each with a call of its own, unless
+  // someone watches them come.
+  if (!Terminal(STDOUT_FILENO)) std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
+
   sim::BatchOptions batch;
   batch.jobs = sim::AvailableCores();
-  bool generating = false;
-  sim::GenerateOptions wanted;
-  std::vector<std::string> generate_only;  // options given that need --generate
-  bool density_given = false;
+  sim::GenerateOptions generate;
+  std::uint32_t seed = 0;
+  bool check = false;
+  bool summary = false;
+  std::string report;  // the report page; empty: none
+  bool help = false;
+  bool version = false;
 
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
-      std::cout << USAGE;
-      return Finish(sim::EXIT_ALL_COMPLETED);
-    }
-    if (arg == "--version") {
-      std::cout << "kestrune-sim " << kestrune::VERSION << "\n";
-      return Finish(sim::EXIT_ALL_COMPLETED);
-    }
-    if (arg == "--force") {
-      wanted.force = true;
-      generate_only.emplace_back(arg);
-      continue;
-    }
-    if (arg == "--max-ticks" || arg == "--weights-dir" || arg == "--jobs" || arg == "--generate" ||
-        arg == "--out" || arg == "--kind" || arg == "--density" || arg == "--seed") {
-      if (i + 1 == argc) return UsageError(std::string(arg) + " needs a value");
-      const std::string_view value = argv[++i];
-      const std::string quoted = "'" + std::string(value) + "'";
-      if (arg == "--weights-dir") {
-        batch.weights_dir = value;
-      } else if (arg == "--max-ticks") {
-        if (!ParseNumber(value, batch.max_ticks)) {
-          return UsageError("--max-ticks takes a whole number, not " + quoted);
-        }
-      } else if (arg == "--jobs") {
-        if (!ParseNumber(value, batch.jobs) || batch.jobs == 0 || batch.jobs > sim::MAX_JOBS) {
-          return UsageError("--jobs takes a whole number from 1 to 1024, not " + quoted);
-        }
-      } else if (arg == "--generate") {
-        if (!ParseNumber(value, wanted.count) || wanted.count == 0 ||
-            wanted.count > sim::MAX_GENERATED_MAZES) {
-          return UsageError("--generate takes a whole number from 1 to 1000000, not " + quoted);
-        }
-        generating = true;
-      } else {
-        generate_only.emplace_back(arg);
-        if (arg == "--out") {
-          wanted.out_dir = value;
-        } else if (arg == "--kind") {
-          if (value == "corridors") {
-            wanted.kind = core::MazeKind::Corridors;
-          } else if (value == "scatter") {
-            wanted.kind = core::MazeKind::Scatter;
-          } else {
-            return UsageError("--kind is corridors or scatter, not " + quoted);
-          }
-        } else if (arg == "--density") {
-          if (!ParseNumber(value, wanted.density) || !(wanted.density >= 0.0) ||
-              !(wanted.density <= core::MAX_SCATTER_DENSITY)) {
-            return UsageError("--density takes a number from 0 to 0.6, not " + quoted);
-          }
-          density_given = true;
-        } else {
-          std::uint32_t seed = 0;
-          if (!ParseNumber(value, seed)) {
-            return UsageError("--seed takes a whole number from 0 to 4294967295, not " + quoted);
-          }
-          wanted.seed = seed;
-        }
-      }
-      continue;
-    }
-    if (arg == "--") {
-      for (++i; i < argc; ++i) batch.mazes.emplace_back(argv[i]);
-      break;
-    }
-    if (arg.size() > 1 && arg[0] == '-')
-      return UsageError("unknown option '" + std::string(arg) + "'");
-    batch.mazes.emplace_back(arg);
+  const std::vector<cli::Option> options{
+      {.help = "Usage: kestrune-sim [OPTION]... FILE.maze...\n"
+               "       kestrune-sim --check FILE.maze...\n"
+               "       kestrune-sim --generate=N --out=DIR [OPTION]...\n"
+               "\n"
+               "Runs each maze as Kestrune does when a user loads it and presses Start,\n"
+               "ticking at once instead of every 250 ms, and prints one JSON object per\n"
+               "maze on its own line, in the order of the files.\n"},
+      {.name = "max-ticks",
+       .value = "N",
+       .help = "stop a run after N ticks in all (default 10000)",
+       .take = cli::Whole(batch.max_ticks)},
+      {.name = "weights-dir",
+       .letter = 'w',
+       .value = "DIR",
+       .help = "also save each robot's final map as DIR/NAME.wei; DIR is made if missing",
+       .take = cli::Text(batch.weights_dir)},
+      {.name = "jobs",
+       .letter = 'j',
+       .value = "N",
+       .help = "run N mazes at a time, 1 to 1024 (default: the number of processors this "
+               "process may use); the output is the same for every N",
+       .take = cli::Whole(batch.jobs, 1u, sim::MAX_JOBS)},
+      {.name = "pictures",
+       .value = "DIR",
+       .help = "also draw each run as DIR/NAME.svg: the board, the ways of both passes and "
+               "their steps against the shortest way; DIR is made if missing",
+       .take = cli::Text(batch.pictures_dir)},
+      {.name = "pictures-map",
+       .help = "show the robot's final map in the pictures, as the distances in the cells",
+       .take = cli::Set(batch.pictures_map)},
+      {.name = "report",
+       .value = "FILE.html",
+       .help = "also write one page with the summary and a row per maze with its picture, "
+               "from the --pictures folder or else from FILE-pictures beside the page",
+       .take = cli::Text(report)},
+      {.name = "summary",
+       .help = "after the last line, a short table of the runs on standard error",
+       .take = cli::Set(summary)},
+      {.name = "check",
+       .help = "load each file and run nothing: one line per file, \"fine\" or each line that "
+               "does not convert with the reader's message",
+       .take = cli::Set(check)},
+      {.name = "help",
+       .letter = 'h',
+       .help = "show this help and exit",
+       .take = cli::Set(help),
+       .ends = true},
+      {.name = "version",
+       .help = "show the version and exit",
+       .take = cli::Set(version),
+       .ends = true},
+      {.help = "With --generate it runs nothing and writes N random mazes (1 to 1000000)\n"
+               "as DIR/maze-0001.maze, DIR/maze-0002.maze and on, then prints \"seed S\":\n"
+               "the same S with the same options makes the same files again.\n"},
+      {.name = "generate",
+       .value = "N",
+       .help = "how many mazes to write",
+       .take = cli::Whole(generate.count, 1u, sim::MAX_GENERATED_MAZES)},
+      {.name = "out",
+       .letter = 'o',
+       .value = "DIR",
+       .help = "the folder for the mazes, made if missing",
+       .take = cli::Text(generate.out_dir)},
+      {.name = "kind",
+       .value = "KIND",
+       .help = "corridors (default): passages one cell wide, every free cell reachable; "
+               "scatter: obstacles at random, always with a way from the start to the goal",
+       .take = cli::OneOf(generate.kind, {{"corridors", core::MazeKind::Corridors},
+                                          {"scatter", core::MazeKind::Scatter}})},
+      {.name = "density",
+       .value = "P",
+       .help = "share of obstacle cells for scatter, 0 to 0.6 (default 0.25)",
+       .take = cli::Decimal(generate.density, 0.0, core::MAX_SCATTER_DENSITY)},
+      {.name = "seed",
+       .value = "S",
+       .help = "the set's seed, 0 to 4294967295 (default: random)",
+       .take = cli::Whole(seed, 0u, UINT32_MAX)},
+      {.name = "first",
+       .value = "I",
+       .help = "write mazes I to I+N-1 of the set of --of mazes, the same files as the whole "
+               "set holds; needs --of and --seed",
+       .take = cli::Whole(generate.first, 1u, sim::MAX_GENERATED_MAZES)},
+      {.name = "of",
+       .value = "TOTAL",
+       .help = "the number of mazes in the whole set, for --first",
+       .take = cli::Whole(generate.total, 1u, sim::MAX_GENERATED_MAZES)},
+      {.name = "prefix",
+       .value = "TEXT",
+       .help = "the names' text before the number (default maze-)",
+       .take = [&generate](const std::string& value) -> std::optional<std::string> {
+         if (value.find('/') != std::string::npos) return "takes a name without a slash";
+         generate.prefix = value;
+         return std::nullopt;
+       }},
+      {.name = "force",
+       .help = "replace files of an earlier set",
+       .take = cli::Set(generate.force)},
+      {.help = "Exit status: 0 when every maze was completed (or the set was written, or\n"
+               "every file checked fine), 2 when a run reached the tick limit, 1 when a\n"
+               "file could not be read or written, had a bad line under --check, a folder\n"
+               "could not be made, the output could not be written or an argument is\n"
+               "wrong.\n"},
+  };
+
+  const cli::Parsed parsed = cli::Parse(options, argc, argv);
+  if (!parsed.error.empty()) return UsageError(parsed.error);
+  if (help) {
+    std::cout << cli::Help(options);
+    return Finish(sim::EXIT_COMPLETED);
   }
+  if (version) {
+    std::cout << PROGRAM << " " << kestrune::VERSION << "\n";
+    return Finish(sim::EXIT_COMPLETED);
+  }
+  const auto given = [&](std::string_view name) {
+    return std::find(parsed.given.begin(), parsed.given.end(), name) != parsed.given.end();
+  };
 
-  if (generating) {
-    if (!batch.mazes.empty()) return UsageError("--generate runs no maze files");
-    if (wanted.out_dir.empty()) return UsageError("--generate needs --out DIR");
-    if (density_given && wanted.kind != core::MazeKind::Scatter) {
+  if (given("generate")) {
+    if (check) return UsageError("--check and --generate do not go together");
+    if (!parsed.operands.empty()) return UsageError("--generate runs no maze files");
+    if (generate.out_dir.empty()) return UsageError("--generate needs --out DIR");
+    if (given("density") && generate.kind != core::MazeKind::Scatter) {
       return UsageError("--density is for --kind scatter");
     }
-    return Finish(sim::GenerateMazes(wanted, std::cout, std::cerr));
+    if (given("first") != given("of")) {
+      return UsageError(given("first") ? "--first needs --of" : "--of needs --first");
+    }
+    if (given("first") && !given("seed")) return UsageError("--first needs --seed");
+    if (given("of") && generate.first - 1 + generate.count > generate.total) {
+      return UsageError("--first " + std::to_string(generate.first) + " and --generate " +
+                        std::to_string(generate.count) + " go past --of " +
+                        std::to_string(generate.total));
+    }
+    if (given("seed")) generate.seed = seed;
+    return Finish(sim::GenerateMazes(generate, std::cout, std::cerr));
   }
-  if (!generate_only.empty()) return UsageError(generate_only.front() + " needs --generate");
-  if (batch.mazes.empty()) return UsageError("no maze file given");
+  for (const std::string& name : parsed.given) {
+    if (std::find(std::begin(GENERATE_ONLY), std::end(GENERATE_ONLY), name) !=
+        std::end(GENERATE_ONLY)) {
+      return UsageError("--" + name + " needs --generate");
+    }
+  }
+  if (parsed.operands.empty()) return UsageError("no maze file given");
+  if (check) return Finish(sim::CheckMazes(parsed.operands, std::cout, std::cerr));
+
+  if (batch.pictures_map && batch.pictures_dir.empty() && report.empty()) {
+    return UsageError("--pictures-map needs --pictures or --report");
+  }
+
+  batch.mazes = parsed.operands;
   if (!batch.weights_dir.empty() && !sim::MakeFolder(batch.weights_dir, std::cerr)) {
-    return sim::EXIT_FAILURE_TO_READ;
+    return sim::EXIT_FAILED;
   }
-  return Finish(sim::RunBatch(batch, std::cout, std::cerr));
+  if (!report.empty()) {
+    const std::string folder = std::filesystem::path(report).parent_path().string();
+    if (!folder.empty() && !sim::MakeFolder(folder, std::cerr)) return sim::EXIT_FAILED;
+    if (batch.pictures_dir.empty()) batch.pictures_dir = sim::PicturesFolderBeside(report);
+  }
+  if (!batch.pictures_dir.empty() && !sim::MakeFolder(batch.pictures_dir, std::cerr)) {
+    return sim::EXIT_FAILED;
+  }
+  // Made before any maze runs, so that a page that cannot be written stops
+  // the batch before it begins.
+  sim::ReportPage page;
+  if (!report.empty()) {
+    const files::SaveResult begun =
+        page.Begin(report, batch.pictures_dir, sim::PictureNames(batch.mazes));
+    if (!begun.ok) {
+      std::cerr << PROGRAM << ": cannot write the report " << begun.error << "\n";
+      return sim::EXIT_FAILED;
+    }
+    batch.sinks.push_back(&page);
+  }
+  // On a terminal both, the JSON lines would write over the progress line.
+  batch.progress = Terminal(STDERR_FILENO) && !Terminal(STDOUT_FILENO);
+  sim::Summary table;
+  if (summary) batch.sinks.push_back(&table);
+  sim::ExitStatus status = sim::RunBatch(batch, std::cout, std::cerr);
+  if (!report.empty()) {
+    const files::SaveResult written = page.Finish();
+    if (!written.ok) {
+      std::cout.flush();
+      std::cerr << PROGRAM << ": cannot write the report " << written.error << "\n";
+      status = sim::Worse(status, sim::EXIT_FAILED);
+    }
+  }
+  if (summary) {
+    std::cout.flush();
+    table.Write(std::cerr);
+  }
+  return Finish(status);
 }

@@ -8,6 +8,7 @@
 #include "core/board.h"
 #include "core/built_in_robot.h"
 #include "core/run.h"
+#include "tools/shortest.h"
 
 namespace sim {
 namespace {
@@ -67,7 +68,7 @@ void StreamPaths(std::ostream& out, const MazeRun& run) {
   core::Model model = run.start;
   Drive(model, run.max_ticks, on_step);
   if (pass == 0) buffer += "],\"pass2_path\":[";
-  buffer += "]}";
+  buffer += ']';
   out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
 }
 
@@ -238,12 +239,16 @@ void WriteMazeRunJson(std::ostream& out, const std::string& file, const MazeRun&
   if (!run.paths_kept) {
     out << text;
     StreamPaths(out, run);
-    return;
+    text.clear();
+  } else {
+    text += ",\"pass1_path\":";
+    AppendPath(text, run.pass1_path);
+    text += ",\"pass2_path\":";
+    AppendPath(text, run.pass2_path);
   }
-  text += ",\"pass1_path\":";
-  AppendPath(text, run.pass1_path);
-  text += ",\"pass2_path\":";
-  AppendPath(text, run.pass2_path);
+  text += ",\"shortest\":";
+  const std::optional<std::uint32_t> shortest = ShortestSteps(model.MazeGrid);
+  text += shortest ? std::to_string(*shortest) : "null";
   text += '}';
   out << text;
 }

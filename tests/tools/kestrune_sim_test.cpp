@@ -2,17 +2,25 @@
 // and exit status.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>  // mkfifo
 #include <sys/wait.h>  // WIFEXITED
+#include <termios.h>
+#include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/maze_generator.h"
+#include "csv/ofstream.h"
 #include "files/maze_file.h"
 #include "kestrune/version.h"
 #include "tests/support/child_process.h"
@@ -51,8 +59,10 @@ class SimTest : public ::testing::Test {
     return path;
   }
 
-  Outcome Run(const std::vector<std::string>& args) {
-    std::string command = Quote(KESTRUNE_SIM);
+  // Runs the runner with `args`, in the folder `cwd` when one is given.
+  Outcome Run(const std::vector<std::string>& args, const std::string& cwd = "") {
+    std::string command = cwd.empty() ? "" : "cd " + Quote(cwd) + " && ";
+    command += Quote(KESTRUNE_SIM);
     for (const std::string& a : args) command += " " + Quote(a);
     command += " 2>" + Quote((dir_ / "stderr").string());
     Outcome out;
@@ -86,6 +96,16 @@ testjson::Value Parse(const std::string& line, std::vector<std::string>* keys = 
   return v;
 }
 
+// The bytes of every file in `dir`, by name.
+std::map<std::string, std::string> Files(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    if (!entry.is_regular_file()) continue;
+    files[entry.path().filename().string()] = test_support::ReadBytes(entry.path().string());
+  }
+  return files;
+}
+
 using Cell = std::pair<std::int64_t, std::int64_t>;
 
 Cell CellOf(const testjson::Value& v) { return {v[0].integer(), v[1].integer()}; }
@@ -100,7 +120,7 @@ TEST_F(SimTest, EmptyBoardCompletesInTwoPassesOf24Ticks) {
   const testjson::Value run = Parse(out.lines[0], &keys);
   EXPECT_EQ(keys, (std::vector<std::string>{"file", "maze", "errors", "completed", "ticks",
                                             "pass1_ticks", "pass2_ticks", "robot", "heading",
-                                            "pass1_path", "pass2_path"}));
+                                            "pass1_path", "pass2_path", "shortest"}));
   EXPECT_EQ(run["file"].string(), maze);
   ASSERT_EQ(run["maze"].array().size(), 16u);
   for (const auto& row : run["maze"].array()) EXPECT_EQ(row.string(), std::string(16, '0'));
@@ -111,6 +131,7 @@ TEST_F(SimTest, EmptyBoardCompletesInTwoPassesOf24Ticks) {
   EXPECT_EQ(run["pass2_ticks"].integer(), 24);
   EXPECT_EQ(CellOf(run["robot"]), Cell(12, 3));
   EXPECT_EQ(run["heading"].string(), "Right");
+  EXPECT_EQ(run["shortest"].integer(), 24);
 
   // Up column 0 to row 3, then right along row 3: the same in both passes.
   for (const char* pass : {"pass1_path", "pass2_path"}) {
@@ -156,6 +177,7 @@ TEST_F(SimTest, WalledOffGoalStopsAtTheTickBoundWithStatus2) {
   EXPECT_TRUE(shut["pass2_ticks"].is_null());
   EXPECT_EQ(shut["pass1_path"].array().size(), 300u);
   EXPECT_TRUE(shut["pass2_path"].array().empty());
+  EXPECT_TRUE(shut["shortest"].is_null());
   EXPECT_TRUE(Parse(out.lines[1])["completed"].boolean());
 }
 
@@ -195,45 +217,113 @@ TEST_F(SimTest, WeightsDirIsMadeAndReceivesTheFinalMapOfEachMaze) {
   EXPECT_EQ(text.substr(0, 49), "0F|0E|0D|0C|0B|0A|09|08|07|06|05|04|03|04|05|06\r\n");
 }
 
-// Each row: the arguments, the exit status, a text the output must hold.
-TEST_F(SimTest, CommandLineAnswersAsUsersExpect) {
+TEST_F(SimTest, HelpAndVersionGoToStandardOutput) {
+  const Outcome help = Run({"--help"});
+  EXPECT_EQ(help.status, 0);
+  ASSERT_FALSE(help.lines.empty());
+  EXPECT_EQ(help.lines[0].rfind("Usage: kestrune-sim", 0), 0u);
+  EXPECT_EQ(help.err, "");
+  EXPECT_EQ(Run({"-h"}).lines, help.lines);
+  EXPECT_EQ(Run({"--jobs=2", "--help", "--frobnicate"}).lines, help.lines);
+  const Outcome version = Run({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.lines,
+            std::vector<std::string>{std::string("kestrune-sim ") + kestrune::VERSION});
+}
+
+// Each row: the arguments, then the one line that says what is wrong; each
+// is followed by the hint to --help, and nothing runs.
+TEST_F(SimTest, ABadArgumentPrintsItsLineAndAHint) {
   const struct {
     std::vector<std::string> args;
-    int status;
-    const char* text;
+    const char* message;
   } cases[] = {
-      {{"--help"}, 0, "Usage: kestrune-sim"},  // help on standard output
-      {{"--version"}, 0, kestrune::VERSION},   // version on standard output
-      {{}, 1, "no maze file given"},           // nothing to run
-      {{"--max-ticks", "ten", "a.maze"}, 1, "whole number"},
-      {{"--max-ticks"}, 1, "needs a value"},
-      {{"--frobnicate", "a.maze"}, 1, "unknown option"},
-      {{"--jobs", "0", "a.maze"}, 1, "--jobs takes a whole number from 1 to 1024"},
-      {{"--jobs", "1025", "a.maze"}, 1, "from 1 to 1024"},
-      {{"--jobs", "two", "a.maze"}, 1, "from 1 to 1024"},
-      {{"--generate", "0", "--out", "x"}, 1, "--generate takes a whole number from 1"},
-      {{"--generate", "1e3", "--out", "x"}, 1, "--generate takes a whole number"},
-      {{"--generate", "5"}, 1, "--generate needs --out DIR"},
-      {{"--generate", "5", "--out", "x", "a.maze"}, 1, "--generate runs no maze files"},
-      {{"--generate", "5", "--out", "x", "--kind", "spiral"}, 1, "corridors or scatter"},
+      {{}, "no maze file given"},
+      {{"--jobs=2", "--"}, "no maze file given"},
+      {{"--max-ticks", "ten", "a.maze"}, "--max-ticks takes a whole number, not 'ten'"},
+      {{"--max-ticks"}, "--max-ticks needs a value"},
+      {{"a.maze", "-j"}, "--jobs needs a value"},
+      {{"--frobnicate", "a.maze"}, "unknown option '--frobnicate'"},
+      {{"--job=2", "a.maze"}, "unknown option '--job'"},
+      {{"--weights", "maps", "a.maze"}, "unknown option '--weights'"},
+      {{"-x", "a.maze"}, "unknown option '-x'"},
+      {{"--help=me"}, "--help takes no value"},
+      {{"--jobs", "0", "a.maze"}, "--jobs takes a whole number from 1 to 1024, not '0'"},
+      {{"--jobs=1025", "a.maze"}, "--jobs takes a whole number from 1 to 1024, not '1025'"},
+      {{"-jtwo", "a.maze"}, "--jobs takes a whole number from 1 to 1024, not 'two'"},
+      {{"--generate", "0", "--out", "x"},
+       "--generate takes a whole number from 1 to 1000000, not '0'"},
+      {{"--generate", "1e3", "--out", "x"},
+       "--generate takes a whole number from 1 to 1000000, not '1e3'"},
+      {{"--generate", "5"}, "--generate needs --out DIR"},
+      {{"--generate", "5", "--out", "x", "a.maze"}, "--generate runs no maze files"},
+      {{"--generate", "5", "--out", "x", "--kind", "spiral"},
+       "--kind is corridors or scatter, not 'spiral'"},
       {{"--generate", "5", "--out", "x", "--kind", "scatter", "--density", "0.7"},
-       1,
-       "--density takes a number from 0 to 0.6"},
-      {{"--generate", "5", "--out", "x", "--kind", "scatter", "--density", "-0.1"}, 1, "0 to 0.6"},
-      {{"--generate", "5", "--out", "x", "--kind", "scatter", "--density", "nan"}, 1, "0 to 0.6"},
-      {{"--generate", "5", "--out", "x", "--density", "0.3"}, 1, "--density is for --kind scatter"},
-      {{"--generate", "5", "--out", "x", "--seed", "-1"}, 1, "--seed takes a whole number"},
-      {{"--generate", "5", "--out", "x", "--seed", "4294967296"}, 1, "--seed takes"},
-      {{"--out", "x", "a.maze"}, 1, "--out needs --generate"},
-      {{"--force", "a.maze"}, 1, "--force needs --generate"},
+       "--density takes a number from 0 to 0.6, not '0.7'"},
+      {{"--generate", "5", "--out", "x", "--kind", "scatter", "--density", "-0.1"},
+       "--density takes a number from 0 to 0.6, not '-0.1'"},
+      {{"--generate", "5", "--out", "x", "--kind", "scatter", "--density", "nan"},
+       "--density takes a number from 0 to 0.6, not 'nan'"},
+      {{"--generate", "5", "--out", "x", "--density", "0.3"}, "--density is for --kind scatter"},
+      {{"--generate", "5", "--out", "x", "--seed", "-1"},
+       "--seed takes a whole number from 0 to 4294967295, not '-1'"},
+      {{"--generate", "5", "--out", "x", "--seed", "4294967296"},
+       "--seed takes a whole number from 0 to 4294967295, not '4294967296'"},
+      {{"--out", "x", "a.maze"}, "--out needs --generate"},
+      {{"-o", "x", "a.maze"}, "--out needs --generate"},
+      {{"--force", "a.maze"}, "--force needs --generate"},
+      {{"--prefix", "x-", "a.maze"}, "--prefix needs --generate"},
+      {{"--check", "--generate", "5", "--out", "x"}, "--check and --generate do not go together"},
+      {{"--check"}, "no maze file given"},
+      {{"--generate", "5", "--out", "x", "--prefix", "a/b"},
+       "--prefix takes a name without a slash, not 'a/b'"},
+      {{"--generate", "5", "--out", "x", "--first", "3", "--seed", "1"}, "--first needs --of"},
+      {{"--generate", "5", "--out", "x", "--of", "9", "--seed", "1"}, "--of needs --first"},
+      {{"--generate", "5", "--out", "x", "--first", "3", "--of", "9"}, "--first needs --seed"},
+      {{"--generate", "5", "--out", "x", "--first", "6", "--of", "9", "--seed", "1"},
+       "--first 6 and --generate 5 go past --of 9"},
+      {{"--generate", "5", "--out", "x", "--first", "0", "--of", "9"},
+       "--first takes a whole number from 1 to 1000000, not '0'"},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
     const Outcome out = Run(c.args);
-    std::string all = out.err;
-    for (const std::string& line : out.lines) all += line + "\n";
-    EXPECT_EQ(out.status, c.status) << all;
-    EXPECT_NE(all.find(c.text), std::string::npos) << all;
+    EXPECT_EQ(out.status, 1);
+    EXPECT_TRUE(out.lines.empty());
+    EXPECT_EQ(out.err, std::string("kestrune-sim: ") + c.message +
+                           "\nTry 'kestrune-sim --help' for more information.\n");
   }
+}
+
+TEST_F(SimTest, OptionsTakeTheirGnuForms) {
+  Maze("-dash.maze", EmptyRows());
+  const std::string maze = Maze("empty.maze", EmptyRows());
+  const Outcome plain = Run({"--max-ticks", "30", "--jobs", "1", maze});
+  ASSERT_EQ(plain.status, 2) << plain.err;
+  // Each row: the same run, its options written another way.
+  const std::vector<std::string> forms[] = {
+      {"--max-ticks=30", "--jobs=1", maze},
+      {maze, "-j", "1", "--max-ticks", "30"},
+      {"-j1", "--max-ticks=30", "--", maze},
+  };
+  for (const auto& args : forms) {
+    const Outcome out = Run(args);
+    EXPECT_EQ(out.status, 2) << ::testing::PrintToString(args);
+    EXPECT_EQ(out.lines, plain.lines) << ::testing::PrintToString(args);
+  }
+
+  // A file whose name begins with a dash, after "--".
+  const Outcome dash = Run({"--", "-dash.maze"}, dir_.string());
+  ASSERT_EQ(dash.status, 0) << dash.err;
+  ASSERT_EQ(dash.lines.size(), 1u);
+  EXPECT_EQ(Parse(dash.lines[0])["file"].string(), "-dash.maze");
+
+  // -w and -o for --weights-dir and --out.
+  ASSERT_EQ(Run({"-w", (dir_ / "maps").string(), maze}).status, 0);
+  EXPECT_TRUE(fs::is_regular_file(dir_ / "maps" / "empty.wei"));
+  ASSERT_EQ(Run({"--generate=2", "-o", (dir_ / "set").string(), "--seed=3"}).status, 0);
+  EXPECT_EQ(Files(dir_ / "set").size(), 2u);
 }
 
 TEST_F(SimTest, AFolderThatCannotBeMadeIsRefusedWithItsReason) {
@@ -270,16 +360,6 @@ TEST_F(SimTest, OutputThatCannotBeWrittenFailsWithAMessage) {
     EXPECT_EQ(child.status, 1) << args.front();
     EXPECT_EQ(test_support::ReadBytes(err), "kestrune-sim: cannot write the output\n");
   }
-}
-
-// The bytes of every file in `dir`, by name.
-std::map<std::string, std::string> Files(const fs::path& dir) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::directory_iterator(dir)) {
-    if (!entry.is_regular_file()) continue;
-    files[entry.path().filename().string()] = test_support::ReadBytes(entry.path().string());
-  }
-  return files;
 }
 
 TEST_F(SimTest, GeneratedSetsLoadCleanlyAndEveryMazeCompletes) {
@@ -464,6 +544,220 @@ TEST_F(SimTest, LongWalledOffRunKeepsItsMemoryFlat) {
   ASSERT_GT(shorter, 0);
   ASSERT_GT(longer, 0);
   EXPECT_LT(longer - shorter, 1024) << shorter << " KB, then " << longer << " KB";
+}
+
+TEST_F(SimTest, CheckSaysWhatTheReaderMadeOfEachFileAndRunsNothing) {
+  const std::string fine = Maze("fine.maze", EmptyRows());
+  // Line 2 has too few fields, line 3 a letter: the rows below move up.
+  const std::string bad =
+      Raw("bad.maze", test_support::Fields(std::string(16, '0')) + "\r\n0,1\r\nx\r\n");
+  const std::string missing = (dir_ / "missing.maze").string();
+  const Outcome out = Run({"--check", fine, bad, missing, fine});
+  EXPECT_EQ(out.status, 1);
+  ASSERT_EQ(out.lines.size(), 4u) << out.err;
+  EXPECT_EQ(out.lines[0], fine + ": fine");
+  EXPECT_EQ(out.lines[1].rfind(bad + ": line 2: csv::ifstream Conversion error at line no.:2", 0),
+            0u)
+      << out.lines[1];
+  EXPECT_EQ(out.lines[2].rfind(bad + ": line 3: csv::ifstream Conversion error at line no.:3", 0),
+            0u)
+      << out.lines[2];
+  EXPECT_NE(out.lines[2].find("token:x"), std::string::npos);
+  EXPECT_EQ(out.lines[3], fine + ": fine");
+  EXPECT_EQ(out.err, "kestrune-sim: cannot read " + missing + ": No such file or directory\n");
+
+  const Outcome good = Run({fine, "--check", fine});
+  EXPECT_EQ(good.status, 0);
+  EXPECT_EQ(good.lines, (std::vector<std::string>{fine + ": fine", fine + ": fine"}));
+}
+
+TEST_F(SimTest, SummaryFollowsTheLastLineOnStandardError) {
+  std::vector<std::string> wall = EmptyRows();
+  for (std::size_t y = 0; y <= 12; ++y) wall[y][6] = '1';
+  std::vector<std::string> shut = EmptyRows();
+  shut[2][12] = shut[4][12] = shut[3][11] = shut[3][13] = '1';
+  // The empty board takes 24 and 24 steps, the wall 44 and 24, both against
+  // a shortest way of 24; the walled-off goal stops at the limit.
+  const std::vector<std::string> mazes{Maze("empty.maze", EmptyRows()), Maze("wall.maze", wall),
+                                       Maze("shut.maze", shut), (dir_ / "missing.maze").string()};
+  std::vector<std::string> args{"--summary", "--max-ticks", "500"};
+  args.insert(args.end(), mazes.begin(), mazes.end());
+  const Outcome out = Run(args);
+  EXPECT_EQ(out.status, 1);
+  EXPECT_EQ(out.lines.size(), 3u);
+  EXPECT_EQ(out.err, "kestrune-sim: cannot read " + mazes[3] +
+                         ": No such file or directory\n"
+                         "kestrune-sim: 4 mazes: 2 completed, 1 at the tick limit, 1 unreadable\n"
+                         "                        mean   worst\n"
+                         "pass 1 steps            34.0      44\n"
+                         "pass 2 steps            24.0      24\n"
+                         "pass 2 / shortest       1.00    1.00\n");
+  // Without it, nothing of the kind.
+  EXPECT_EQ(Run({mazes[0]}).err, "");
+}
+
+TEST_F(SimTest, AMapThatReplacesAnotherOfTheSameNameIsSaid) {
+  fs::create_directories(dir_ / "a");
+  fs::create_directories(dir_ / "b");
+  std::vector<std::string> rows = EmptyRows();
+  rows[3][5] = '1';
+  const std::string first = Maze("a/maze.maze", EmptyRows());
+  const std::string second = Maze("b/maze.maze", rows);
+  const std::string other = Maze("other.maze", EmptyRows());
+  const std::string maps = (dir_ / "maps").string();
+  for (const char* jobs : {"1", "3"}) {
+    const Outcome out = Run({"--jobs", jobs, "--weights-dir", maps, first, other, second});
+    EXPECT_EQ(out.status, 0) << jobs;
+    EXPECT_EQ(out.err, "kestrune-sim: the map of " + second + " replaces that of " + first +
+                           " in " + maps + "/maze.wei\n")
+        << jobs;
+  }
+}
+
+TEST_F(SimTest, GenerateWritesItsNamesWithThePrefixGiven) {
+  const fs::path set = dir_ / "set";
+  ASSERT_EQ(
+      Run({"--generate", "2", "-o", set.string(), "--seed", "4", "--prefix", "class1-"}).status, 0);
+  const std::map<std::string, std::string> files = Files(set);
+  ASSERT_EQ(files.size(), 2u);
+  EXPECT_EQ(files.begin()->first, "class1-0001.maze");
+  EXPECT_EQ(files.rbegin()->first, "class1-0002.maze");
+  // The same mazes as without a prefix.
+  ASSERT_EQ(Run({"--generate", "2", "-o", (dir_ / "plain").string(), "--seed", "4"}).status, 0);
+  EXPECT_EQ(files.at("class1-0002.maze"), Files(dir_ / "plain").at("maze-0002.maze"));
+}
+
+TEST_F(SimTest, SlicesOfASetPutTogetherAreTheWholeSet) {
+  // Each row: the whole set's size, then the slices, as first and count.
+  const struct {
+    std::uint32_t total;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> slices;
+  } cases[] = {
+      {25, {{1, 7}, {8, 13}, {21, 5}}},
+      {25, {{1, 25}}},
+      {12000, {{1, 2}, {9999, 3}, {11999, 2}}},  // five-digit names in every slice
+  };
+  int set = 0;
+  for (const auto& c : cases) {
+    ++set;
+    const std::string name = std::to_string(set);
+    const fs::path whole = dir_ / ("whole" + name);
+    const fs::path parts = dir_ / ("parts" + name);
+    const std::string total = std::to_string(c.total);
+    std::uint32_t sliced = 0;
+    for (const auto& [first, count] : c.slices) {
+      const Outcome part =
+          Run({"--generate", std::to_string(count), "--first", std::to_string(first), "--of", total,
+               "--seed", "99", "--kind", "scatter", "-o", parts.string()});
+      ASSERT_EQ(part.status, 0) << part.err;
+      EXPECT_EQ(part.lines, std::vector<std::string>{"seed 99"});
+      sliced += count;
+    }
+    if (sliced == c.total) {
+      ASSERT_EQ(
+          Run({"--generate", total, "--seed", "99", "--kind", "scatter", "-o", whole.string()})
+              .status,
+          0);
+      EXPECT_TRUE(Files(parts) == Files(whole)) << c.total;
+      continue;
+    }
+    // A set too large to write whole here: each slice's files are those of
+    // the whole set, by name and by bytes.
+    const std::map<std::string, std::string> files = Files(parts);
+    EXPECT_EQ(files.size(), sliced);
+    for (const auto& [first, count] : c.slices) {
+      for (std::uint32_t number = first; number < first + count; ++number) {
+        const std::string file = sim::MazeFileName(number, c.total);
+        ASSERT_EQ(files.count(file), 1u) << file;
+        csv::ofstream writer;
+        files::WriteMaze(writer,
+                         core::GenerateMaze(core::MazeKind::Scatter, sim::MazeSeed(99, number)));
+        EXPECT_EQ(files.at(file), writer.contents()) << file;
+      }
+    }
+  }
+}
+
+// What a batch of `mazes` writes to standard error when that is a
+// pseudo-terminal (`terminal`) or a pipe, with standard output thrown away.
+// Among the mazes is `fifo`, a named pipe the runner cannot read until the
+// test writes a maze into it, 1.2 s after the start, so that the batch takes
+// longer than the second after which progress is shown.
+std::string StandardErrorOfASlowBatch(const std::vector<std::string>& mazes,
+                                      const std::string& fifo, const std::string& maze,
+                                      bool terminal) {
+  int reader = -1;
+  int writer = -1;
+  if (terminal) {
+    reader = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (reader < 0 || ::grantpt(reader) != 0 || ::unlockpt(reader) != 0) return "(no terminal)";
+    writer = ::open(::ptsname(reader), O_RDWR | O_NOCTTY);
+    termios raw{};
+    if (writer < 0 || ::tcgetattr(writer, &raw) != 0) return "(no terminal)";
+    ::cfmakeraw(&raw);  // no CR before each LF: the bytes as the runner wrote them
+    ::tcsetattr(writer, TCSANOW, &raw);
+  } else {
+    int ends[2];
+    if (::pipe(ends) != 0) return "(no pipe)";
+    reader = ends[0];
+    writer = ends[1];
+  }
+  std::vector<std::string> args{KESTRUNE_SIM, "--jobs", "1"};
+  args.insert(args.end(), mazes.begin(), mazes.end());
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int null = ::open("/dev/null", O_WRONLY);
+    if (null < 0 || ::dup2(null, 1) < 0 || ::dup2(writer, 2) < 0) ::_exit(120);
+    ::close(reader);
+    ::execv(argv[0], argv.data());
+    ::_exit(122);
+  }
+  ::close(writer);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+  test_support::WriteBytes(fifo, maze);  // blocks until the runner opens it
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(reader, buffer, sizeof buffer)) > 0;)
+    text.append(buffer, static_cast<std::size_t>(n));
+  ::close(reader);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return text;
+}
+
+TEST_F(SimTest, ProgressShowsOnATerminalAndNotThroughAPipe) {
+  const std::string maze = test_support::ReadBytes(Maze("empty.maze", EmptyRows()));
+  const std::string fifo = (dir_ / "slow.maze").string();
+  const std::string missing = (dir_ / "missing.maze").string();
+  const std::vector<std::string> mazes{(dir_ / "empty.maze").string(), fifo, missing,
+                                       (dir_ / "empty.maze").string()};
+  const std::string message =
+      "kestrune-sim: cannot read " + missing + ": No such file or directory\n";
+
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(StandardErrorOfASlowBatch(mazes, fifo, maze, false), message);
+
+  // Drawn once the slow maze is done, wiped for the message and drawn again
+  // at once, then wiped at the end: every line of it begins with '\r' and is
+  // wiped by as many blanks.
+  const std::string text = StandardErrorOfASlowBatch(mazes, fifo, maze, true);
+  const std::size_t at = text.find(message);
+  ASSERT_NE(at, std::string::npos) << text;
+  for (const auto& [drawn, done] :
+       {std::pair{text.substr(0, at), "2"}, std::pair{text.substr(at + message.size()), "3"}}) {
+    SCOPED_TRACE(drawn);
+    ASSERT_GE(drawn.size(), 3u);
+    const std::size_t wipe = drawn.find('\r', 1);
+    ASSERT_NE(wipe, std::string::npos);
+    const std::string line = drawn.substr(1, wipe - 1);
+    EXPECT_EQ(drawn, "\r" + line + "\r" + std::string(line.size(), ' ') + "\r");
+    EXPECT_EQ(line.rfind(std::string("kestrune-sim: ") + done + " of 4 mazes, ", 0), 0u);
+    EXPECT_NE(line.find(" a second, "), std::string::npos);
+    EXPECT_EQ(line.substr(line.size() - 5), " left");
+  }
 }
 
 }  // namespace

@@ -59,6 +59,16 @@ core::Grid MazeOf(std::uint32_t number) {
   return maze;
 }
 
+// The line without its "shortest" pair, which came after the digests were
+// taken and after every key they cover, so that they still prove those keys
+// unchanged. A line without the pair is marked, and so fails its digest.
+std::string WithoutShortest(std::string line) {
+  const std::size_t at = line.rfind(",\"shortest\":");
+  if (at == std::string::npos) return line + " (no shortest)";
+  line.erase(at, line.find_first_of(",}", at + 1) - at);
+  return line;
+}
+
 // One batch over `mazes`: a line per maze with the digest of its JSON line
 // and, with `maps`, of the map saved for it; then the messages and the status.
 std::vector<std::string> DigestBatch(const test_support::TempDir& dir,
@@ -89,7 +99,7 @@ std::vector<std::string> DigestBatch(const test_support::TempDir& dir,
   for (const std::string& maze : mazes) {
     const std::string name = std::filesystem::path(maze).filename().string();
     if (!std::getline(lines, line)) line = "(no line)";
-    std::string digest = name + " " + Digest(relative(line));
+    std::string digest = name + " " + Digest(relative(WithoutShortest(line)));
     if (maps) {
       const std::string map = dir / ("maps/" + name.substr(0, name.size() - 5) + ".wei");
       digest += " map " + Digest(test_support::ReadBytes(map));

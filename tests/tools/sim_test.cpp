@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/board.h"
+#include "tools/exit_status.h"
 #include "tools/generate.h"
 
 namespace {
@@ -122,6 +124,21 @@ TEST(SimLibraryTest, SetNamesAndSeedsAreFixed) {
   EXPECT_NE(sim::MazeSeed(0, 1), sim::MazeSeed(1, 1));
   EXPECT_EQ(sim::MazeSeed(42, 1), 1771516672u);
   EXPECT_EQ(sim::MazeSeed(4294967295u, 1000000), 2387477976u);
+}
+
+// A batch with several causes ends with the one that most needs a look: a
+// failure to read, write or parse, then a robot's failure, then the limit.
+TEST(SimLibraryTest, TheWorseStatusWinsWhateverTheOrder) {
+  const sim::ExitStatus ranked[] = {sim::EXIT_COMPLETED, sim::EXIT_TICK_LIMIT,
+                                    sim::EXIT_ROBOT_FAILED, sim::EXIT_FAILED};
+  for (std::size_t i = 0; i < 4; ++i) {
+    for (std::size_t k = 0; k < 4; ++k) {
+      EXPECT_EQ(sim::Worse(ranked[i], ranked[k]), ranked[std::max(i, k)]) << i << " " << k;
+    }
+  }
+  EXPECT_EQ(int{sim::EXIT_FAILED}, 1);
+  EXPECT_EQ(int{sim::EXIT_TICK_LIMIT}, 2);
+  EXPECT_EQ(int{sim::EXIT_ROBOT_FAILED}, 3);
 }
 
 }  // namespace

@@ -1,0 +1,416 @@
+#!/usr/bin/env python3
+"""kestrune-sim --report and --pictures over a small batch, end to end.
+
+Runs the runner twice (several jobs, then one) over generated mazes, two of
+one NAME, a walled-off goal, a name full of markup and a missing file, and
+checks: the same bytes both times; each picture is valid SVG 1.1 with the
+obstacles and the ways of both passes where the JSON line puts them; the page
+is strict HTML with nothing from the network and one row per maze; and, in
+headless Chromium, the page shows its pictures, keeps its rows and sorts them
+by a column when a heading is clicked.
+
+Usage: report_page_test.py KESTRUNE_SIM
+"""
+
+import html.parser
+import json
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import urllib.parse
+import xml.etree.ElementTree as ElementTree
+import zlib
+
+SVG = "{http://www.w3.org/2000/svg}"
+SVG11_DTD = "/usr/share/xml/w3c-sgml-lib/schema/dtd/REC-SVG11-20110816/svg11.dtd"
+CELL = 40
+START = (0, 15)
+CHROMIUM_SECONDS = 180
+VOID = {"area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta", "source",
+        "track", "wbr"}
+
+failures = []
+
+
+def check(condition, message):
+    if not condition:
+        failures.append(message)
+    return condition
+
+
+def run(args, **kwargs):
+    return subprocess.run(args, capture_output=True, **kwargs)
+
+
+def write_maze(path, obstacles):
+    rows = []
+    for y in range(16):
+        rows.append(",".join("1" if (x, y) in obstacles else "0" for x in range(16)))
+    with open(path, "wb") as out:
+        out.write(("\r\n".join(rows) + "\r\n").encode())
+
+
+def moves_of(path):
+    """The moves of a pass as undirected pairs of cells, from the start."""
+    moves = set()
+    at = START
+    for cell in path:
+        cell = tuple(cell)
+        moves.add(tuple(sorted((at, cell))))
+        at = cell
+    return moves
+
+
+def drawn_moves(data):
+    """The moves an SVG path's data draws from cell centre to cell centre."""
+    moves = set()
+    at = None
+    tokens = data.replace("M", " M ").replace("L", " L ").split()
+    for i in range(0, len(tokens), 3):
+        command, x, y = tokens[i], int(tokens[i + 1]), int(tokens[i + 2])
+        cell = ((x - CELL // 2) // CELL, (y - CELL // 2) // CELL)
+        if command == "L":
+            moves.add(tuple(sorted((at, cell))))
+        at = cell
+    return moves
+
+
+def square_cells(group, inset):
+    cells = set()
+    if group is not None:
+        for rect in group.iter(SVG + "rect"):
+            cells.add(((int(rect.get("x")) - inset) // CELL, (int(rect.get("y")) - inset) // CELL))
+    return cells
+
+
+def by_class(root, name):
+    for element in root.iter():
+        if element.get("class") == name:
+            return element
+    return None
+
+
+def check_picture(path, line):
+    """The picture of one JSON line: valid SVG 1.1 and the run where it was."""
+    name = os.path.basename(path)
+    valid = run(["xmllint", "--noout", "--nonet", "--dtdvalid", SVG11_DTD, path])
+    check(valid.returncode == 0, f"{name} is not valid SVG 1.1: {valid.stderr.decode()}")
+    root = ElementTree.parse(path).getroot()
+    check(root.tag == SVG + "svg" and root.get("version") == "1.1", f"{name}: not an SVG 1.1 root")
+    check(root.get("viewBox") == f"0 0 {root.get('width')} {root.get('height')}",
+          f"{name}: no viewBox over the whole picture")
+    # Nothing from outside: no links to other files or addresses.
+    for element in root.iter():
+        for attribute in element.attrib:
+            check("href" not in attribute, f"{name}: refers to something outside")
+
+    obstacles = {(x, y) for y, row in enumerate(line["maze"]) for x, c in enumerate(row)
+                 if c == "1"}
+    drawn = square_cells(by_class(root, "obstacles"), 2) | square_cells(by_class(root, "unsensed"), 2)
+    check(drawn == obstacles, f"{name}: obstacles drawn at {sorted(drawn)}, not {sorted(obstacles)}")
+    for pass_name in ("pass1", "pass2"):
+        element = by_class(root, pass_name)
+        drawn = drawn_moves(element.get("d")) if element is not None else set()
+        steps = moves_of(line[pass_name + "_path"])
+        check(drawn == steps, f"{name}: {pass_name} drawn through other cells than its steps")
+    caption = [text.text for text in by_class(root, "caption").iter(SVG + "text")]
+    check(caption[0] == line["file"], f"{name}: caption names {caption[0]!r}, not {line['file']!r}")
+    steps = line["pass1_ticks"]
+    if steps is not None:
+        check(f"pass 1: {steps} steps" in caption, f"{name}: caption {caption} lacks pass 1")
+    if "shortest" in line:
+        shortest = "none" if line["shortest"] is None else line["shortest"]
+        check(f"shortest: {shortest}" in caption, f"{name}: caption {caption} lacks the shortest")
+
+class StrictPage(html.parser.HTMLParser):
+    """HTML whose every element is closed in order, with what the tests read."""
+
+    def __init__(self):
+        super().__init__(convert_charrefs=True)
+        self.stack = []
+        self.problems = []
+        self.rows = []          # each row of the runs table as its cells' texts
+        self.images = []
+        self.outside = []       # references that leave the page's folder
+        self.buttons = 0
+        self._table = None
+        self._row = None
+        self._cell = None
+
+    def handle_starttag(self, tag, attrs):
+        attributes = dict(attrs)
+        if tag in ("link", "iframe", "object", "embed", "base"):
+            self.outside.append(tag)
+        if tag == "script" and "src" in attributes:
+            self.outside.append("script src")
+        for key in ("src", "href"):
+            value = attributes.get(key)
+            if value is not None and (":" in value.split("/")[0] or value.startswith("//")):
+                self.outside.append(value)
+        if tag == "img":
+            self.images.append(attributes.get("src"))
+        if tag == "table":
+            self._table = attributes.get("id")
+        if tag == "button":
+            self.buttons += 1
+        if self._table == "runs" and tag == "tr" and "tbody" in self.stack:
+            self._row = []
+        if self._row is not None and tag == "td":
+            self._cell = ""
+        if tag not in VOID:
+            self.stack.append(tag)
+
+    def handle_startendtag(self, tag, attrs):
+        self.handle_starttag(tag, attrs)
+        if tag not in VOID:
+            self.handle_endtag(tag)
+
+    def handle_endtag(self, tag):
+        if tag in VOID:
+            return
+        if not self.stack or self.stack[-1] != tag:
+            self.problems.append(f"</{tag}> closes {self.stack[-1:] or 'nothing'}")
+            return
+        self.stack.pop()
+        if tag == "td" and self._cell is not None:
+            self._row.append(self._cell)
+            self._cell = None
+        if tag == "tr" and self._row is not None:
+            self.rows.append(self._row)
+            self._row = None
+        if tag == "table":
+            self._table = None
+
+    def handle_data(self, data):
+        if self._cell is not None:
+            self._cell += data
+
+
+def parse_page(text):
+    page = StrictPage()
+    page.feed(text)
+    page.close()
+    if page.stack:
+        page.problems.append(f"unclosed: {page.stack}")
+    return page
+
+
+def png_pixels(path):
+    """The pixels of an 8-bit RGB or RGBA PNG without interlacing."""
+    with open(path, "rb") as f:
+        data = f.read()
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
+    at = 8
+    idat = b""
+    width = height = channels = 0
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + length]
+        if kind == b"IHDR":
+            width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body)
+            assert depth == 8 and colour in (2, 6) and interlace == 0, "an unusual PNG"
+            channels = 3 if colour == 2 else 4
+        elif kind == b"IDAT":
+            idat += body
+        at += 12 + length
+    raw = zlib.decompress(idat)
+    stride = width * channels
+    previous = bytearray(stride)
+    pixels = []
+    for y in range(height):
+        filter_type = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            left = line[i - channels] if i >= channels else 0
+            up = previous[i]
+            corner = previous[i - channels] if i >= channels else 0
+            if filter_type == 1:
+                line[i] = (line[i] + left) & 0xFF
+            elif filter_type == 2:
+                line[i] = (line[i] + up) & 0xFF
+            elif filter_type == 3:
+                line[i] = (line[i] + (left + up) // 2) & 0xFF
+            elif filter_type == 4:
+                p = left + up - corner
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+                line[i] = (line[i] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 0xFF
+        for x in range(width):
+            pixels.append(tuple(line[x * channels:x * channels + 3]))
+        previous = line
+    return width, height, pixels
+
+
+def chromium_command(profile):
+    browser = shutil.which("chromium")
+    if browser is None:
+        print("FAIL: chromium is not on PATH; ./dev test installs it (Debian's package chromium)")
+        sys.exit(1)
+    command = [browser, "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+               "--disable-background-networking", "--disable-component-update", "--disable-sync",
+               f"--user-data-dir={profile}"]
+    if os.geteuid() == 0:
+        command.append("--no-sandbox")  # Chromium refuses its sandbox to root
+    return command
+
+
+def chromium(work, *args):
+    profile = tempfile.mkdtemp(dir=work, prefix="profile-")
+    try:
+        done = run(chromium_command(profile) + list(args), timeout=CHROMIUM_SECONDS)
+    except subprocess.TimeoutExpired:
+        print(f"FAIL: chromium did not finish within {CHROMIUM_SECONDS} s: {args}")
+        sys.exit(1)
+    if done.returncode != 0:
+        print(f"FAIL: chromium ended with status {done.returncode}: {done.stderr.decode()[-2000:]}")
+        sys.exit(1)
+    return done.stdout.decode()
+
+
+# Clicks "Pass 2 steps" twice in the page loaded in a frame, and writes the
+# order of the rows' numbers after each click where --dump-dom shows it.
+SORT_HARNESS = """<!DOCTYPE html>
+<html><head><meta charset="utf-8"><title>sort</title></head><body>
+<pre id="order">not run</pre>
+<iframe id="page" src="report.html" width="1200" height="800"></iframe>
+<script>
+document.getElementById('page').addEventListener('load', function () {
+  var page = this.contentDocument;
+  function order() {
+    return Array.prototype.map.call(page.querySelectorAll('#runs tbody tr'), function (row) {
+      return row.cells[0].textContent;
+    }).join(',');
+  }
+  var head = Array.prototype.filter.call(page.querySelectorAll('#runs thead th'), function (th) {
+    return th.textContent === 'Pass 2 steps';
+  })[0];
+  var button = head.querySelector('button');
+  button.click();
+  var up = order() + ' ' + head.getAttribute('aria-sort');
+  button.click();
+  var down = order() + ' ' + head.getAttribute('aria-sort');
+  document.getElementById('order').textContent = up + '|' + down;
+});
+</script></body></html>
+"""
+
+
+def main():
+    sim = os.path.abspath(sys.argv[1])
+    work = tempfile.mkdtemp(prefix="kestrune-report-")
+    try:
+        os.chdir(work)
+        for folder, count, seed in (("one", 5, 11), ("two", 2, 12)):
+            made = run([sim, "--generate", str(count), "--out", folder, "--seed", str(seed)])
+            assert made.returncode == 0, made.stderr
+        write_maze("walled.maze", {(11, 3), (13, 3), (12, 2), (12, 4)})
+        markup = "a&b <i>'q\".maze"
+        write_maze(markup, {(5, 5)})
+        mazes = ([f"one/maze-000{i}.maze" for i in range(1, 6)] +
+                 ["two/maze-0001.maze", "two/maze-0002.maze", "walled.maze", markup,
+                  "missing.maze"])
+
+        # The options' own errors, each said before any maze runs.
+        try_help = "Try 'kestrune-sim --help' for more information.\n"
+        for args, message in (
+                (["--pictures-map", "walled.maze"],
+                 "kestrune-sim: --pictures-map needs --pictures or --report\n" + try_help),
+                (["--report=walled.maze/page.html", "walled.maze"],
+                 "kestrune-sim: cannot make the folder walled.maze: Not a directory\n"),
+                (["--report", "one", "walled.maze"],
+                 "kestrune-sim: cannot write the report one: Is a directory\n")):
+            done = run([sim] + args)
+            check((done.returncode, done.stdout, done.stderr.decode()) == (1, b"", message),
+                  f"{args}: status {done.returncode}, {done.stderr.decode()!r}")
+        done = run([sim, "--pictures=only", "--max-ticks=10", "walled.maze"])
+        check(done.returncode == 2 and os.listdir("only") == ["walled.svg"],
+              "--pictures=DIR alone draws the picture and no page")
+
+        outputs = []
+        for folder, jobs in (("out1", "4"), ("out2", "1")):
+            os.mkdir(folder)
+            done = run([sim, "--jobs", jobs, "--max-ticks", "2000", "--pictures-map",
+                        "--report", f"{folder}/report.html", "--"] + mazes)
+            check(done.returncode == 1, f"status {done.returncode} with a missing file, not 1")
+            outputs.append(done)
+        first, second = outputs
+        check(first.stdout == second.stdout, "the JSON lines depend on --jobs")
+        err = first.stderr.decode()
+        check(err == second.stderr.decode().replace("out2/", "out1/"),
+              "the messages depend on --jobs")
+        for name in ("maze-0001", "maze-0002"):
+            check(f"the picture of two/{name}.maze is out1/report-pictures/{name}-2.svg, as an "
+                  f"earlier maze is named {name}" in err, f"two mazes named {name}: not said")
+
+        pictures = sorted(os.listdir("out1/report-pictures"))
+        check(pictures == sorted(os.listdir("out2/report-pictures")), "other pictures each time")
+        for name in pictures + ["../report.html"]:
+            with open(f"out1/report-pictures/{name}", "rb") as a, \
+                    open(f"out2/report-pictures/{name}", "rb") as b:
+                check(a.read() == b.read(), f"{name}: other bytes with another number of jobs")
+
+        lines = [json.loads(line) for line in first.stdout.decode().splitlines()]
+        check(len(lines) == len(mazes) - 1, f"{len(lines)} JSON lines for {len(mazes) - 1} mazes")
+
+        with open("out1/report.html", encoding="utf-8") as f:
+            page = parse_page(f.read())
+        check(not page.problems, f"the page is not strict HTML: {page.problems}")
+        check(not page.outside, f"the page refers outside its folder: {page.outside}")
+        check(page.buttons == 0, "the page has buttons before any script ran")
+        check(len(page.rows) == len(mazes), f"{len(page.rows)} rows for {len(mazes)} mazes")
+        check([row[1].split("picture ")[0] for row in page.rows] == mazes,
+              "the rows do not name the mazes in their order")
+        check("maze-0001-2.svg" in page.rows[5][1], "the second maze-0001 is not told apart")
+        check(page.rows[-1][3].startswith("cannot read missing.maze"), "the missing file's row")
+        check(page.rows[7][3] == "not completed: stopped after 2000 ticks", "the bounded row")
+        check(len(page.images) == len(lines), f"{len(page.images)} pictures for {len(lines)} runs")
+        for line, source in zip(lines, page.images):
+            path = os.path.join("out1", urllib.parse.unquote(source))
+            if check(os.path.exists(path), f"no picture {source}"):
+                check_picture(path, line)
+
+        # In a browser: the pictures show and every row is there, with the
+        # script's sort buttons.
+        url = "file://" + os.path.abspath("out1/report.html")
+        chromium(work, "--window-size=1200,1600", "--virtual-time-budget=10000",
+                 "--screenshot=" + os.path.join(work, "shot.png"), url)
+        width, height, pixels = png_pixels(os.path.join(work, "shot.png"))
+        check(len(set(pixels)) > 50, f"the screenshot is blank: {len(set(pixels))} colours")
+        # The pictures' start squares and first passes, drawn in their colours.
+        for colour, name in (((0x00, 0xFF, 0x00), "green"), ((0x56, 0xB4, 0xE9), "sky-blue")):
+            near = sum(1 for pixel in pixels if all(abs(a - b) < 40 for a, b in zip(pixel, colour)))
+            check(near > 100, f"no picture shows in the screenshot ({near} {name} pixels)")
+
+        shown = parse_page(chromium(work, "--virtual-time-budget=10000", "--dump-dom", url))
+        check(len(shown.rows) == len(mazes), f"the browser shows {len(shown.rows)} rows")
+        check(shown.buttons == 7, f"{shown.buttons} sort buttons, not 7")
+
+        with open("out1/sort.html", "w", encoding="utf-8") as f:
+            f.write(SORT_HARNESS)
+        dumped = chromium(work, "--allow-file-access-from-files", "--virtual-time-budget=10000",
+                          "--dump-dom", "file://" + os.path.abspath("out1/sort.html"))
+        start = dumped.find('<pre id="order">') + len('<pre id="order">')
+        up, down = dumped[start:dumped.find("</pre>", start)].split("|")
+        pass2 = {i: int(row[5]) for i, row in enumerate(page.rows, start=1) if row[5].isdigit()}
+        missing = [i for i in range(1, len(mazes) + 1) if i not in pass2]
+        # Ties keep the page's order either way, and rows without a number
+        # come last.
+        for got, sign, word in ((up, 1, "ascending"), (down, -1, "descending")):
+            order = sorted(pass2, key=lambda i: (sign * pass2[i], i)) + missing
+            check(got == ",".join(map(str, order)) + " " + word,
+                  f"sorted {word} by pass 2 steps: {got}, not {order}")
+    finally:
+        os.chdir("/")
+        shutil.rmtree(work, ignore_errors=True)
+
+    for failure in failures:
+        print("FAIL:", failure)
+    if failures:
+        sys.exit(1)
+    print("the report and its pictures: all checks passed")
+
+
+if __name__ == "__main__":
+    main()
