@@ -6,8 +6,7 @@
 
 namespace sim {
 
-ExitStatus CheckMazes(const std::vector<std::string>& mazes, std::ostream& out,
-                      std::ostream& err) {
+ExitStatus CheckMazes(const std::vector<std::string>& mazes, std::ostream& out, std::ostream& err) {
   ExitStatus status = EXIT_COMPLETED;
   for (const std::string& maze : mazes) {
     core::Grid grid{};

@@ -15,7 +15,6 @@ namespace sim {
 // convert; a file that cannot be read is said on `err`, as a run says it.
 // Returns EXIT_FAILED when a file has a bad line or cannot be read, else
 // EXIT_COMPLETED.
-ExitStatus CheckMazes(const std::vector<std::string>& mazes, std::ostream& out,
-                      std::ostream& err);
+ExitStatus CheckMazes(const std::vector<std::string>& mazes, std::ostream& out, std::ostream& err);
 
 }  // namespace sim

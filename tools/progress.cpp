@@ -14,8 +14,8 @@ Progress::Progress(std::ostream& err, std::size_t total, bool shown, Clock now)
 Progress::~Progress() { Wipe(); }
 
 std::string Progress::Line(std::size_t done, std::size_t total, double seconds) {
-  std::string line = "kestrune-sim: " + std::to_string(done) + " of " + std::to_string(total) +
-                     " mazes";
+  std::string line =
+      "kestrune-sim: " + std::to_string(done) + " of " + std::to_string(total) + " mazes";
   if (done == 0 || seconds <= 0) return line;
   const double rate = static_cast<double>(done) / seconds;
   line += ", " + std::to_string(std::llround(rate)) + " a second";
@@ -34,8 +34,7 @@ void Progress::Done(std::size_t done) {
   const auto now = now_();
   if (now - start_ < SHOW_AFTER) return;
   if (drawn_width_ != 0 && now - drawn_at_ < REDRAW) return;
-  const std::string line =
-      Line(done, total_, std::chrono::duration<double>(now - start_).count());
+  const std::string line = Line(done, total_, std::chrono::duration<double>(now - start_).count());
   // Blanks over what is left of a longer line before it.
   const std::size_t blanks = drawn_width_ > line.size() ? drawn_width_ - line.size() : 0;
   err_ << '\r' << line << std::string(blanks, ' ') << std::flush;
