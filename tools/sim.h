@@ -70,6 +70,9 @@ void WriteMazeRunJson(std::ostream& out, const std::string& file, const MazeRun&
 
 // The same line as a string; for runs that kept their paths.
 std::string MazeRunJson(const std::string& file, const MazeRun& run);
+// The same line in place of what `line` held, in the room it has; for runs
+// that kept their paths.
+void FormatMazeRunJson(std::string& line, const std::string& file, const MazeRun& run);
 
 // JSON string literal for `text`, quotes included; bytes that are not valid
 // UTF-8 become U+FFFD so the output stays valid JSON.
