@@ -68,10 +68,10 @@ RunEnd Drive(core::Model& model, std::uint64_t max_ticks, const StepSink& on_ste
 // so the memory used does not grow with the length of the run.
 void WriteMazeRunJson(std::ostream& out, const std::string& file, const MazeRun& run);
 
-// The same line as a string; for runs that kept their paths.
+// The same line as a string.
 std::string MazeRunJson(const std::string& file, const MazeRun& run);
-// The same line in place of what `line` held, in the room it has; for runs
-// that kept their paths.
+// The line of a run that kept its paths, in place of what `line` held and in
+// the room it has.
 void FormatMazeRunJson(std::string& line, const std::string& file, const MazeRun& run);
 
 // JSON string literal for `text`, quotes included; bytes that are not valid
