@@ -26,10 +26,10 @@ std::string AskSavePath(CWnd& owner, const char* default_extension, const char* 
 
 }  // namespace
 
-bool OnClickedLoadMaze(CWnd& owner, core::Grid& maze) {
+std::string AskMazeToLoad(CWnd& owner) {
   CFileDialog dialog(TRUE, nullptr, nullptr, OPEN_FLAGS, MAZE_FILTER, &owner);
-  if (dialog.DoModal() != IDOK) return false;
-  return LoadMazeFromPath(owner, maze, dialog.GetPathName());
+  if (dialog.DoModal() != IDOK) return {};
+  return dialog.GetPathName();
 }
 
 bool LoadMazeFromPath(CWnd& owner, core::Grid& maze, const std::string& path) {
@@ -48,7 +48,6 @@ bool LoadMazeFromPath(CWnd& owner, core::Grid& maze, const std::string& path) {
   if (!result.opened || !result.read_error.empty()) {
     owner.MessageBox("Load Maze error!", ERROR_CAPTION, ERROR_BOX);
   }
-  owner.InvalidateRect(nullptr, TRUE);
   return result.opened;
 }
 

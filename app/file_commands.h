@@ -13,28 +13,24 @@ namespace app {
 inline constexpr const char* MAZE_FILTER = "Maze files (*.maze)|*.maze|All files (*.*)|*.*|";
 inline constexpr const char* WEIGHTS_FILTER = "Weight files (*.wei)|*.wei|All files (*.*)|*.*|";
 
-// Asks for an existing file and loads it into `maze`. Each line that does not
-// convert shows "Load Maze error!" at once, while loading goes on, up to
-// files::MAX_BAD_LINES of them, and one last box then says that the load
-// stopped there; a file that cannot be read, or is longer than
-// files::MAX_MAZE_FILE_BYTES, shows "Load Maze error!" too. Then the whole window is repainted with
-// erasing. A cancelled dialog changes nothing and repaints nothing.
-// Returns whether a file was loaded, as LoadMazeFromPath.
-bool OnClickedLoadMaze(CWnd& owner, core::Grid& maze);
+// Asks for an existing .maze file; its path, or an empty one when the
+// dialog was cancelled.
+std::string AskMazeToLoad(CWnd& owner);
 
-// Loads the file at `path` into `maze` as Load Maze does once its file
-// dialog has given a path: the same boxes, then the erasing repaint. Returns
-// true when the file was read (bad lines and all), false when it could not
-// be, and the maze is as it was.
+// Loads the file at `path` into `maze`. "Load Maze error!" comes at once for
+// each line that does not convert, while the load goes on, and for a file
+// that cannot be read or is longer than files::MAX_MAZE_FILE_BYTES; the
+// files::MAX_BAD_LINES-th bad line ends the load with one last box that
+// says so. False when the file could not be opened, the maze as it was.
 bool LoadMazeFromPath(CWnd& owner, core::Grid& maze, const std::string& path);
 
-// Asks for a file to save `maze` in; a failed save shows "Save Maze error!"
-// and leaves any file it was to replace as it was. Returns true only when
-// the maze was saved, false when the dialog was cancelled or the save failed.
+// Asks for a file to save `maze` in. True only when the maze was saved; a
+// failed save shows "Save Maze error!" and leaves any file it was to
+// replace as it was.
 bool OnClickedSaveMaze(CWnd& owner, const core::Grid& maze);
 
-// Asks for a file to save `weights` in; a failed save shows "Save Weights
-// error!" and leaves any file it was to replace as it was.
+// Asks for a file to save `weights` in, with "Save Weights error!" and any
+// old file kept as it was when the save fails.
 void OnClickedSaveWeights(CWnd& owner, const core::Grid& weights);
 
 }  // namespace app

@@ -9,16 +9,19 @@
 #include <string>
 
 #include "app/kestrune_dlg.h"
+#include "kestrune/version.h"
+#include "platform/extensions.h"
 #include "render/com_exception.h"
 
 namespace {
 
 constexpr const char* kUsage =
     "Usage: kestrune [FILE.maze]\n"
+    "       kestrune --help | --version\n"
     "Shows the maze robot, with the maze FILE.maze loaded when one is given.\n";
 
-// The program's command line: at most one file and no option but --help;
-// "--" makes the arguments after it file names.
+// The program's command line: at most one file and no option but --help and
+// --version; "--" makes the arguments after it file names.
 class CKestruneCommandLineInfo final : public CCommandLineInfo {
  public:
   void ParseParam(const char* pszParam, BOOL bFlag, BOOL bLast) override {
@@ -28,6 +31,8 @@ class CKestruneCommandLineInfo final : public CCommandLineInfo {
         m_FilesOnly = true;
       } else if (param == "-help" || param == "h") {
         m_Help = true;
+      } else if (param == "-version") {
+        m_Version = true;
       } else {
         m_Wrong = true;
       }
@@ -43,6 +48,7 @@ class CKestruneCommandLineInfo final : public CCommandLineInfo {
 
   bool m_FilesOnly = false;
   bool m_Help = false;
+  bool m_Version = false;
   bool m_Wrong = false;
 };
 
@@ -70,6 +76,10 @@ BOOL CKestruneApp::InitInstance() {
   }
   if (cmdInfo.m_Help) {
     std::fputs(kUsage, stdout);
+    return FALSE;
+  }
+  if (cmdInfo.m_Version) {
+    std::printf("kestrune %s\n", kestrune::VERSION);
     return FALSE;
   }
 
@@ -115,5 +125,9 @@ std::string CKestruneApp::DescribeException(std::exception_ptr error) const {
            " failed with the result " + result + ".";
   } catch (...) {
   }
-  return CWinApp::DescribeException(error);
+  return platform::ExceptionText(error);
+}
+
+void CKestruneApp::ProcessWndProcException(std::exception_ptr error, UINT) {
+  platform::EndWithError(DescribeException(error));
 }

@@ -14,9 +14,11 @@ class CKestruneApp : public CWinApp {
 
   BOOL InitInstance() override;
 
+  // Ends the program in the words of DescribeException.
+  [[noreturn]] void ProcessWndProcException(std::exception_ptr error, UINT message) override;
   // The words of the error box that ends the program on `error`: a failed
   // drawing call is named with its result in hexadecimal.
-  std::string DescribeException(std::exception_ptr error) const override;
+  std::string DescribeException(std::exception_ptr error) const;
 
   DECLARE_MESSAGE_MAP()
 };

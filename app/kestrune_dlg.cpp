@@ -14,6 +14,7 @@
 #include "app/file_commands.h"
 #include "core/board.h"
 #include "core/maze_generator.h"
+#include "platform/extensions.h"
 #include "platform/winapp.h"
 #include "render/board_geometry.h"
 
@@ -109,7 +110,6 @@ CKestruneDlg::CKestruneDlg(CWnd* pParent)
     : CDialogEx(IDD, pParent),
       m_AppIcon(LoadIconW(AfxGetResourceHandle(), MAKEINTRESOURCEW(IDR_MAINFRAME))) {}
 
-// The members go in reverse order: the buttons, then the drawing objects.
 CKestruneDlg::~CKestruneDlg() = default;
 
 void CKestruneDlg::DoDataExchange(CDataExchange* pDX) {
@@ -142,7 +142,8 @@ BOOL CKestruneDlg::OnInitDialog() {
   m_NextMazeSeed = std::random_device{}();
   PlaceBoardControl();
   DescribeCursorCell();
-  DragAcceptFiles(TRUE, "*.maze");
+  DragAcceptFiles(TRUE);
+  platform::SetDropPatterns(*this, "*.maze");
   if (!m_StartFile.empty()) PostMessage(WM_LOAD_START_FILE);
   return TRUE;
 }
@@ -186,7 +187,22 @@ void CKestruneDlg::LoadViewSettings() {
   m_StepIntervalMs = kSpeedSteps[speed].interval_ms;
 }
 
-void CKestruneDlg::OnPaint() { m_Painter.OnPaint(*this, m_Model, m_AppIcon); }
+void CKestruneDlg::OnPaint() {
+  if (!IsIconic()) {
+    m_Painter.OnPaint(*this, m_Model);
+    return;
+  }
+  // Minimised: the program icon, centred on the erased background.
+  CPaintDC dc(this);
+  SendMessage(WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc.GetSafeHdc()), 0);
+  const int cxIcon = GetSystemMetrics(SM_CXICON);
+  const int cyIcon = GetSystemMetrics(SM_CYICON);
+  CRect rect;
+  GetClientRect(&rect);
+  const int x = (rect.Width() - cxIcon + 1) / 2;
+  const int y = (rect.Height() - cyIcon + 1) / 2;
+  DrawIcon(dc.GetSafeHdc(), x, y, m_AppIcon);
+}
 
 HCURSOR CKestruneDlg::OnQueryDragIcon() { return m_AppIcon; }
 
@@ -232,9 +248,8 @@ void CKestruneDlg::OnLButtonDown(UINT nFlags, CPoint point) {
 void CKestruneDlg::OnLButtonUp(UINT nFlags, CPoint point) { CDialogEx::OnLButtonUp(nFlags, point); }
 
 void CKestruneDlg::OnClickedLoadMaze() {
-  if (app::OnClickedLoadMaze(*this, m_Model.MazeGrid)) m_KeptMaze = m_Model.MazeGrid;
-  m_Painter.DropComposition();
-  DescribeCursorCell();
+  const std::string path = app::AskMazeToLoad(*this);
+  if (!path.empty()) LoadMaze(path);
 }
 
 void CKestruneDlg::OnClickedSaveMaze() {
@@ -243,7 +258,13 @@ void CKestruneDlg::OnClickedSaveMaze() {
 
 void CKestruneDlg::LoadMaze(const std::string& path) {
   if (app::LoadMazeFromPath(*this, m_Model.MazeGrid, path)) m_KeptMaze = m_Model.MazeGrid;
+  // A file read in part has changed the maze too.
+  RepaintNewMaze(TRUE);
+}
+
+void CKestruneDlg::RepaintNewMaze(BOOL erase) {
   m_Painter.DropComposition();
+  InvalidateRect(nullptr, erase);
   DescribeCursorCell();
 }
 
@@ -345,9 +366,7 @@ void CKestruneDlg::OnClickedSaveWeights() { app::OnClickedSaveWeights(*this, m_M
 
 void CKestruneDlg::OnClickedClearAll() {
   core::ResetGrids(m_Model);
-  m_Painter.DropComposition();
-  InvalidateRect(nullptr, FALSE);
-  DescribeCursorCell();
+  RepaintNewMaze(FALSE);
 }
 
 void CKestruneDlg::OnClickedRandomMaze() {
@@ -358,9 +377,7 @@ void CKestruneDlg::OnClickedRandomMaze() {
     if (!core::SameObstacles(maze, m_Model.MazeGrid)) break;
   }
   m_Model.MazeGrid = maze;
-  m_Painter.DropComposition();
-  InvalidateRect(nullptr, TRUE);
-  DescribeCursorCell();
+  RepaintNewMaze(TRUE);
 }
 
 void CKestruneDlg::OnBoardKey(UINT nChar) {
@@ -411,7 +428,7 @@ void CKestruneDlg::DescribeCursorCell() {
   std::string text = core::DescribeCell(m_Model, m_Cursor);
   if (text == m_CursorText) return;
   m_CursorText = std::move(text);
-  m_Board.SetAccessibleDescription(m_CursorText.c_str());
+  platform::SetAccessibleDescription(m_Board, m_CursorText.c_str());
 }
 
 void CKestruneDlg::OnClickedShowMap() {

@@ -1,5 +1,5 @@
 // The main dialog: the whole user interface, owner of the maze model, the
-// program icon and the bound buttons for its whole life.
+// drawing resources, the program icon and the bound buttons.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include "core/run.h"
 #include "platform/dialog.h"
 #include "render/board_painter.h"
+#include "render/drawing_resources.h"
 
 // The step timer of a run: its id, and its period at Normal speed.
 inline constexpr UINT_PTR SOLVER_TIMER_ID = 10000;
@@ -92,6 +93,9 @@ class CKestruneDlg : public CDialogEx {
   // The load of Load Maze, the start file and a drop; a maze read becomes
   // the one kept.
   void LoadMaze(const std::string& path);
+  // After a load, a clear or a random maze: the whole board composed anew
+  // and repainted, erased first when `erase`.
+  void RepaintNewMaze(BOOL erase);
   // Whether the window may close: at once when the maze is the one kept,
   // else as the user answers the question whether to save it.
   bool MayClose();
@@ -107,9 +111,9 @@ class CKestruneDlg : public CDialogEx {
   // The map option and the speed as the settings keep them.
   void LoadViewSettings();
 
-  // Declared first, so destroyed last: the painter's drawing objects go after
-  // the buttons, the icon and the model.
-  render::BoardPainter m_Painter;
+  // First, so that the drawing objects are released last.
+  render::DrawingResources m_Resources;
+  render::BoardPainter m_Painter{m_Resources};
   core::Model m_Model{};
   core::Run m_Run{m_Model};
   core::BuiltInRobot m_BuiltInRobot;

@@ -68,9 +68,10 @@ const char* PrepareBoard(CKestruneDlg& dlg) {
 // A lost device reported by the presentation drops the window target: proof
 // that PaintNow goes through OnPaint to the end.
 bool PaintReachesPresentation(CKestruneDlg& dlg) {
+  const int targets = seams::LiveCount(seams::DrawingKind::DCRenderTarget);
   seams::SetNextDCEndDrawResult(D2DERR_RECREATE_TARGET);
   seams::PaintNow(dlg);
-  return !dlg.GetPainter().DCTarget();
+  return seams::LiveCount(seams::DrawingKind::DCRenderTarget) == targets - 1;
 }
 
 // The drawing resources made since the last ResetDrawing; the paint's own take of
@@ -82,20 +83,21 @@ int ResourcesCreated() {
          seams::CreationCount(seams::DrawingKind::SolidColorBrush);
 }
 
-// The dialog shown with the prepared board at client height `height`; the
-// reason in `why` when it could not be made so.
-bool SizeBoard(CKestruneDlg& dlg, int height, const char*& why) {
-  why = PrepareBoard(dlg);
-  if (*why != '\0') return false;
-  if (!PaintReachesPresentation(dlg)) {
+// The shown dialog with the prepared board at client height `height`;
+// false, with the benchmark ended on the reason, when it could not be made so.
+bool SizeBoard(benchmark::State& state, CKestruneDlg& dlg, int height) {
+  const char* why = PrepareBoard(dlg);
+  if (*why == '\0' && !PaintReachesPresentation(dlg))
     why = "a paint did not reach the presentation";
-    return false;
+  if (*why == '\0') {
+    // The size message makes the resources; the paints only use them.
+    seams::ResizeClient(dlg, render::PANEL_WIDTH + height, height);
+    const seams::WindowInfo window = seams::Window(dlg);
+    if (window.client_width != render::PANEL_WIDTH + height || window.client_height != height)
+      why = "the window did not take the size";
   }
-  // The size message makes the resources; the paints only use them.
-  seams::ResizeClient(dlg, render::PANEL_WIDTH + height, height);
-  const seams::WindowInfo window = seams::Window(dlg);
-  if (window.client_width != render::PANEL_WIDTH + height || window.client_height != height) {
-    why = "the window did not take the size";
+  if (*why != '\0') {
+    state.SkipWithError(why);
     return false;
   }
   seams::PaintNow(dlg);  // the composition after the size change
@@ -129,7 +131,31 @@ class Floor {
   std::vector<double> m_ms;
 };
 
-void SetFloorCounters(benchmark::State& state, double paint_ms, double floor_ms) {
+// What the timed paints must have done, checked after the timing.
+struct PaintChecks {
+  const char* created;    // the error when they created drawing resources
+  bool each_once;         // each took the off-screen bitmap once, else at least once
+  const char* unpainted;  // the error when they did not
+};
+
+// The counters of the median paint against the floor's, once the checks
+// hold; otherwise the benchmark ends with the error of the first that fails.
+void CheckAndCount(benchmark::State& state, const PaintChecks& checks, double paint_ms,
+                   Floor& floor) {
+  if (ResourcesCreated() != 0) {
+    state.SkipWithError(checks.created);
+    return;
+  }
+  const auto paints = static_cast<int>(state.iterations());
+  const int taken = seams::CreationCount(seams::DrawingKind::Bitmap);
+  const bool painted = checks.each_once
+                           ? taken == paints && seams::LiveCount(seams::DrawingKind::Bitmap) == 0
+                           : taken >= paints;
+  if (!painted) {
+    state.SkipWithError(checks.unpainted);
+    return;
+  }
+  const double floor_ms = floor.MedianMs();
   state.counters["paint_ms"] = paint_ms;
   state.counters["floor_ms"] = floor_ms;
   state.counters["ratio_to_floor"] = paint_ms / floor_ms;
@@ -164,11 +190,7 @@ void BM_PaintBoard(benchmark::State& state) {
   const int height = static_cast<int>(state.range(0));
   CKestruneDlg dlg;
   seams::ScopedDialog shown(dlg);
-  const char* why = "";
-  if (!SizeBoard(dlg, height, why)) {
-    state.SkipWithError(why);
-    return;
-  }
+  if (!SizeBoard(state, dlg, height)) return;
   Floor floor(render::PANEL_WIDTH + height, height);
   seams::ResetDrawing();
   const std::optional<double> paint_ms = TimePaints(
@@ -179,17 +201,10 @@ void BM_PaintBoard(benchmark::State& state) {
       });
   if (!paint_ms) return;
   // Each paint takes the bitmap once, in OnPaint, and gives it back.
-  const auto paints = static_cast<int>(state.iterations());
-  if (ResourcesCreated() != 0) {
-    state.SkipWithError("a paint after the size message created drawing resources");
-    return;
-  }
-  if (seams::CreationCount(seams::DrawingKind::Bitmap) != paints ||
-      seams::LiveCount(seams::DrawingKind::Bitmap) != 0) {
-    state.SkipWithError("the paints did not each go through OnPaint once");
-    return;
-  }
-  SetFloorCounters(state, *paint_ms, floor.MedianMs());
+  CheckAndCount(state,
+                {"a paint after the size message created drawing resources", true,
+                 "the paints did not each go through OnPaint once"},
+                *paint_ms, floor);
 }
 BENCHMARK(BM_PaintBoard)
     ->Arg(325)
@@ -205,11 +220,7 @@ void BM_PaintTick(benchmark::State& state) {
   const int height = static_cast<int>(state.range(0));
   CKestruneDlg dlg;
   seams::ScopedDialog shown(dlg);
-  const char* why = "";
-  if (!SizeBoard(dlg, height, why)) {
-    state.SkipWithError(why);
-    return;
-  }
+  if (!SizeBoard(state, dlg, height)) return;
   const auto near_goal = [&dlg] {
     const core::Cell at = dlg.GetModel().RobotCell;
     return std::abs(at.x - core::GOAL_CELL.x) + std::abs(at.y - core::GOAL_CELL.y) <= 2;
@@ -234,15 +245,9 @@ void BM_PaintTick(benchmark::State& state) {
       });
   seams::ClickControl(dlg, IDC_STOP);
   if (!paint_ms) return;
-  if (ResourcesCreated() != 0) {
-    state.SkipWithError("a tick created drawing resources");
-    return;
-  }
-  if (seams::CreationCount(seams::DrawingKind::Bitmap) < static_cast<int>(state.iterations())) {
-    state.SkipWithError("a tick was not painted");
-    return;
-  }
-  SetFloorCounters(state, *paint_ms, floor.MedianMs());
+  // A restart near the goal paints too.
+  CheckAndCount(state, {"a tick created drawing resources", false, "a tick was not painted"},
+                *paint_ms, floor);
 }
 BENCHMARK(BM_PaintTick)
     ->Arg(325)

@@ -1,5 +1,5 @@
-# Installation as a desktop program, and a Debian package from the same rules
-# (cpack -G DEB in the build folder).
+# Installation as a desktop program; the Debian package (debian/) installs
+# through these rules too.
 include(GNUInstallDirs)
 
 # The web address that the software-centre entry gives for the program and
@@ -34,20 +34,3 @@ endif()
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kestrune)
 install(FILES ${PROJECT_SOURCE_DIR}/docs/kestrune.png ${PROJECT_SOURCE_DIR}/docs/kestrune-map.png
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kestrune/docs)
-
-set(CPACK_PACKAGE_NAME kestrune)
-set(CPACK_PACKAGE_VENDOR "Kestrune developers")
-set(CPACK_PACKAGE_CONTACT "Kestrune developers")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Watch a robot learn a 16 x 16 maze")
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION education)
-find_program(KESTRUNE_DPKG_SHLIBDEPS dpkg-shlibdeps)
-if(KESTRUNE_DPKG_SHLIBDEPS)
-  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-else()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6widgets6, libqt6gui6, libqt6core6, libstdc++6")
-endif()
-set(CPACK_GENERATOR DEB)
-include(CPack)

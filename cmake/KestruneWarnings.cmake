@@ -1,9 +1,10 @@
-# Strict warnings, as errors, for the project's own targets.
+# Strict warnings, as errors unless KESTRUNE_WERROR is off, for the project's
+# own targets.
 function(kestrune_strict_warnings target)
   target_compile_options(${target} PRIVATE
     -Wall -Wextra -Wpedantic -Wshadow -Wold-style-cast -Wsign-conversion
     -Wconversion -Wnon-virtual-dtor -Woverloaded-virtual
-    -Werror
+    $<$<BOOL:${KESTRUNE_WERROR}>:-Werror>
     # GCC 12 reports std::string copies inlined at -O3 as overlapping memcpy
     # calls (GCC bug 105329), a false positive.
     $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict>)

@@ -10,12 +10,12 @@
 
 namespace platform {
 
-// Custom: a control of the program's own, which takes the keyboard focus
-// and the keys with a VK_ code in wintypes.h (WM_KEYDOWN, WM_SETFOCUS and
-// WM_KILLFOCUS go to the object bound to it; other keys go on to the
-// dialog), draws nothing, so that the dialog's paint shows through, and lets
-// the mouse through to the dialog, like a window that answers WM_NCHITTEST
-// with HTTRANSPARENT. Its text is its accessible name.
+// Custom is a control of the program's own. It takes the keyboard focus and
+// the keys that have a VK_ code in wintypes.h, with WM_KEYDOWN, WM_SETFOCUS
+// and WM_KILLFOCUS to its bound object; other keys go on to the dialog. It
+// draws nothing, so that the dialog's paint shows through, and lets the
+// mouse through to the dialog, as a window answering WM_NCHITTEST with
+// HTTRANSPARENT does. Its text is its accessible name.
 enum class ControlKind {
   GroupBox,
   AutoRadioButton,

@@ -4,16 +4,17 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QMessageBox>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QString>
 #include <QThread>
 
-#include <cstdio>
-#include <cstdlib>
+#include <functional>
 #include <stdexcept>
+#include <utility>
 
+#include "platform/extensions.h"
+#include "platform/private/entry.h"
 #include "platform/private/window.h"
 #include "platform/resources.h"
 
@@ -45,7 +46,19 @@ CWinApp::~CWinApp() {
   if (TheApp() == this) TheApp() = nullptr;
 }
 
-BOOL CWinApp::InitInstance() { return TRUE; }
+std::function<void()>& platform::WindowSystemStarter() {
+  static std::function<void()> starter;
+  return starter;
+}
+
+void platform::StartWindowSystem() {
+  if (const std::function<void()> start = std::exchange(WindowSystemStarter(), nullptr)) start();
+}
+
+BOOL CWinApp::InitInstance() {
+  platform::StartWindowSystem();
+  return TRUE;
+}
 
 int CWinApp::Run() {
   QApplication::exec();
@@ -53,11 +66,6 @@ int CWinApp::Run() {
 }
 
 int CWinApp::ExitInstance() { return QuitCode(); }
-
-std::vector<std::string>& platform::ProcessArguments() {
-  static std::vector<std::string> arguments;
-  return arguments;
-}
 
 void CCommandLineInfo::ParseParam(const char* pszParam, BOOL bFlag, BOOL) {
   if (bFlag != FALSE || pszParam == nullptr || m_nShellCommand == FileOpen) return;
@@ -83,40 +91,8 @@ void PostQuitMessage(int nExitCode) {
 
 void CWinApp::OnHelp() {}
 
-namespace {
-
-std::string WhatOf(std::exception_ptr error) {
-  try {
-    if (error) std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-  }
-  return "An unexpected error occurred.";
-}
-
-// The last thing the program does: says why, in a box and on standard error.
-[[noreturn]] void EndWithError(const std::string& text) {
-  platform::HandlersStopped() = true;
-  std::fprintf(stderr, "%s\n", text.c_str());
-  std::fflush(stderr);
-  // Without a window system there is a QCoreApplication only: no box can be made.
-  if (qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) {
-    QMessageBox box(QMessageBox::Critical, QApplication::applicationName(),
-                    QString::fromStdString(text), QMessageBox::Ok);
-    box.exec();
-  }
-  // The windows and objects of the program are in no state to be torn down.
-  std::fflush(nullptr);
-  std::_Exit(EXIT_FAILURE);
-}
-
-}  // namespace
-
-std::string CWinApp::DescribeException(std::exception_ptr error) const { return WhatOf(error); }
-
 void CWinApp::ProcessWndProcException(std::exception_ptr error, UINT) {
-  EndWithError(DescribeException(error));
+  platform::EndWithError(platform::ExceptionText(error));
 }
 
 bool& platform::HandlersStopped() {
@@ -126,7 +102,7 @@ bool& platform::HandlersStopped() {
 
 void platform::EndOnHandlerException(std::exception_ptr error, UINT message) {
   if (CWinApp* app = AfxGetApp()) app->ProcessWndProcException(error, message);
-  EndWithError(WhatOf(error));
+  platform::EndWithError(platform::ExceptionText(error));
 }
 
 void CWinApp::SetRegistryKey(const char* lpszRegistryKey) {

@@ -4,18 +4,10 @@
 
 #include <exception>
 #include <string>
-#include <vector>
 
 #include "platform/wnd.h"
 
 inline constexpr DWORD AFX_RESTART_MANAGER_SUPPORT_RESTART = 0x01;
-
-namespace platform {
-// The program's arguments after its name, as the layer's main() leaves them
-// once Qt has taken its own options (-platform, -style and the like). Read
-// by CWinApp::ParseCommandLine.
-std::vector<std::string>& ProcessArguments();
-}  // namespace platform
 
 // What the command line asks of the application, filled by
 // CWinApp::ParseCommandLine.
@@ -35,9 +27,9 @@ class CCommandLineInfo {
   CString m_strFileName;
 };
 
-// The one application of the process. The layer's main() creates the Qt
-// application, calls InitInstance of the application object constructed
-// before it, then Run when that returned TRUE or ExitInstance when FALSE.
+// The one application of the process. The layer's main() calls InitInstance
+// of the application object constructed before it, then Run when that
+// returned TRUE or ExitInstance when FALSE.
 class CWinApp : public CCmdTarget {
  public:
   // Registers this object as the application; a second one throws
@@ -45,6 +37,9 @@ class CWinApp : public CCmdTarget {
   CWinApp();
   ~CWinApp() override;
 
+  // Starts the window system (the Qt application) and returns TRUE. Until
+  // then nothing touches it, so a command line answered before this call
+  // needs no display, nor a display that can be reached.
   virtual BOOL InitInstance();
   // Runs the event loop until the last window closes; returns ExitInstance.
   virtual int Run();
@@ -61,16 +56,15 @@ class CWinApp : public CCmdTarget {
 
   // Called with an exception that escaped a message handler (`message` is
   // the message being handled, 0 outside one). A window program cannot go on
-  // from there: this shows DescribeException's words in an error box, writes
-  // them to standard error and ends the process with exit status 1.
+  // from there: this ends it with platform::EndWithError, in the words of
+  // platform::ExceptionText.
   [[noreturn]] virtual void ProcessWndProcException(std::exception_ptr error, UINT message);
 
-  // The application's settings, kept between runs of the program: an INI
-  // file, NAME.conf in the folder of the registry key under the user's
-  // configuration folder ($XDG_CONFIG_HOME, else ~/.config), NAME being
-  // m_pszProfileName; without a registry key, NAME.conf in that folder.
-  // GetProfileInt returns `nDefault` when the entry is missing or is no
-  // whole number, and when the file is missing, unreadable or garbled.
+  // The application's settings, kept between runs in an INI file: NAME.conf,
+  // NAME being m_pszProfileName, in the user's configuration folder
+  // ($XDG_CONFIG_HOME, else ~/.config), below the registry key's folder when
+  // there is a key. GetProfileInt returns `nDefault` for an entry that is
+  // missing or no whole number, and for a file missing, unreadable or garbled.
   UINT GetProfileInt(const char* lpszSection, const char* lpszEntry, int nDefault) const;
   // FALSE when the file could not be written.
   BOOL WriteProfileInt(const char* lpszSection, const char* lpszEntry, int nValue);
@@ -78,16 +72,11 @@ class CWinApp : public CCmdTarget {
   CWnd* m_pMainWnd = nullptr;
   DWORD m_dwRestartManagerSupportFlags = 0;
   const char* m_pszRegistryKey = nullptr;  // as given to SetRegistryKey
-  // The name the settings are kept under: the application's name, the
-  // version block's file description (else the program's name), once
-  // SetRegistryKey has run; null before.
+  // The name the settings are kept under, from SetRegistryKey on (null
+  // before): the version block's file description, else the program's name.
   const char* m_pszProfileName = nullptr;
 
  protected:
-  // The words for `error` in the error box: what() of a std::exception,
-  // a general sentence for anything else.
-  virtual std::string DescribeException(std::exception_ptr error) const;
-
   // The settings are kept under this key from now on (see GetProfileInt).
   void SetRegistryKey(const char* lpszRegistryKey);
 

@@ -262,16 +262,8 @@ void CWnd::MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint) {
   if (bRepaint != FALSE) widget->update();
 }
 
-void CWnd::DragAcceptFiles(BOOL bAccept, const char* patterns) {
-  QWidget* widget = WidgetOf(m_hWnd);
-  if (widget == nullptr) return;
-  widget->setAcceptDrops(bAccept != FALSE);
-  widget->setProperty(platform::kDropPatternsProperty, FromUtf8(patterns));
-}
-
-void CWnd::SetAccessibleDescription(const char* text) {
-  // Qt tells assistive technology of the change itself.
-  if (QWidget* widget = WidgetOf(m_hWnd)) widget->setAccessibleDescription(FromUtf8(text));
+void CWnd::DragAcceptFiles(BOOL bAccept) {
+  if (QWidget* widget = WidgetOf(m_hWnd)) widget->setAcceptDrops(bAccept != FALSE);
 }
 
 BOOL CWnd::IsIconic() const {

@@ -229,8 +229,8 @@ class CDC {
   std::unique_ptr<HDC__> m_owned;  // the context, when this object made it
 };
 
-// The context of the paint in progress of `wnd`: only meaningful inside its
-// WM_PAINT handler; outside a paint it has no painter and draws nothing.
+// The context of the paint in progress of `wnd`; outside its WM_PAINT
+// handler it has no painter and draws nothing.
 class CPaintDC : public CDC {
  public:
   explicit CPaintDC(CWnd* wnd);
@@ -261,20 +261,20 @@ class CWnd : public CCmdTarget {
   // Schedules a repaint of the rectangle (the whole client area when null).
   void InvalidateRect(const RECT* rect, BOOL erase = TRUE);
 
-  // A repeating timer that delivers WM_TIMER with `id` every `elapse_ms`.
-  // Only message timers exist here: a non-null `callback` is refused. Returns
-  // `id`, or 0 when no timer could be made. The same id again replaces it.
-  // A window's timers exist until it is gone: KillTimer in WM_DESTROY finds
-  // them, though none delivers WM_TIMER once WM_DESTROY is sent.
+  // A repeating timer that delivers WM_TIMER with `id` every `elapse_ms`;
+  // the same id again replaces it. Returns `id`, or 0 when no timer could be
+  // made; a non-null `callback` is refused, as only message timers exist
+  // here. KillTimer still finds a window's timers in WM_DESTROY, though none
+  // delivers WM_TIMER from then on.
   UINT_PTR SetTimer(UINT_PTR id, UINT elapse_ms, void* callback);
   BOOL KillTimer(UINT_PTR id);
 
-  // A modal message box owned by this window; the window's messages (paints,
-  // timers) go on being dispatched while it is open. Offered: the OK button
-  // (MB_OK), with no icon, MB_ICONERROR or MB_ICONWARNING, which returns IDOK
-  // once the box was closed; and MB_YESNOCANCEL with MB_ICONQUESTION, the
-  // question whether to save, whose buttons read Save, Discard and Cancel and
-  // answer IDYES, IDNO and IDCANCEL. 0 for another button set.
+  // A modal message box owned by this window; the window's paints and timers
+  // go on while it is open. MB_OK, with no icon, MB_ICONERROR or
+  // MB_ICONWARNING, returns IDOK once the box is closed. MB_YESNOCANCEL with
+  // MB_ICONQUESTION is the question whether to save: its buttons read Save,
+  // Discard and Cancel and answer IDYES, IDNO and IDCANCEL. Any other button
+  // set returns 0.
   int MessageBox(const char* text, const char* caption = nullptr, UINT type = MB_OK);
 
   BOOL IsIconic() const;
@@ -288,17 +288,10 @@ class CWnd : public CCmdTarget {
   // size.
   void MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint = TRUE);
 
-  // Makes the window a target for files dragged onto it from the desktop:
-  // a drop sends WM_DROPFILES. With `patterns` (file-name patterns such as
-  // "*.maze", separated by semicolons, matched without regard to case) a
-  // drag that carries any other file, or no file, is refused while it is
-  // over the window, and the pointer shows it.
-  void DragAcceptFiles(BOOL bAccept = TRUE, const char* patterns = nullptr);
-
-  // What assistive technology reads for the window after its name: the
-  // description of a control that shows what it cannot say in its name.
-  // Assistive technology is told when it changes.
-  void SetAccessibleDescription(const char* text);
+  // Makes the window a target for files dragged onto it from the desktop
+  // (only some of them: platform::SetDropPatterns); a drop sends
+  // WM_DROPFILES.
+  void DragAcceptFiles(BOOL bAccept = TRUE);
 
   // Returns whether the window was disabled before the call.
   BOOL EnableWindow(BOOL enable = TRUE);

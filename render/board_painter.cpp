@@ -1,40 +1,41 @@
-// The board's drawing resources and its painting.
+// The board's painting: the kept off-screen board, what of it is drawn
+// again after a change, and the drawing of each part.
 #include "render/board_painter.h"
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 
-#include "platform/icons.h"
 #include "render/board_geometry.h"
-#include "render/com_exception.h"
-#include "render/factory_singleton.h"
 
 namespace render {
 namespace {
-
-void ThrowIfFailed(HRESULT hr, const char* callText) {
-  if (FAILED(hr)) {
-    throw ComException(callText, hr);
-  }
-}
-
-void CreateBrush(ID2D1BitmapRenderTarget* target, const D2D1_COLOR_F& color,
-                 ComPtr<ID2D1SolidColorBrush>& brush) {
-  ThrowIfFailed(target->CreateSolidColorBrush(color, brush.ReleaseAndGetAddressOf()),
-                "target->CreateSolidColorBrush(color, brush.ReleaseAndGetAddressOf())");
-}
 
 // The cell size in board units: the client height over 16, fraction kept.
 float CellSize(const CRect& client) {
   return static_cast<float>(client.bottom - client.top) * 0.0625f;
 }
 
-// The map's distances: a share of the cell, so that three digits fit in it,
-// and no text on cells too small to read it.
-constexpr float kFontShare = 0.42f;
+// What a part of the board is drawn on: the off-screen target, the client
+// area and the cell size.
+struct Canvas {
+  ID2D1BitmapRenderTarget* target;
+  CRect client;
+  float c;
+};
+
+// None without an off-screen target: then nothing is drawn.
+std::optional<Canvas> CanvasOf(const DrawingResources& resources, CWnd& wnd) {
+  ID2D1BitmapRenderTarget* target = resources.BmpTarget().Get();
+  if (target == nullptr) return std::nullopt;
+  CRect client;
+  wnd.GetClientRect(&client);
+  return Canvas{target, client, CellSize(client)};
+}
+
+// No distance on a cell too small to read it.
 constexpr float kMinTextCell = 14.0f;  // device pixels
-constexpr const WCHAR* kFontFamily = L"DejaVu Sans";
 // The trail's width, as a share of the cell.
 constexpr float kTrailShare = 0.1f;
 
@@ -69,91 +70,22 @@ RECT CellArea(core::Cell cell, float c, const CRect& client) {
 }  // namespace
 
 void BoardPainter::CreateDrawingResources(CWnd& wnd, CDC* dc) {
-  // Whatever happens below, the off-screen board no longer shows a kept
-  // composition.
+  // Whatever happens, the off-screen board no longer shows a kept composition.
   m_Composed.reset();
-  CRect client;
-  wnd.GetClientRect(&client);
-  const LONG width = client.right - client.left;
-  const LONG height = client.bottom - client.top;
-
-  const D2D1_RENDER_TARGET_PROPERTIES props = D2D1::RenderTargetProperties(
-      D2D1_RENDER_TARGET_TYPE_DEFAULT,
-      D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED), 0.0f, 0.0f,
-      D2D1_RENDER_TARGET_USAGE_NONE, D2D1_FEATURE_LEVEL_DEFAULT);
-
-  ComPtr<ID2D1Factory> factory = FactorySingleton::GetGraphicsFactory();
-  ThrowIfFailed(factory->CreateDCRenderTarget(&props, m_DCTarget.ReleaseAndGetAddressOf()),
-                "FactorySingleton::GetGraphicsFactory()->CreateDCRenderTarget(&props, "
-                "m_DCTarget.ReleaseAndGetAddressOf())");
-  factory.Reset();
-
-  // Binding gives the target the client size and pixel density the
-  // off-screen target copies; a failed bind leaves it 0 x 0, which the next
-  // size message or paint makes good.
-  const RECT whole{0, 0, width, height};
-  m_DCTarget->BindDC(dc != nullptr ? dc->GetSafeHdc() : nullptr, &whole);
-
-  ThrowIfFailed(m_DCTarget->CreateCompatibleRenderTarget(m_BmpTarget.ReleaseAndGetAddressOf()),
-                "m_DCTarget->CreateCompatibleRenderTarget(m_BmpTarget.ReleaseAndGetAddressOf())");
-  m_BmpTarget->SetAntialiasMode(D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
-  m_BmpTarget->SetTextAntialiasMode(D2D1_TEXT_ANTIALIAS_MODE_CLEARTYPE);
-
-  CreateBrush(m_BmpTarget.Get(), D2D1::ColorF(0.0f, 0.0f, 0.0f, 1.0f), m_BlackBrush);
-  CreateBrush(m_BmpTarget.Get(), D2D1::ColorF(1.0f, 1.0f, 1.0f, 1.0f), m_WhiteBrush);
-  CreateBrush(m_BmpTarget.Get(), D2D1::ColorF(0.99f, 0.85f, 0.0f, 1.0f), m_GoldBrush);
-  CreateBrush(m_BmpTarget.Get(), D2D1::ColorF(0.0f, 1.0f, 0.0f, 1.0f), m_GreenBrush);
-  CreateBrush(m_BmpTarget.Get(), D2D1::ColorF(1.0f, 0.0f, 0.0f, 1.0f), m_RedBrush);
-
-  // Light grey reads on the black board and on the dimmed obstacles; the
-  // shadow turns an obstacle's white square dark grey; the blue trail stays
-  // apart from the white, gold, green and red of the board.
-  CreateBrush(m_BmpTarget.Get(), D2D1::ColorF(0.8f, 0.8f, 0.8f, 1.0f), m_GreyBrush);
-  CreateBrush(m_BmpTarget.Get(), D2D1::ColorF(0.0f, 0.0f, 0.0f, 0.75f), m_ShadowBrush);
-  CreateBrush(m_BmpTarget.Get(), D2D1::ColorF(0.2f, 0.5f, 1.0f, 1.0f), m_BlueBrush);
-
-  ThrowIfFailed(
-      DWriteCreateFactory(DWRITE_FACTORY_TYPE_SHARED, m_WriteFactory.ReleaseAndGetAddressOf()),
-      "DWriteCreateFactory(DWRITE_FACTORY_TYPE_SHARED, m_WriteFactory.ReleaseAndGetAddressOf())");
-  // A client area of no height still gets a format; its cells draw no text.
-  const float fontSize = std::max(CellSize(client) * kFontShare, 1.0f);
-  ThrowIfFailed(
-      m_WriteFactory->CreateTextFormat(kFontFamily, nullptr, DWRITE_FONT_WEIGHT_NORMAL,
-                                       DWRITE_FONT_STYLE_NORMAL, DWRITE_FONT_STRETCH_NORMAL,
-                                       fontSize, L"en-us", m_TextFormat.ReleaseAndGetAddressOf()),
-      "m_WriteFactory->CreateTextFormat(kFontFamily, nullptr, DWRITE_FONT_WEIGHT_NORMAL, "
-      "DWRITE_FONT_STYLE_NORMAL, DWRITE_FONT_STRETCH_NORMAL, fontSize, L\"en-us\", "
-      "m_TextFormat.ReleaseAndGetAddressOf())");
-  ThrowIfFailed(m_TextFormat->SetTextAlignment(DWRITE_TEXT_ALIGNMENT_CENTER),
-                "m_TextFormat->SetTextAlignment(DWRITE_TEXT_ALIGNMENT_CENTER)");
-  ThrowIfFailed(m_TextFormat->SetParagraphAlignment(DWRITE_PARAGRAPH_ALIGNMENT_CENTER),
-                "m_TextFormat->SetParagraphAlignment(DWRITE_PARAGRAPH_ALIGNMENT_CENTER)");
+  m_Resources.CreateDrawingResources(wnd, dc);
 }
 
-void BoardPainter::OnPaint(CWnd& wnd, const core::Model& model, HICON icon) {
-  if (wnd.IsIconic()) {
-    CPaintDC dc(&wnd);
-    wnd.SendMessage(WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc.GetSafeHdc()), 0);
-    const int cxIcon = GetSystemMetrics(SM_CXICON);
-    const int cyIcon = GetSystemMetrics(SM_CYICON);
-    CRect rect;
-    wnd.GetClientRect(&rect);
-    const int x = (rect.Width() - cxIcon + 1) / 2;
-    const int y = (rect.Height() - cyIcon + 1) / 2;
-    DrawIcon(dc.GetSafeHdc(), x, y, icon);
-    return;
-  }
-
+void BoardPainter::OnPaint(CWnd& wnd, const core::Model& model) {
   CPaintDC dc(&wnd);
   // A failed creation that was caught can leave the off-screen target
   // missing too; it is made again with the rest.
-  if (!m_DCTarget || !m_BmpTarget) {
+  if (!m_Resources.DCTarget() || !m_Resources.BmpTarget()) {
     CreateDrawingResources(wnd, &dc);
   }
 
   // The bitmap shares the off-screen pixels, so it shows what is drawn next.
   ComPtr<ID2D1Bitmap> bitmap;
-  m_BmpTarget->GetBitmap(bitmap.GetAddressOf());
+  m_Resources.BmpTarget()->GetBitmap(bitmap.GetAddressOf());
 
   CRect client;
   wnd.GetClientRect(&client);
@@ -168,12 +100,12 @@ void BoardPainter::OnPaint(CWnd& wnd, const core::Model& model, HICON icon) {
   }
   for (const RECT& rect : redrawn) wnd.InvalidateRect(&rect, FALSE);
 
-  m_DCTarget->BindDC(dc.GetSafeHdc(), &presentation);
-  m_DCTarget->BeginDraw();
-  m_DCTarget->DrawBitmap(bitmap.Get(), nullptr, 1.0f, D2D1_BITMAP_INTERPOLATION_MODE_LINEAR,
-                         nullptr);
-  if (m_DCTarget->EndDraw() == D2DERR_RECREATE_TARGET) {
-    m_DCTarget.Reset();
+  ID2D1DCRenderTarget* target = m_Resources.DCTarget().Get();
+  target->BindDC(dc.GetSafeHdc(), &presentation);
+  target->BeginDraw();
+  target->DrawBitmap(bitmap.Get(), nullptr, 1.0f, D2D1_BITMAP_INTERPOLATION_MODE_LINEAR, nullptr);
+  if (target->EndDraw() == D2DERR_RECREATE_TARGET) {
+    m_Resources.DropDCTarget();
     wnd.InvalidateRect(nullptr, TRUE);
   }
 }
@@ -188,44 +120,42 @@ bool BoardPainter::Recompose(CWnd& wnd, const core::Model& model, const BoardPic
   const bool whole = damage.all || damage.cells.size() > kMostCellsRedrawn;
   if (damage.Empty()) return false;
 
-  m_BmpTarget->BeginDraw();
+  ID2D1BitmapRenderTarget* target = m_Resources.BmpTarget().Get();
+  target->BeginDraw();
   if (whole) {
-    DrawBoard(wnd, model);
-    DrawObstacles(wnd, model);
-    if (picture.ShowMap) {
-      DrawMap(wnd, model);
-    }
-    DrawCursor(wnd);
+    DrawPicture(wnd, model, picture.ShowMap);
   } else {
-    // Each cell is drawn again as the whole board would be, with the same
-    // calls in the same order, but only inside the cell's area.
     const float c = CellSize(client);
     for (const core::Cell& cell : damage.cells) {
       const RECT area = CellArea(cell, c, client);
       if (area.right <= area.left || area.bottom <= area.top) continue;
       m_RedrawnArea = D2D1::RectF(static_cast<float>(area.left), static_cast<float>(area.top),
                                   static_cast<float>(area.right), static_cast<float>(area.bottom));
-      m_BmpTarget->PushAxisAlignedClip(*m_RedrawnArea, D2D1_ANTIALIAS_MODE_ALIASED);
-      DrawBoard(wnd, model);
-      DrawObstacles(wnd, model);
-      if (picture.ShowMap) {
-        DrawMap(wnd, model);
-      }
-      DrawCursor(wnd);
-      m_BmpTarget->PopAxisAlignedClip();
+      target->PushAxisAlignedClip(*m_RedrawnArea, D2D1_ANTIALIAS_MODE_ALIASED);
+      DrawPicture(wnd, model, picture.ShowMap);
+      target->PopAxisAlignedClip();
       m_RedrawnArea.reset();
       redrawn.push_back(
           RECT{area.left + PANEL_WIDTH, area.top, area.right + PANEL_WIDTH, area.bottom});
     }
   }
-  m_BmpTarget->EndDraw();
+  target->EndDraw();
   m_Composed = picture;
   m_ComposedClient = client;
   return whole;
 }
 
+void BoardPainter::DrawPicture(CWnd& wnd, const core::Model& model, bool showMap) {
+  DrawBoard(wnd, model);
+  DrawObstacles(wnd, model);
+  if (showMap) {
+    DrawMap(wnd, model);
+  }
+  DrawCursor(wnd);
+}
+
 void BoardPainter::InvalidateChanges(CWnd& wnd, const core::Model& model) {
-  if (!m_BmpTarget || !m_Composed) {
+  if (!m_Resources.BmpTarget() || !m_Composed) {
     wnd.InvalidateRect(nullptr, FALSE);
     return;
   }
@@ -246,64 +176,60 @@ void BoardPainter::OnSize(CWnd& wnd) {
 }
 
 void BoardPainter::DrawBoard(CWnd& wnd, const core::Model& model) {
-  if (!m_BmpTarget) {
-    return;
-  }
-  CRect client;
-  wnd.GetClientRect(&client);
-  m_BmpTarget->FillRectangle(
+  const std::optional<Canvas> canvas = CanvasOf(m_Resources, wnd);
+  if (!canvas) return;
+  const auto [target, client, c] = *canvas;
+  target->FillRectangle(
       D2D1::RectF(static_cast<float>(client.left), static_cast<float>(client.top),
                   static_cast<float>(client.right), static_cast<float>(client.bottom)),
-      m_BlackBrush.Get());
+      m_Resources.BlackBrush().Get());
 
-  const float c = CellSize(client);
   const auto side = static_cast<float>(client.bottom - client.top);
+  ID2D1Brush* white = m_Resources.WhiteBrush().Get();
   for (int k = 0; k <= core::GRID_SIZE; ++k) {
     const float at = static_cast<float>(k) * c;
-    m_BmpTarget->DrawLine(D2D1::Point2F(at, 0.0f), D2D1::Point2F(at, side), m_WhiteBrush.Get(),
-                          1.0f, nullptr);
+    target->DrawLine(D2D1::Point2F(at, 0.0f), D2D1::Point2F(at, side), white, 1.0f, nullptr);
   }
   for (int k = 0; k <= core::GRID_SIZE; ++k) {
     const float at = static_cast<float>(k) * c;
-    m_BmpTarget->DrawLine(D2D1::Point2F(0.0f, at), D2D1::Point2F(side, at), m_WhiteBrush.Get(),
-                          1.0f, nullptr);
+    target->DrawLine(D2D1::Point2F(0.0f, at), D2D1::Point2F(side, at), white, 1.0f, nullptr);
   }
 
-  m_BmpTarget->FillRectangle(CellRect(core::GOAL_CELL, c, 1.0f), m_GoldBrush.Get());
-  m_BmpTarget->FillRectangle(CellRect(core::START_CELL, c, 1.0f), m_GreenBrush.Get());
+  target->FillRectangle(CellRect(core::GOAL_CELL, c, 1.0f), m_Resources.GoldBrush().Get());
+  target->FillRectangle(CellRect(core::START_CELL, c, 1.0f), m_Resources.GreenBrush().Get());
+  DrawRobot(c, model);
+}
 
+void BoardPainter::DrawRobot(float c, const core::Model& model) {
   const auto rx = static_cast<float>(model.RobotCell.x);
   const auto ry = static_cast<float>(model.RobotCell.y);
   const float radius = c * 0.5f - 3.0f;
-  m_BmpTarget->FillEllipse(
+  m_Resources.BmpTarget()->FillEllipse(
       D2D1::Ellipse(D2D1::Point2F(rx * c + c * 0.5f, ry * c + c * 0.5f), radius, radius),
-      model.RunPass == 0 ? m_GreenBrush.Get() : m_RedBrush.Get());
+      model.RunPass == 0 ? m_Resources.GreenBrush().Get() : m_Resources.RedBrush().Get());
 }
 
 void BoardPainter::DrawObstacles(CWnd& wnd, const core::Model& model) {
-  if (!m_BmpTarget) {
-    return;
-  }
-  CRect client;
-  wnd.GetClientRect(&client);
-  const float c = CellSize(client);
+  const std::optional<Canvas> canvas = CanvasOf(m_Resources, wnd);
+  if (!canvas) return;
+  const auto [target, client, c] = *canvas;
   for (std::int32_t y = 0; y < core::GRID_SIZE; ++y) {
     for (std::int32_t x = 0; x < core::GRID_SIZE; ++x) {
       const core::Cell cell{x, y};
       if (model.MazeGrid[core::CellIndex(cell)] == core::CELL_OBSTACLE) {
-        m_BmpTarget->FillRectangle(CellRect(cell, c, 2.0f), m_WhiteBrush.Get());
+        target->FillRectangle(CellRect(cell, c, 2.0f), m_Resources.WhiteBrush().Get());
       }
     }
   }
 }
 
+// The robot's map: the obstacles it has not sensed dimmed, those it has
+// sensed drawn as obstacles, the trail of the pass with the robot above it,
+// and the distance of every cell it has a path from.
 void BoardPainter::DrawMap(CWnd& wnd, const core::Model& model) {
-  if (!m_BmpTarget) {
-    return;
-  }
-  CRect client;
-  wnd.GetClientRect(&client);
-  const float c = CellSize(client);
+  const std::optional<Canvas> canvas = CanvasOf(m_Resources, wnd);
+  if (!canvas) return;
+  const auto [target, client, c] = *canvas;
   const auto isObstacle = [](const core::Grid& grid, core::Cell cell) {
     return grid[core::CellIndex(cell)] == core::CELL_OBSTACLE;
   };
@@ -317,9 +243,9 @@ void BoardPainter::DrawMap(CWnd& wnd, const core::Model& model) {
       const bool inMaze = isObstacle(model.MazeGrid, cell);
       const bool sensed = isObstacle(model.WeightGrid, cell);
       if (inMaze && !sensed) {
-        m_BmpTarget->FillRectangle(CellRect(cell, c, 2.0f), m_ShadowBrush.Get());
+        target->FillRectangle(CellRect(cell, c, 2.0f), m_Resources.ShadowBrush().Get());
       } else if (sensed && !inMaze) {
-        m_BmpTarget->FillRectangle(CellRect(cell, c, 2.0f), m_WhiteBrush.Get());
+        target->FillRectangle(CellRect(cell, c, 2.0f), m_Resources.WhiteBrush().Get());
       }
     }
   }
@@ -332,24 +258,23 @@ void BoardPainter::DrawMap(CWnd& wnd, const core::Model& model) {
                          (static_cast<float>(cell.y) + 0.5f) * c);
   };
   if (!model.RobotTrail.Empty()) {
+    ID2D1Brush* blue = m_Resources.BlueBrush().Get();
     const float width = std::max(c * kTrailShare, 1.0f);
     const bool fromStart = model.RobotTrail.Size() < core::Trail::CAPACITY;
     D2D1_POINT_2F from = centre(fromStart ? core::START_CELL : model.RobotTrail.At(0));
-    m_BmpTarget->FillEllipse(D2D1::Ellipse(from, width * 0.5f, width * 0.5f), m_BlueBrush.Get());
+    target->FillEllipse(D2D1::Ellipse(from, width * 0.5f, width * 0.5f), blue);
     for (const core::Cell cell : model.RobotTrail) {
       const D2D1_POINT_2F to = centre(cell);
-      m_BmpTarget->DrawLine(from, to, m_BlueBrush.Get(), width, nullptr);
-      m_BmpTarget->FillEllipse(D2D1::Ellipse(to, width * 0.5f, width * 0.5f), m_BlueBrush.Get());
+      target->DrawLine(from, to, blue, width, nullptr);
+      target->FillEllipse(D2D1::Ellipse(to, width * 0.5f, width * 0.5f), blue);
       from = to;
     }
-    const float radius = c * 0.5f - 3.0f;
-    m_BmpTarget->FillEllipse(D2D1::Ellipse(centre(model.RobotCell), radius, radius),
-                             model.RunPass == 0 ? m_GreenBrush.Get() : m_RedBrush.Get());
+    DrawRobot(c, model);
   }
 
   // The distances, where the cells are large enough in device pixels.
-  const D2D1_SIZE_F size = m_BmpTarget->GetSize();
-  const D2D1_SIZE_U pixels = m_BmpTarget->GetPixelSize();
+  const D2D1_SIZE_F size = target->GetSize();
+  const D2D1_SIZE_U pixels = target->GetPixelSize();
   const float density = size.height > 0.0f ? static_cast<float>(pixels.height) / size.height : 0.0f;
   if (c * density < kMinTextCell) {
     return;
@@ -374,30 +299,28 @@ void BoardPainter::DrawMap(CWnd& wnd, const core::Model& model) {
         continue;
       }
       const std::wstring text = std::to_wstring(value);
-      m_BmpTarget->DrawText(text.c_str(), static_cast<UINT32>(text.size()), m_TextFormat.Get(),
-                            &rect, bright ? m_BlackBrush.Get() : m_GreyBrush.Get());
+      target->DrawText(text.c_str(), static_cast<UINT32>(text.size()),
+                       m_Resources.TextFormat().Get(), &rect,
+                       bright ? m_Resources.BlackBrush().Get() : m_Resources.GreyBrush().Get());
     }
   }
 }
 
+// A red frame two pixels wide along the inside of the cursor's cell.
 void BoardPainter::DrawCursor(CWnd& wnd) {
-  if (!m_BmpTarget || !m_CursorCell || !core::IsOnBoard(*m_CursorCell)) {
-    return;
-  }
-  CRect client;
-  wnd.GetClientRect(&client);
-  const float c = CellSize(client);
+  const std::optional<Canvas> canvas = CanvasOf(m_Resources, wnd);
+  if (!canvas || !m_CursorCell || !core::IsOnBoard(*m_CursorCell)) return;
+  const auto [target, client, c] = *canvas;
   // Obstacles keep 2 pixels from the cell's edge, the start and goal 1.
   constexpr float kWidth = 2.0f;
   const D2D1_RECT_F cell = CellRect(*m_CursorCell, c, 0.0f);
-  ID2D1Brush* brush = m_RedBrush.Get();
-  m_BmpTarget->FillRectangle(D2D1::RectF(cell.left, cell.top, cell.right, cell.top + kWidth),
-                             brush);
-  m_BmpTarget->FillRectangle(D2D1::RectF(cell.left, cell.bottom - kWidth, cell.right, cell.bottom),
-                             brush);
-  m_BmpTarget->FillRectangle(
+  ID2D1Brush* brush = m_Resources.RedBrush().Get();
+  target->FillRectangle(D2D1::RectF(cell.left, cell.top, cell.right, cell.top + kWidth), brush);
+  target->FillRectangle(D2D1::RectF(cell.left, cell.bottom - kWidth, cell.right, cell.bottom),
+                        brush);
+  target->FillRectangle(
       D2D1::RectF(cell.left, cell.top + kWidth, cell.left + kWidth, cell.bottom - kWidth), brush);
-  m_BmpTarget->FillRectangle(
+  target->FillRectangle(
       D2D1::RectF(cell.right - kWidth, cell.top + kWidth, cell.right, cell.bottom - kWidth), brush);
 }
 

@@ -11,14 +11,13 @@ class FactorySingleton {
  public:
   FactorySingleton() = delete;
 
-  // A shared reference to the factory, which is made single-threaded by the
-  // first call and never replaced. Throws ComException, with the factory
-  // creation's text and result, when it cannot be made.
+  // A shared reference to the factory, made single-threaded by the first
+  // call and never replaced. Throws ComException when it cannot be made.
   static ComPtr<ID2D1Factory> GetGraphicsFactory();
 
-  // Empties the holder, then releases the factory if there is one. The
-  // holder's own destruction does the same at process exit, after the
-  // application's windows are gone; the factory holds nothing of theirs.
+  // Empties the holder, then releases the factory if there is one; the
+  // holder's destruction does the same at process exit, which is safe after
+  // the windows are gone, as the factory holds nothing of theirs.
   static void ReleaseGraphicsFactory();
 
  private:

@@ -7,20 +7,15 @@
 #include <array>
 #include <cstddef>
 
+#include "platform/testing/drawing.h"
 #include "platform/wintypes.h"
 
 namespace platform::d2d_ledger {
 
-enum class Kind {
-  Factory,
-  DCRenderTarget,
-  BitmapRenderTarget,
-  SolidColorBrush,
-  Bitmap,
-  WriteFactory,  // the text calls' factory
-  TextFormat,
-};
-inline constexpr std::size_t kKinds = 7;
+// The kinds the seams count and fail, in their own words.
+using Kind = seams::DrawingKind;
+constexpr std::size_t Index(Kind kind) { return static_cast<std::size_t>(kind); }
+inline constexpr std::size_t kKinds = Index(Kind::TextFormat) + 1;
 
 struct PendingFailure {
   int countdown = 0;  // 0: none pending
@@ -36,8 +31,6 @@ struct Ledger {
 
 // The one ledger of the process, written by the drawing objects and by the seams.
 Ledger& TheLedger();
-
-constexpr std::size_t Index(Kind kind) { return static_cast<std::size_t>(kind); }
 
 // S_OK, or the failure a test arranged for this creation.
 HRESULT CreationResult(Kind kind);

@@ -56,7 +56,7 @@ struct HWND__ {
 
 namespace platform {
 
-// The widget property that holds the file patterns DragAcceptFiles was given.
+// The widget property that holds the file patterns SetDropPatterns gave.
 inline constexpr const char* kDropPatternsProperty = "kestrune_drop_patterns";
 
 // Hands an exception that escaped a message handler to the application

@@ -22,19 +22,13 @@
 
 namespace platform::seams {
 
-struct MessageBoxAnswer::State {
-  int press = IDOK;
-  std::function<bool()> when;
+template <class Request, class Shown>
+struct ArmedAnswer<Request, Shown>::State {
+  Request request;
+  const char* what = "";
   bool answered = false;
   bool reported = false;  // its absence has been reported already
-  MessageBoxRecord record;
-};
-
-struct FileDialogAnswer::State {
-  std::optional<std::string> path;
-  bool answered = false;
-  bool reported = false;
-  FileDialogRecord record;
+  Shown record;
 };
 
 namespace {
@@ -152,15 +146,15 @@ void Watcher::TakeMessageBox(QMessageBox& box) {
   state->record = record;
   auto answer = [state, guard = QPointer<QMessageBox>(&box)] {
     state->answered = true;
-    if (guard) Answer(*guard, state->press);
+    if (guard) Answer(*guard, state->request.press);
   };
-  if (!state->when || state->when()) {
+  if (!state->request.when || state->request.when()) {
     answer();
     return;
   }
   auto* poll = new QTimer(&box);
   QObject::connect(poll, &QTimer::timeout, poll, [state, poll, answer] {
-    if (!state->when()) return;
+    if (!state->request.when()) return;
     poll->stop();
     answer();
   });
@@ -187,8 +181,8 @@ void Watcher::TakeFileDialog(QFileDialog& dialog) {
   m_files.pop_front();
   state->record = record;
   state->answered = true;
-  if (state->path) {
-    dialog.selectFile(QFile::decodeName(QByteArray::fromStdString(*state->path)));
+  if (state->request) {
+    dialog.selectFile(QFile::decodeName(QByteArray::fromStdString(*state->request)));
     static_cast<QDialog&>(dialog).accept();  // QFileDialog's own checks run
   } else {
     dialog.reject();
@@ -232,62 +226,48 @@ void RunInNextDialog(std::function<void(CDialog&)> script) {
 // ---------------------------------------------------------------------------
 // Answers.
 
-namespace {
-
-// The shared ends of an armed answer: a box that never took it is reported
-// once, whether it was waited for or not.
-template <class State>
-void ReportIfUnanswered(State& state, const char* what) {
-  if (state.answered) return;
-  if (!state.reported) ReportFailure(std::string("An expected ") + what + " never came");
-  if (Watcher* watcher = Watcher::Find()) watcher->Disarm(&state);
+template <class Request, class Shown>
+ArmedAnswer<Request, Shown>::ArmedAnswer(Request request, const char* what)
+    : m_state(std::make_shared<State>()) {
+  m_state->request = std::move(request);
+  m_state->what = what;
+  Watcher::Get().Arm(m_state);
 }
 
-template <class State>
-bool WaitForAnswer(State& state, std::chrono::milliseconds deadline, const char* what) {
+// A box that never took the answer is reported once, whether it was waited
+// for or not.
+template <class Request, class Shown>
+ArmedAnswer<Request, Shown>::~ArmedAnswer() {
+  if (m_state->answered) return;
+  if (!m_state->reported)
+    ReportFailure(std::string("An expected ") + m_state->what + " never came");
+  if (Watcher* watcher = Watcher::Find()) watcher->Disarm(m_state.get());
+}
+
+template <class Request, class Shown>
+bool ArmedAnswer<Request, Shown>::Answered() const {
+  return m_state->answered;
+}
+
+template <class Request, class Shown>
+bool ArmedAnswer<Request, Shown>::Wait(std::chrono::milliseconds deadline) {
+  State& state = *m_state;
   if (QTest::qWaitFor([&state] { return state.answered; }, static_cast<int>(deadline.count())))
     return true;
   if (!state.reported) {
-    ReportFailure(std::string("No ") + what + " came within " + std::to_string(deadline.count()) +
-                  " ms");
+    ReportFailure(std::string("No ") + state.what + " came within " +
+                  std::to_string(deadline.count()) + " ms");
   }
   state.reported = true;
   return false;
 }
 
-}  // namespace
-
-MessageBoxAnswer::MessageBoxAnswer(int press, std::function<bool()> when)
-    : m_state(std::make_shared<State>()) {
-  m_state->press = press;
-  m_state->when = std::move(when);
-  Watcher::Get().Arm(m_state);
+template <class Request, class Shown>
+const Shown& ArmedAnswer<Request, Shown>::Record() const {
+  return m_state->record;
 }
 
-MessageBoxAnswer::~MessageBoxAnswer() { ReportIfUnanswered(*m_state, "message box"); }
-
-bool MessageBoxAnswer::Answered() const { return m_state->answered; }
-
-bool MessageBoxAnswer::Wait(std::chrono::milliseconds deadline) {
-  return WaitForAnswer(*m_state, deadline, "message box");
-}
-
-const MessageBoxRecord& MessageBoxAnswer::Record() const { return m_state->record; }
-
-FileDialogAnswer::FileDialogAnswer(std::optional<std::string> path)
-    : m_state(std::make_shared<State>()) {
-  m_state->path = std::move(path);
-  Watcher::Get().Arm(m_state);
-}
-
-FileDialogAnswer::~FileDialogAnswer() { ReportIfUnanswered(*m_state, "file dialog"); }
-
-bool FileDialogAnswer::Answered() const { return m_state->answered; }
-
-bool FileDialogAnswer::Wait(std::chrono::milliseconds deadline) {
-  return WaitForAnswer(*m_state, deadline, "file dialog");
-}
-
-const FileDialogRecord& FileDialogAnswer::Record() const { return m_state->record; }
+template class ArmedAnswer<MessageBoxRequest, MessageBoxRecord>;
+template class ArmedAnswer<std::optional<std::string>, FileDialogRecord>;
 
 }  // namespace platform::seams

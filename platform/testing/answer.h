@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/dialog.h"
@@ -46,28 +47,9 @@ struct MessageBoxRecord {
   HWND owner = nullptr;  // the window that owns the box
 };
 
-class MessageBoxAnswer {
- public:
-  // Presses the box's accepting button (press = IDOK), its rejecting one
-  // (IDCANCEL) or its declining one (IDNO: No, Discard), at once or, with
-  // `when`, once `when` is true; the box's modal loop goes on meanwhile.
-  explicit MessageBoxAnswer(int press = IDOK, std::function<bool()> when = nullptr);
-  // A failure when no box took this answer.
-  ~MessageBoxAnswer();
-  MessageBoxAnswer(const MessageBoxAnswer&) = delete;
-  MessageBoxAnswer& operator=(const MessageBoxAnswer&) = delete;
-
-  bool Answered() const;
-  // Runs the event loop until the box was answered; a failure, and false,
-  // when `deadline` passed first.
-  bool Wait(std::chrono::milliseconds deadline = std::chrono::seconds(10));
-  // What the box showed; empty before it was answered.
-  const MessageBoxRecord& Record() const;
-
-  struct State;
-
- private:
-  std::shared_ptr<State> m_state;
+struct MessageBoxRequest {
+  int press = IDOK;
+  std::function<bool()> when;
 };
 
 // ---------------------------------------------------------------------------
@@ -85,24 +67,55 @@ struct FileDialogRecord {
   HWND owner = nullptr;
 };
 
-class FileDialogAnswer {
+// ---------------------------------------------------------------------------
+// Answers.
+
+// An answer to the next box of one kind, armed from its construction on:
+// `Request` is what it does to the box, `Shown` what it reads of it.
+template <class Request, class Shown>
+class ArmedAnswer {
  public:
-  // Chooses `path` (the file system's bytes) and accepts, or cancels when
-  // there is no path. The dialog's own checks still apply (an open dialog
-  // refuses a missing file; a save dialog may ask before replacing a file).
-  explicit FileDialogAnswer(std::optional<std::string> path);
-  ~FileDialogAnswer();
-  FileDialogAnswer(const FileDialogAnswer&) = delete;
-  FileDialogAnswer& operator=(const FileDialogAnswer&) = delete;
+  // A failure when no box took this answer.
+  ~ArmedAnswer();
+  ArmedAnswer(const ArmedAnswer&) = delete;
+  ArmedAnswer& operator=(const ArmedAnswer&) = delete;
 
   bool Answered() const;
+  // Runs the event loop until a box took the answer; a failure, and false,
+  // when `deadline` passed first.
   bool Wait(std::chrono::milliseconds deadline = std::chrono::seconds(10));
-  const FileDialogRecord& Record() const;
+  // What the box showed; empty before it was answered.
+  const Shown& Record() const;
 
   struct State;
 
+ protected:
+  // `what` names the kind of box in the failures.
+  ArmedAnswer(Request request, const char* what);
+
  private:
   std::shared_ptr<State> m_state;
+};
+
+extern template class ArmedAnswer<MessageBoxRequest, MessageBoxRecord>;
+extern template class ArmedAnswer<std::optional<std::string>, FileDialogRecord>;
+
+class MessageBoxAnswer : public ArmedAnswer<MessageBoxRequest, MessageBoxRecord> {
+ public:
+  // Presses the box's accepting button (press = IDOK), its rejecting one
+  // (IDCANCEL) or its declining one (IDNO: No, Discard), at once or, with
+  // `when`, once `when` is true; the box's modal loop goes on meanwhile.
+  explicit MessageBoxAnswer(int press = IDOK, std::function<bool()> when = nullptr)
+      : ArmedAnswer({press, std::move(when)}, "message box") {}
+};
+
+// Chooses `path` (the file system's bytes) and accepts, or cancels when
+// there is no path. The dialog's own checks still apply (an open dialog
+// refuses a missing file; a save dialog may ask before replacing a file).
+class FileDialogAnswer : public ArmedAnswer<std::optional<std::string>, FileDialogRecord> {
+ public:
+  explicit FileDialogAnswer(std::optional<std::string> path)
+      : ArmedAnswer(std::move(path), "file dialog") {}
 };
 
 }  // namespace platform::seams

@@ -14,7 +14,7 @@ enum class DrawingKind {
   SolidColorBrush,
   Bitmap,
   WriteFactory,  // the text calls' factory
-  TextFormat,
+  TextFormat,    // the last: the ledger's tables end with it
 };
 
 // The nth creation of `kind` from now (1 = the next) fails with `hr` and

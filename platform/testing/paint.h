@@ -1,8 +1,8 @@
-// Test seams of the paint path: the paints a window has due delivered at
-// once, what a window shows on the screen (not a fresh paint of it),
-// invalidations made wrong on purpose, and a bare window that only presents
-// a prepared image, the yardstick of the paint benchmarks. Used only by
-// tests and benchmarks. Holds no Qt.
+// Test seams of the paint path: a window's due paints delivered at once,
+// what the screen shows of a window (no fresh paint of it), invalidations
+// made wrong on purpose, and a bare window that only presents a prepared
+// image, the yardstick of the paint benchmarks. Used only by tests and
+// benchmarks. Holds no Qt.
 #pragma once
 
 #include <functional>

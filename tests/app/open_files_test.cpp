@@ -9,6 +9,7 @@
 
 #include "app/kestrune_app.h"
 #include "app/kestrune_dlg.h"
+#include "platform/extensions.h"
 #include "platform/testing/answer.h"
 #include "platform/testing/desktop.h"
 #include "platform/testing/dialogs.h"

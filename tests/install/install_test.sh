@@ -2,21 +2,28 @@
 # Installs the build into a temporary prefix and checks that the installed
 # program starts, with a maze on its command line too, that the installed
 # runner runs a maze, and that the desktop entry, the software-centre entry,
-# the file type and the manual pages are there and valid.
+# the file type and the manual pages are there and valid. With --installed
+# PREFIX it checks what is already there instead (the package test's
+# unpacked package, whose manual pages are compressed).
+# Usage: install_test.sh BUILD_DIR SOURCE_DIR | --installed PREFIX
 set -euo pipefail
-build_dir=$1
-source_dir=$2
-prefix=$(mktemp -d)
-trap 'rm -rf "$prefix"' EXIT
-
-cmake --install "$build_dir" --prefix "$prefix" >/dev/null
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+if [ "$1" = --installed ]; then
+  prefix=$2
+  man_suffix=.gz
+else
+  prefix="$scratch/prefix"
+  man_suffix=
+  cmake --install "$1" --prefix "$prefix" >/dev/null
+fi
 
 metainfo=share/metainfo/example.kestrune.Kestrune.metainfo.xml
 for file in bin/kestrune bin/kestrune-sim share/applications/kestrune.desktop \
             share/icons/hicolor/256x256/apps/kestrune.png share/icons/hicolor/16x16/apps/kestrune.png \
             share/doc/kestrune/README.md share/doc/kestrune/docs/kestrune.png share/doc/kestrune/docs/kestrune-map.png \
             share/mime/packages/kestrune.xml "$metainfo" \
-            share/man/man1/kestrune.1 share/man/man1/kestrune-sim.1; do
+            share/man/man1/kestrune.1$man_suffix share/man/man1/kestrune-sim.1$man_suffix; do
   [ -e "$prefix/$file" ] || { echo "not installed: $file"; exit 1; }
 done
 
@@ -36,9 +43,9 @@ appstreamcli validate --no-net "$prefix/$metainfo" >/dev/null ||
 # Each manual page reads without a warning and shows its options.
 for page in kestrune:--help kestrune-sim:--generate; do
   name=${page%%:*}
-  text=$(MANWIDTH=80 man --warnings -l "$prefix/share/man/man1/$name.1" 2>"$prefix/man.err")
-  if [ -s "$prefix/man.err" ]; then
-    echo "man $name: $(cat "$prefix/man.err")"
+  text=$(MANWIDTH=80 man --warnings -l "$prefix/share/man/man1/$name.1$man_suffix" 2>"$scratch/man.err")
+  if [ -s "$scratch/man.err" ]; then
+    echo "man $name: $(cat "$scratch/man.err")"
     exit 1
   fi
   case "$text" in
@@ -47,7 +54,7 @@ for page in kestrune:--help kestrune-sim:--generate; do
   esac
 done
 
-maze="$prefix/empty.maze"
+maze="$scratch/empty.maze"
 for _ in $(seq 16); do printf '0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\r\n'; done > "$maze"
 
 # The window program runs until it is closed: still running after two

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/dialog.h"
+#include "platform/extensions.h"
 #include "platform/resources.h"
 #include "platform/testing/answer.h"
 #include "platform/testing/desktop.h"
@@ -164,7 +165,7 @@ TEST_F(DesktopCallsTest, ACustomControlTakesTheFocusAndItsKeysButNotTheDialogsKe
 
   // It paints nothing of its own, and a new description changes no pixel.
   const auto before = platform::seams::GrabClient(dlg_);
-  dlg_.pad.SetAccessibleDescription("changed");
+  platform::SetAccessibleDescription(dlg_.pad, "changed");
   EXPECT_EQ(platform::seams::AccessibleDescription(dlg_, IDC_PAD), "changed");
   EXPECT_EQ(platform::seams::GrabClient(dlg_).pixels, before.pixels);
 
@@ -182,7 +183,7 @@ TEST_F(DesktopCallsTest, DropsComeOnlyWhenAcceptedAndOnlyWithMatchingFiles) {
   dlg_.DragAcceptFiles(TRUE);
   EXPECT_TRUE(platform::seams::DropFiles(dlg_, {dir / "any.txt"}, 100, 50))
       << "no patterns: any file";
-  dlg_.DragAcceptFiles(TRUE, "*.maze;*.wei");
+  platform::SetDropPatterns(dlg_, "*.maze;*.wei");
   EXPECT_FALSE(platform::seams::DropFiles(dlg_, {a, dir / "any.txt"}, 100, 50));
   EXPECT_TRUE(platform::seams::DropFiles(dlg_, {a, b}, 100, 50));
   EXPECT_EQ(dlg_.dropped, (std::vector<std::string>{dir / "any.txt", a, b}));

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/extensions.h"
 #include "platform/winapp.h"
 
 namespace {

@@ -28,6 +28,7 @@
 #include "platform/testing/paint.h"
 #include "render/board_geometry.h"
 #include "render/board_painter.h"
+#include "render/drawing_resources.h"
 
 #include "tests/support/board_dialog.h"
 
@@ -154,13 +155,14 @@ class CDamageDlg : public CDialogEx {
     return event != core::RunEvent::RunDone;
   }
 
-  render::BoardPainter painter;
+  render::DrawingResources resources;
+  render::BoardPainter painter{resources};
   core::Model model{};
   core::Run run{model};
   core::BuiltInRobot robot;
 
  protected:
-  afx_msg void OnPaint() { painter.OnPaint(*this, model, nullptr); }
+  afx_msg void OnPaint() { painter.OnPaint(*this, model); }
   afx_msg void OnSize(UINT nType, int cx, int cy) {
     CDialogEx::OnSize(nType, cx, cy);
     painter.OnSize(*this);

@@ -1,6 +1,6 @@
-// Tests of the board painter: when the drawing objects are made, replaced and
-// dropped, how a failed creation is reported, and the board as it appears in
-// a real window of the platform layer.
+// Tests of the board painter and its drawing resources: when the drawing
+// objects are made, replaced and dropped, how a failed creation is reported,
+// and the board as it appears in a real window of the platform layer.
 #include "render/board_painter.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +13,6 @@
 
 #include "core/board.h"
 #include "platform/dialog.h"
-#include "platform/icons.h"
 #include "platform/resources.h"
 #include "platform/testing/dialogs.h"
 #include "platform/testing/drawing.h"
@@ -21,9 +20,9 @@
 #include "platform/testing/inspect.h"
 #include "render/board_geometry.h"
 #include "render/com_exception.h"
+#include "render/drawing_resources.h"
 #include "render/factory_singleton.h"
 #include "tests/support/board_dialog.h"
-#include "tests/support/solid_icon.h"
 
 namespace {
 
@@ -31,43 +30,29 @@ using Kind = platform::seams::DrawingKind;
 namespace seam = platform::seams;
 
 constexpr UINT IDD_BOARD = 300;
-constexpr UINT IDI_BOARD = 400;
 
-constexpr std::uint32_t kIconColour = 0xFF2040C0u;
-const std::vector<unsigned char> kIconBytes = test_support::SolidIcon(kIconColour);
-const platform::IconResource kIcons[] = {{IDI_BOARD, kIconBytes}};
 constexpr platform::DialogTemplate kDialogs[] = {test_support::BoardDialog(IDD_BOARD)};
-const platform::ModuleResources kResources = {kDialogs, kIcons, nullptr};
+const platform::ModuleResources kResources = {kDialogs, {}, nullptr};
 const platform::ResourceRegistration kRegistration{kResources};
 
-// A dialog that paints and sizes through a BoardPainter, as the program's
-// dialog does. Sizes can be kept from the painter to see a paint create.
+// A dialog that owns its drawing resources and paints and sizes through a
+// BoardPainter, as the program's dialog does. Sizes can be kept from the
+// painter to see a paint create.
 class CBoardDlg : public CDialogEx {
  public:
-  CBoardDlg() : CDialogEx(IDD_BOARD) {
-    core::InitialiseModel(model);
-    icon = LoadIconW(AfxGetResourceHandle(), MAKEINTRESOURCEW(IDI_BOARD));
-  }
+  CBoardDlg() : CDialogEx(IDD_BOARD) { core::InitialiseModel(model); }
 
-  render::BoardPainter painter;
+  render::DrawingResources resources;
+  render::BoardPainter painter{resources};
   core::Model model{};
-  HICON icon = nullptr;
   bool forwardSizes = true;
   bool forwardPaints = true;
-  std::vector<WPARAM> iconErases;  // WM_ICONERASEBKGND's context handles
 
  protected:
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == WM_ICONERASEBKGND) {
-      iconErases.push_back(wParam);
-    }
-    return CDialogEx::WindowProc(message, wParam, lParam);
-  }
-
   // Without forwarding, a paint shows only the dialog's background.
   afx_msg void OnPaint() {
     if (forwardPaints) {
-      painter.OnPaint(*this, model, icon);
+      painter.OnPaint(*this, model);
     }
   }
   afx_msg void OnSize(UINT nType, int cx, int cy) {
@@ -90,7 +75,7 @@ END_MESSAGE_MAP()
 // The seven holders, in declaration order, kept alive by a copy so that a
 // replacement cannot reuse an old object's address.
 struct Held {
-  explicit Held(const render::BoardPainter& p)
+  explicit Held(const render::DrawingResources& p)
       : objects{Unknown(p.DCTarget()),   Unknown(p.BmpTarget()), Unknown(p.BlackBrush()),
                 Unknown(p.WhiteBrush()), Unknown(p.GoldBrush()), Unknown(p.GreenBrush()),
                 Unknown(p.RedBrush())},
@@ -174,7 +159,7 @@ TEST_F(BoardPainterTest, APaintWithNoSizeBeforeItCreatesEverything) {
   seam::ScopedDialog shown(m_dlg);
   seam::ResizeClient(m_dlg, 480, 320);
   seam::ResetDrawing();
-  ASSERT_FALSE(m_dlg.painter.DCTarget());
+  ASSERT_FALSE(m_dlg.resources.DCTarget());
   m_dlg.forwardPaints = true;
 
   const seam::Image board = seam::GrabClient(m_dlg);
@@ -182,8 +167,8 @@ TEST_F(BoardPainterTest, APaintWithNoSizeBeforeItCreatesEverything) {
   EXPECT_EQ(Live(), (Counts{1, 1, 1, kBrushes}));
   EXPECT_EQ(board.Pixel(170 + 40, 10 + 40), 0xFF000000u) << "the board was drawn";
 
-  // The factory is made once per process, not once per painter.
-  render::BoardPainter second;
+  // The factory is made once per process, not once per dialog.
+  render::DrawingResources second;
   second.CreateDrawingResources(m_dlg, nullptr);
   EXPECT_EQ(seam::CreationCount(Kind::Factory), 1);
 }
@@ -196,14 +181,14 @@ TEST_F(BoardPainterTest, ADeviceLossDropsOnlyTheWindowTargetAndAsksForAnErasingR
   // Results other than a lost device are not acted upon.
   seam::SetNextDCEndDrawResult(E_FAIL);
   seam::GrabClient(m_dlg);
-  EXPECT_TRUE(m_dlg.painter.DCTarget());
+  EXPECT_TRUE(m_dlg.resources.DCTarget());
   EXPECT_TRUE(InvalidationsOf(m_dlg, recorder).empty());
 
-  const Held before(m_dlg.painter);
+  const Held before(m_dlg.resources);
   seam::ResetDrawing();
   seam::SetNextDCEndDrawResult(D2DERR_RECREATE_TARGET);
   seam::GrabClient(m_dlg);
-  const Held lost(m_dlg.painter);
+  const Held lost(m_dlg.resources);
   EXPECT_EQ(lost.objects[0], nullptr);
   for (std::size_t i = 1; i < 7; ++i) {
     EXPECT_EQ(lost.objects[i], before.objects[i]) << kHolderNames[i] << " is kept";
@@ -217,7 +202,7 @@ TEST_F(BoardPainterTest, ADeviceLossDropsOnlyTheWindowTargetAndAsksForAnErasingR
   seam::ProcessEvents(std::chrono::milliseconds(50));  // the repaint asked for
   seam::GrabClient(m_dlg);
   EXPECT_EQ(Created(), (Counts{0, 1, 1, kBrushes}));
-  const Held after(m_dlg.painter);
+  const Held after(m_dlg.resources);
   for (std::size_t i = 0; i < 7; ++i) {
     EXPECT_NE(after.objects[i], nullptr) << kHolderNames[i];
     EXPECT_NE(after.objects[i], before.objects[i]) << kHolderNames[i] << " is replaced";
@@ -281,7 +266,7 @@ TEST_F(BoardPainterTest, EachFailedCreationThrowsItsTextAndResultAndStopsThere) 
     if (c.kind == Kind::Factory) {
       render::FactorySingleton::ReleaseGraphicsFactory();
     }
-    const Held before(m_dlg.painter);
+    const Held before(m_dlg.resources);
     seam::FailCreation(c.kind, kFailure, c.nth);
     try {
       m_dlg.painter.OnSize(m_dlg);
@@ -290,7 +275,7 @@ TEST_F(BoardPainterTest, EachFailedCreationThrowsItsTextAndResultAndStopsThere) 
       EXPECT_EQ(e.hr, kFailure);
       EXPECT_EQ(e.text, c.text);
     }
-    const Held after(m_dlg.painter);
+    const Held after(m_dlg.resources);
     for (int i = 0; i < 7; ++i) {
       const auto at = static_cast<std::size_t>(i);
       if (i < c.replaced) {
@@ -309,61 +294,36 @@ TEST_F(BoardPainterTest, APaintThatMustCreateThrowsTheFailure) {
   seam::ScopedDialog shown(m_dlg);
   seam::SetNextDCEndDrawResult(D2DERR_RECREATE_TARGET);
   seam::GrabClient(m_dlg);
-  ASSERT_FALSE(m_dlg.painter.DCTarget());
+  ASSERT_FALSE(m_dlg.resources.DCTarget());
 
   // Called directly: an exception must not cross the window system's paint.
   seam::FailCreation(Kind::BitmapRenderTarget, E_OUTOFMEMORY);
   try {
-    m_dlg.painter.OnPaint(m_dlg, m_dlg.model, m_dlg.icon);
+    m_dlg.painter.OnPaint(m_dlg, m_dlg.model);
     ADD_FAILURE() << "no ComException";
   } catch (const render::ComException& e) {
     EXPECT_EQ(e.hr, E_OUTOFMEMORY);
     EXPECT_EQ(e.text,
               "m_DCTarget->CreateCompatibleRenderTarget(m_BmpTarget.ReleaseAndGetAddressOf())");
   }
-  EXPECT_FALSE(m_dlg.painter.BmpTarget());
+  EXPECT_FALSE(m_dlg.resources.BmpTarget());
   // A later paint makes what is missing instead of using an empty holder.
   seam::GrabClient(m_dlg);
-  EXPECT_TRUE(m_dlg.painter.BmpTarget());
+  EXPECT_TRUE(m_dlg.resources.BmpTarget());
 }
 
-TEST_F(BoardPainterTest, DestroyingThePainterReleasesWhatItHolds) {
+TEST_F(BoardPainterTest, DestroyingTheResourcesReleasesWhatTheyHold) {
   const Counts live = Live();
-  { render::BoardPainter unused; }
-  EXPECT_EQ(Live(), live) << "a painter that never made anything releases nothing";
+  { render::DrawingResources unused; }
+  EXPECT_EQ(Live(), live) << "resources that were never made release nothing";
   {
-    render::BoardPainter painter;
-    painter.CreateDrawingResources(m_dlg, nullptr);
+    render::DrawingResources resources;
+    resources.CreateDrawingResources(m_dlg, nullptr);
     EXPECT_EQ(Live().brushes, live.brushes + kBrushes);
   }
   EXPECT_EQ(Live().dcTargets, live.dcTargets);
   EXPECT_EQ(Live().bmpTargets, live.bmpTargets);
   EXPECT_EQ(Live().brushes, live.brushes);
-}
-
-TEST_F(BoardPainterTest, AnIconicWindowShowsTheIconCentredAndDrawsNoBoard) {
-  seam::ScopedDialog shown(m_dlg);
-  seam::ResizeClient(m_dlg, 301, 200);
-  seam::SetIconic(m_dlg, true);
-  seam::ResetDrawing();
-  m_dlg.iconErases.clear();
-
-  const seam::Image image = seam::GrabClient(m_dlg);
-  ASSERT_NE(m_dlg.icon, nullptr);
-  ASSERT_EQ(m_dlg.iconErases.size(), 1u);
-  EXPECT_NE(m_dlg.iconErases[0], 0u);
-  EXPECT_EQ(seam::CreationCount(Kind::Bitmap), 0) << "no drawing call was made";
-  EXPECT_EQ(Created(), (Counts{0, 0, 0, 0}));
-
-  // The 32-pixel icon at ((301 - 32 + 1) / 2, (200 - 32 + 1) / 2) = (135, 84).
-  const int cx = GetSystemMetrics(SM_CXICON);
-  ASSERT_EQ(cx, 32);
-  EXPECT_EQ(image.Pixel(135, 84), kIconColour);
-  EXPECT_EQ(image.Pixel(135 + 31, 84 + 31), kIconColour);
-  EXPECT_NE(image.Pixel(134, 84), kIconColour);
-  EXPECT_NE(image.Pixel(135 + 32, 84 + 31), kIconColour);
-  EXPECT_NE(image.Pixel(135, 83), kIconColour);
-  seam::SetIconic(m_dlg, false);
 }
 
 // ---------------------------------------------------------------------------

@@ -23,6 +23,7 @@
 #include "platform/testing/inspect.h"
 #include "render/board_geometry.h"
 #include "render/com_exception.h"
+#include "render/drawing_resources.h"
 
 #include "tests/support/board_dialog.h"
 
@@ -43,32 +44,34 @@ const platform::ResourceRegistration kRegistration{kResources};
 
 // A dialog that paints and sizes through a BoardPainter, as the program's
 // dialog does, or, for comparison, paints the board as it was before the map
-// existed: the board and the obstacles only, through a painter of its own.
+// existed: the board and the obstacles only, with resources of its own.
 class CMapDlg : public CDialogEx {
  public:
   CMapDlg() : CDialogEx(IDD_MAP) { core::InitialiseModel(model); }
 
-  render::BoardPainter painter;
+  render::DrawingResources resources;
+  render::BoardPainter painter{resources};
   core::Model model{};
   bool boardOnly = false;
 
  protected:
   afx_msg void OnPaint() {
     if (!boardOnly) {
-      painter.OnPaint(*this, model, nullptr);
+      painter.OnPaint(*this, model);
       return;
     }
     CPaintDC dc(this);
-    render::BoardPainter plain;
+    render::DrawingResources plain;
     plain.CreateDrawingResources(*this, &dc);
+    render::BoardPainter plainPainter(plain);
     ComPtr<ID2D1Bitmap> bitmap;
     plain.BmpTarget()->GetBitmap(bitmap.GetAddressOf());
     CRect client;
     GetClientRect(&client);
     const RECT presentation{render::PANEL_WIDTH, 0, client.Width(), client.Height()};
     plain.BmpTarget()->BeginDraw();
-    plain.DrawBoard(*this, model);
-    plain.DrawObstacles(*this, model);
+    plainPainter.DrawBoard(*this, model);
+    plainPainter.DrawObstacles(*this, model);
     plain.BmpTarget()->EndDraw();
     plain.DCTarget()->BindDC(dc.GetSafeHdc(), &presentation);
     plain.DCTarget()->BeginDraw();
@@ -425,7 +428,7 @@ Objects Live() {
 // The map's holders, kept alive by a copy so that a replacement cannot reuse
 // an old object's address.
 struct MapHeld {
-  explicit MapHeld(const render::BoardPainter& p)
+  explicit MapHeld(const render::DrawingResources& p)
       : grey(p.GreyBrush()),
         shadow(p.ShadowBrush()),
         blue(p.BlueBrush()),
@@ -461,22 +464,22 @@ TEST_F(MapOverlayTest, TheMapsObjectsAreMadeAndReplacedWithTheBoardsAndLeakNone)
   EXPECT_EQ(Created(), (Objects{0, 0, 0}));
 
   // A lost device keeps them until the next paint replaces them all.
-  const MapHeld before(m_dlg.painter);
+  const MapHeld before(m_dlg.resources);
   seam::SetNextDCEndDrawResult(D2DERR_RECREATE_TARGET);
   seam::GrabClient(m_dlg);
-  EXPECT_EQ(MapHeld(m_dlg.painter).Objects(), before.Objects());
+  EXPECT_EQ(MapHeld(m_dlg.resources).Objects(), before.Objects());
   seam::GrabClient(m_dlg);
   EXPECT_EQ(Created(), (Objects{8, 1, 1}));
-  const MapHeld after(m_dlg.painter);
+  const MapHeld after(m_dlg.resources);
   for (std::size_t i = 0; i < 5; ++i) {
     EXPECT_NE(after.Objects()[i], nullptr) << kMapHolderNames[i];
     EXPECT_NE(after.Objects()[i], before.Objects()[i]) << kMapHolderNames[i] << " is new";
   }
 
-  // A painter releases what it made when it goes.
+  // Resources release what they made when they go.
   const Objects withOne = Live();
   {
-    render::BoardPainter second;
+    render::DrawingResources second;
     second.CreateDrawingResources(m_dlg, nullptr);
     EXPECT_EQ(Live(),
               (Objects{withOne.brushes + 8, withOne.writeFactories + 1, withOne.textFormats + 1}));
@@ -507,7 +510,7 @@ TEST_F(MapOverlayTest, EachFailedMapCreationThrowsItsTextAndResultAndStopsThere)
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     m_dlg.painter.OnSize(m_dlg);
-    const MapHeld before(m_dlg.painter);
+    const MapHeld before(m_dlg.resources);
     seam::FailCreation(c.kind, kFailure, c.nth);
     try {
       m_dlg.painter.OnSize(m_dlg);
@@ -516,7 +519,7 @@ TEST_F(MapOverlayTest, EachFailedMapCreationThrowsItsTextAndResultAndStopsThere)
       EXPECT_EQ(e.hr, kFailure);
       EXPECT_EQ(e.text, c.text);
     }
-    const MapHeld after(m_dlg.painter);
+    const MapHeld after(m_dlg.resources);
     for (int i = 0; i < 5; ++i) {
       const auto at = static_cast<std::size_t>(i);
       if (i < c.replaced) {

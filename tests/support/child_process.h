@@ -1,6 +1,7 @@
 // A program run in a child process, under an address-space limit when asked,
-// with its exit status and peak resident set: for the tests that bound the
-// memory a run may take.
+// with its exit status and peak resident set or with what it wrote: for the
+// tests that bound the memory a run may take and those that run a program
+// whole.
 #pragma once
 
 #include <fcntl.h>
@@ -11,6 +12,8 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "tests/support/temp_dir.h"
 
 namespace test_support {
 
@@ -55,6 +58,37 @@ inline ChildOutcome RunChild(const std::vector<std::string>& args,
   outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   outcome.max_resident_kib = usage.ru_maxrss;
   return outcome;
+}
+
+struct CapturedOutcome {
+  int status = -1;  // as in ChildOutcome
+  std::string out;
+  std::string err;
+};
+
+// Runs `args` as RunChild does and keeps what it wrote to each stream.
+inline CapturedOutcome RunCaptured(const std::vector<std::string>& args) {
+  TempDir temp;
+  ChildOptions options;
+  options.out = temp / "out";
+  options.err = temp / "err";
+  CapturedOutcome outcome;
+  outcome.status = RunChild(args, options).status;
+  outcome.out = ReadBytes(temp / "out");
+  outcome.err = ReadBytes(temp / "err");
+  return outcome;
+}
+
+// A DISPLAY that names no X server here: the first of :99, :100 and on with
+// neither a socket nor a lock file.
+inline std::string DisplayWithoutServer() {
+  for (int number = 99; number < 1000; ++number) {
+    const std::string n = std::to_string(number);
+    if (!std::filesystem::exists("/tmp/.X11-unix/X" + n) &&
+        !std::filesystem::exists("/tmp/.X" + n + "-lock"))
+      return ":" + n;
+  }
+  throw std::runtime_error("every display from :99 to :999 has a server");
 }
 
 }  // namespace test_support

@@ -1,0 +1,63 @@
+// The program's own answers to its command line, from the built kestrune in
+// a process of its own, with DISPLAY naming an X server that is not there:
+// --version, --help and a usage error are given before the window system is
+// started, so the display does not matter to them.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "kestrune/version.h"
+#include "tests/support/child_process.h"
+
+namespace {
+
+using test_support::CapturedOutcome;
+
+constexpr const char* kUsage =
+    "Usage: kestrune [FILE.maze]\n"
+    "       kestrune --help | --version\n"
+    "Shows the maze robot, with the maze FILE.maze loaded when one is given.\n";
+
+CapturedOutcome RunOnDisplay(const std::string& display, const std::vector<std::string>& args) {
+  std::vector<std::string> command = {
+      "/usr/bin/env", "-u", "QT_QPA_PLATFORM", "-u", "WAYLAND_DISPLAY", "DISPLAY=" + display,
+      "timeout",      "20", KESTRUNE_PROGRAM};
+  command.insert(command.end(), args.begin(), args.end());
+  return test_support::RunCaptured(command);
+}
+
+TEST(ProgramCommandLine, IsAnsweredWithoutTheDisplay) {
+  const std::string display = test_support::DisplayWithoutServer();
+  const std::string version = std::string("kestrune ") + kestrune::VERSION + "\n";
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string out;
+    std::string err;
+  } cases[] = {
+      {{"--version"}, 0, version, ""},
+      {{"--help"}, 0, kUsage, ""},
+      {{"-h"}, 0, kUsage, ""},
+      // Qt's own options are no concern of the program's.
+      {{"-style", "fusion", "--version"}, 0, version, ""},
+      // A usage error goes to standard error, whatever else is asked.
+      {{"--size=3"}, 2, "", kUsage},
+      {{"a.maze", "b.maze"}, 2, "", kUsage},
+      {{"--version", "-x"}, 2, "", kUsage},
+      // After "--" even "--version" is a file name: one file too many here.
+      {{"a.maze", "--", "--version"}, 2, "", kUsage},
+  };
+  for (const auto& c : cases) {
+    const CapturedOutcome outcome = RunOnDisplay(display, c.args);
+    EXPECT_EQ(outcome.status, c.status) << c.args[0] << '\n' << outcome.err;
+    EXPECT_EQ(outcome.out, c.out) << c.args[0];
+    EXPECT_EQ(outcome.err, c.err) << c.args[0];
+  }
+  // The display truly leads nowhere: the window cannot start on it.
+  const CapturedOutcome window = RunOnDisplay(display, {});
+  EXPECT_NE(window.status, 0);
+  EXPECT_NE(window.status, 124) << "a window opened on " << display;
+}
+
+}  // namespace
