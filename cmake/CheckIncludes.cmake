@@ -15,19 +15,20 @@
 cmake_minimum_required(VERSION 3.25)
 
 set(allowed_core "core")
+set(allowed_robot "robot;core")
 set(allowed_csv "csv")
 set(allowed_cli "cli")
 set(allowed_files "files;core;csv")
 set(allowed_platform "platform")
 set(allowed_render "render;core;platform")
-set(allowed_app "app;core;render;files;platform;kestrune")
-set(allowed_tools "tools;cli;core;files;kestrune")
-set(allowed_tests "tests;cli;core;csv;files;platform;render;app;tools;kestrune")
-set(allowed_bench "bench;tests;cli;core;csv;files;platform;render;app;tools;kestrune")
+set(allowed_app "app;core;robot;render;files;platform;kestrune")
+set(allowed_tools "tools;cli;core;robot;files;kestrune")
+set(allowed_tests "tests;cli;core;robot;csv;files;platform;render;app;tools;kestrune")
+set(allowed_bench "bench;tests;cli;core;robot;csv;files;platform;render;app;tools;kestrune")
 set(allowed_fuzz "fuzz;tests;core;csv;files;tools")
 
 # The project's own first folders: the code's, and the generated kestrune/.
-set(project_folders core csv cli files platform render app tools tests bench fuzz)
+set(project_folders core robot csv cli files platform render app tools tests bench fuzz)
 set(project_tops ${project_folders} kestrune)
 
 set(failures "")

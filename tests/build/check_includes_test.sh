@@ -30,6 +30,7 @@ expect_failure() {
 
 expect_failure core/flood.h '#include "render/board_painter.h"' 'core/flood.h: core/ may not include "render/board_painter.h"'
 expect_failure csv/ifstream.cpp '#include "platform/wnd.h"' 'csv/ may not include'
+expect_failure robot/protocol.h '#include "files/maze_file.h"' 'robot/protocol.h: robot/ may not include "files/maze_file.h"'
 expect_failure render/board_painter.cpp '#include <QPainter>' 'Qt is included only in platform/'
 expect_failure render/board_painter.cpp '#include <QtGui/QPainter>' 'Qt is included only in platform/'
 expect_failure app/kestrune_dlg.cpp '#include <QtWidgets/QWidget>' 'Qt is included only in platform/'

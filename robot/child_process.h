@@ -1,0 +1,148 @@
+// A robot program in a child process of its own group: started directly,
+// talked to over non-blocking pipes, its exit seen through a pidfd, and
+// ended with everything it started.
+#pragma once
+
+#include <sys/types.h>  // pid_t
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace robot {
+
+// How the program ended: its exit status, or the signal that ended it.
+struct ChildExit {
+  int status = 0;
+  int signal = 0;  // 0 when it exited
+  friend bool operator==(const ChildExit&, const ChildExit&) = default;
+};
+
+// A program that cannot be started; what() is the fault's message
+// ("The robot cannot be started: PROGRAM: No such file or directory.").
+class StartError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The robot's standard error as it is kept: the last KEPT_BYTES bytes, and
+// how many bytes before them were left out.
+class ErrorLog {
+ public:
+  static constexpr std::size_t KEPT_BYTES = 64 * 1024;
+
+  void Append(std::string_view bytes);
+  std::string_view Kept() const;
+  std::uint64_t LeftOut() const;
+
+ private:
+  std::string text_;           // up to twice KEPT_BYTES, so that trimming is rare
+  std::uint64_t trimmed_ = 0;  // bytes dropped from the front of text_
+};
+
+// One robot program. The program is found as execvp finds it (a name without
+// a slash on PATH) and started without a shell, in a process group of its
+// own, with default signal dispositions, an empty signal mask and exactly
+// three descriptors: pipes for its standard input, output and error.
+//
+// For an event loop: watch InputFd() for writing while WritePending(), and
+// OutputFd(), ErrorFd() and PidFd() for reading, then call WriteReady(),
+// ReadOutput(), ReadErrors() or Exit(); none of them blocks. A descriptor
+// that is closed, and PidFd() once the exit has been seen, reads -1 and must
+// no longer be watched. For the runner, WaitForOutput() and WaitForExit()
+// block up to a deadline.
+//
+// Ending: Terminate() sends SIGTERM, Kill() SIGKILL and reaps; End() does
+// both with a grace between them. Each reaches the group and the program's
+// descendants that left it. The destructor kills and reaps whatever is still
+// there. Not thread-safe: one thread uses one object.
+class ChildProcess {
+ public:
+  // Throws StartError when the program cannot be started, and
+  // std::system_error when a pipe or a pidfd cannot be made.
+  explicit ChildProcess(const std::vector<std::string>& argv);
+  ~ChildProcess();
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  // The program's process id, which is also its process group's id.
+  pid_t Pid() const { return pid_; }
+
+  int InputFd() const { return in_; }
+  int OutputFd() const { return out_; }
+  int ErrorFd() const { return err_; }
+  int PidFd() const { return exit_ ? -1 : pidfd_; }
+
+  // Queues `bytes` and writes what the pipe takes now.
+  void Write(std::string_view bytes);
+  void WriteReady();
+  bool WritePending() const { return written_ < queued_.size(); }
+  // The robot closed its standard input; what was queued is dropped.
+  bool InputBroken() const { return input_broken_; }
+  // Closes the robot's standard input once the queued bytes are written;
+  // what is written after is dropped.
+  void CloseInput();
+
+  // What the robot has written to its standard output, as far as it can be
+  // read now; empty when nothing is ready.
+  std::string ReadOutput();
+  bool OutputClosed() const { return out_ < 0; }
+  // Drains the robot's standard error into Errors().
+  void ReadErrors();
+  const ErrorLog& Errors() const { return errors_; }
+
+  // The program's exit once it has ended, without reaping it: until it is
+  // reaped its process group id cannot be taken by another process.
+  std::optional<ChildExit> Exit();
+
+  // Blocks until the robot writes to its standard output, closes it or ends,
+  // or until `deadline`, writing what is queued and draining its standard
+  // error meanwhile; returns what it wrote.
+  std::string WaitForOutput(std::chrono::steady_clock::time_point deadline);
+  // Blocks until the program ends or `deadline`; true when it has ended.
+  bool WaitForExit(std::chrono::steady_clock::time_point deadline);
+
+  void Terminate();
+  void Kill();
+  // Terminate(), then Kill() as soon as the program has ended or `grace`
+  // has passed.
+  void End(std::chrono::milliseconds grace = std::chrono::seconds(1));
+
+ private:
+  void Signal(int signal);
+  bool Poll(std::chrono::steady_clock::time_point deadline, bool until_output);
+  void CloseAll();
+
+  pid_t pid_ = -1;
+  int pidfd_ = -1;
+  int in_ = -1;
+  int out_ = -1;
+  int err_ = -1;
+  std::string queued_;
+  std::size_t written_ = 0;
+  bool close_when_written_ = false;
+  bool input_broken_ = false;
+  std::optional<ChildExit> exit_;
+  bool reaped_ = false;
+  ErrorLog errors_;
+};
+
+// Sends SIGKILL to every robot group that is still alive in this process.
+// Async-signal-safe, for a handler of the runner's own ending signals.
+void KillEveryRobot() noexcept;
+
+// Installs handlers for SIGINT, SIGTERM and SIGHUP that kill every robot
+// group and then end the process by the same signal, as it would have ended
+// without them.
+void InstallRobotEndingHandlers();
+
+// Raises this process's soft limit on open descriptors to its hard limit and
+// returns how many robots can then live at once.
+std::size_t RaiseDescriptorLimit();
+
+}  // namespace robot
