@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
-#include <fstream>
 #include <latch>
 #include <ostream>
 #include <streambuf>
@@ -15,15 +14,15 @@
 #include <thread>
 #include <vector>
 
-#include "core/maze_generator.h"
-#include "tests/support/temp_dir.h"
+#include "bench/runner_common.h"
 #include "tools/batch.h"
-#include "tools/generate.h"
 
 namespace {
 
-constexpr std::uint32_t MAZES = 10000;
-constexpr std::uint32_t SET_SEED = 20261221;
+using bench::MazeFiles;
+using bench::Mazes;
+using bench::MAZES;
+using bench::MedianBy;
 
 // Takes the runner's output and throws it away, so that formatting is
 // measured but no terminal or disk is.
@@ -32,48 +31,6 @@ class DiscardingBuffer final : public std::streambuf {
   int_type overflow(int_type c) override { return traits_type::not_eof(c); }
   std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
 };
-
-// The set, written once per process in the .maze format and removed at exit.
-// Written directly: the safe save syncs every file to disk, which would take
-// most of a minute.
-class MazeSet {
- public:
-  MazeSet() {
-    for (std::uint32_t i = 1; i <= MAZES; ++i) {
-      const core::Grid maze = core::GenerateMaze(
-          core::MazeKind::Scatter, sim::MazeSeed(SET_SEED, i), core::DEFAULT_SCATTER_DENSITY);
-      std::string text;
-      for (std::int32_t y = 0; y < core::GRID_SIZE; ++y) {
-        for (std::int32_t x = 0; x < core::GRID_SIZE; ++x) {
-          if (x != 0) text += ',';
-          text += maze[core::CellIndex({x, y})] == core::CELL_OBSTACLE ? '1' : '0';
-        }
-        text += "\r\n";
-      }
-      paths_.push_back((dir_.path() / sim::MazeFileName(i, MAZES)).string());
-      std::ofstream file(paths_.back(), std::ios::binary);
-      if (!(file << text).flush()) {
-        error_ = "cannot write " + paths_.back();
-        return;
-      }
-    }
-  }
-  const std::vector<std::string>& paths() const { return paths_; }
-  // Why the set could not be written; empty when it was.
-  const std::string& error() const { return error_; }
-
- private:
-  test_support::TempDir dir_;
-  std::vector<std::string> paths_;
-  std::string error_;
-};
-
-const MazeSet& Mazes() {
-  static const MazeSet set;
-  return set;
-}
-
-const std::vector<std::string>& MazeFiles() { return Mazes().paths(); }
 
 double ProcessCpuSeconds() {
   timespec now{};
@@ -154,13 +111,6 @@ double IndependentMazesPerSecond(unsigned threads) {
   double total = 0.0;
   for (const double rate : rates) total += rate;
   return total;
-}
-
-template <class T, class Key>
-T MedianBy(std::vector<T> values, Key key) {
-  std::sort(values.begin(), values.end(),
-            [&key](const T& a, const T& b) { return key(a) < key(b); });
-  return values[values.size() / 2];
 }
 
 // Rounds of the three measurements below, in turn: on a shared machine the

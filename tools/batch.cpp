@@ -9,6 +9,7 @@
 #include <exception>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <ostream>
 #include <system_error>
@@ -24,15 +25,26 @@
 namespace sim {
 namespace {
 
+// The most that the results done and not yet printed may hold, beyond the
+// one chunk the printing thread waits for.
+constexpr std::size_t WAITING_BYTES = 64 << 20;
+
 std::string WeightsTarget(const std::string& dir, const std::string& maze) {
   return (std::filesystem::path(dir) /
           std::filesystem::path(maze).filename().replace_extension(".wei"))
       .string();
 }
 
+// What the printing thread needs of a maze. The line is made on the worker,
+// into the room an earlier line left; the whole run, two models large, is
+// kept only where the printing thread needs it: for a line still to be
+// written (a run that kept no paths), a map still to be saved, or the sinks.
 struct Result {
-  MazeRun run;
-  std::string json;            // the line, when the run kept its paths
+  bool opened = false;
+  std::string open_error;
+  bool completed = false;
+  std::string json;  // the line, when the run kept its paths
+  std::unique_ptr<MazeRun> run;
   bool weights_saved = false;  // the worker saved the map already
   files::SaveResult saved;
   files::SaveResult picture;   // the picture's save, when there is one
@@ -43,38 +55,48 @@ std::string PictureTarget(const BatchOptions& options, const std::string& name) 
   return (std::filesystem::path(options.pictures_dir) / name).string();
 }
 
-// The part of a maze's work that does not depend on the others. A map whose
-// file no other maze writes is saved here; `weights_target` is empty when
-// the map must wait for its turn. `result` is filled in place: it holds two
-// models with their trails, too large to copy once more per maze.
+// The part of a maze's work that does not depend on the others, run in
+// `scratch`, the worker's own. A map whose file no other maze writes is
+// saved here; `weights_target` is empty when the map must wait for its turn.
+// Each picture has a name of its own, so the workers write them.
 void Process(const BatchOptions& options, const std::string& maze,
-             const std::string& weights_target, const std::string& picture, Result& result) {
-  result.run = RunMaze(maze, options.max_ticks);
+             const std::string& weights_target, const std::string& picture, MazeRun& scratch,
+             Result& result) {
+  scratch = RunMaze(maze, options.max_ticks);
+  result.opened = scratch.opened;
+  result.open_error = scratch.open_error;
+  result.completed = scratch.completed;
   result.json.clear();
+  result.run.reset();
   result.weights_saved = false;
   result.saved = files::SaveResult();
   result.picture = files::SaveResult{true, {}};
   result.failure = nullptr;
-  if (!result.run.opened) return;
-  // Each picture has a name of its own, so the workers write them.
-  if (!picture.empty()) {
-    const PictureFacts facts{maze, ShortestSteps(result.run.model.MazeGrid), std::nullopt,
+  if (scratch.opened && !picture.empty()) {
+    const PictureFacts facts{maze, ShortestSteps(scratch.model.MazeGrid), std::nullopt,
                              options.pictures_map};
-    result.picture =
-        WriteWholeFile(PictureTarget(options, picture), MazePicture(result.run, facts));
+    result.picture = WriteWholeFile(PictureTarget(options, picture), MazePicture(scratch, facts));
   }
-  if (result.run.paths_kept) {
-    result.json = MazeRunJson(maze, result.run);
-    // The line holds them now; only the sinks would look at them again.
-    if (options.sinks.empty()) {
-      std::vector<core::Cell>().swap(result.run.pass1_path);
-      std::vector<core::Cell>().swap(result.run.pass2_path);
-    }
-  }
-  if (!weights_target.empty()) {
-    result.saved = files::SaveWeightsFile(result.run.model.WeightGrid, weights_target);
+  if (scratch.opened && scratch.paths_kept) FormatMazeRunJson(result.json, maze, scratch);
+  if (scratch.opened && !weights_target.empty()) {
+    result.saved = files::SaveWeightsFile(scratch.model.WeightGrid, weights_target);
     result.weights_saved = true;
   }
+  const bool map_waits = scratch.opened && !options.weights_dir.empty() && !result.weights_saved;
+  if ((scratch.opened && !scratch.paths_kept) || map_waits || !options.sinks.empty()) {
+    result.run = std::make_unique<MazeRun>(std::move(scratch));
+  }
+}
+
+// Roughly what a result holds, for the bound on those waiting.
+std::size_t Bytes(const Result& result) {
+  std::size_t bytes = sizeof result + result.json.capacity();
+  if (result.run) {
+    bytes += sizeof *result.run +
+             (result.run->pass1_path.capacity() + result.run->pass2_path.capacity()) *
+                 sizeof(core::Cell);
+  }
+  return bytes;
 }
 
 // What the calling thread does with each result, in the order of the files.
@@ -90,22 +112,22 @@ class Printer {
 
   void Print(std::size_t i, Result& result) {
     const std::string& maze = options_.mazes[i];
-    if (!result.run.opened) {
+    if (!result.opened) {
       // The reader's and the save's messages begin with the file's path.
-      Fail("cannot read " + result.run.open_error);
+      Fail("cannot read " + result.open_error);
     } else {
-      if (result.run.paths_kept) {
-        out_ << result.json;
+      if (result.run && !result.run->paths_kept) {
+        WriteMazeRunJson(out_, maze, *result.run);
       } else {
-        WriteMazeRunJson(out_, maze, result.run);
+        out_ << result.json;
       }
       out_ << '\n';
-      if (!result.run.completed) status_ = Worse(status_, EXIT_TICK_LIMIT);
+      if (!result.completed) status_ = Worse(status_, EXIT_TICK_LIMIT);
       if (!options_.weights_dir.empty()) SaveMap(maze, result);
       if (!pictures_[i].empty()) TellPicture(maze, pictures_[i], result);
     }
     for (MazeSink* sink : options_.sinks) {
-      const std::string message = sink->Take(maze, result.run);
+      const std::string message = sink->Take(maze, *result.run);
       if (!message.empty()) Fail(message);
     }
     progress_.Done(i + 1);
@@ -121,7 +143,7 @@ class Printer {
     }
     // A file that several mazes write, in their order.
     const std::string target = WeightsTarget(options_.weights_dir, maze);
-    result.saved = files::SaveWeightsFile(result.run.model.WeightGrid, target);
+    result.saved = files::SaveWeightsFile(result.run->model.WeightGrid, target);
     if (!result.saved.ok) {
       Fail("cannot save " + result.saved.error);
       return;
@@ -217,24 +239,30 @@ ExitStatus RunBatch(const BatchOptions& options, std::ostream& out, std::ostream
           ? 1
           : std::min<std::size_t>({std::max(options.jobs, 1u), MAX_JOBS, count});
   if (threads <= 1) {
+    MazeRun scratch;
+    Result result;
     for (std::size_t i = 0; i < count; ++i) {
-      Result result;
-      Process(options, options.mazes[i], worker_targets[i], pictures[i], result);
+      Process(options, options.mazes[i], worker_targets[i], pictures[i], scratch, result);
       printer.Print(i, result);
     }
   } else {
     // The mazes go out in chunks of consecutive ones, so that a worker takes
     // the lock and wakes the printing thread once per chunk, not per maze.
-    // Workers may run ahead of the printing by at most `window` chunks, so
-    // the results waiting to be printed stay few whatever the count.
+    // Workers may run ahead of the printing by at most `window` chunks and
+    // WAITING_BYTES of results, so that those waiting to be printed stay
+    // bounded whatever the count. The window is wide because a worker that
+    // loses its processor for a while, to another program or to the host of
+    // a virtual machine, holds up the printing of its chunk, and the others
+    // go on only as far as the window lets them.
     const std::size_t chunk = std::clamp<std::size_t>(count / (threads * 16), 1, 16);
     const std::size_t chunks = (count + chunk - 1) / chunk;
-    const std::size_t window = 2 * threads;
+    const std::size_t window = 32 * threads;
     // A finished chunk's results; vectors are swapped in and out, never the
     // results themselves moved, and each keeps its capacity for the next.
     struct Slot {
       bool ready = false;
       std::vector<Result> results;
+      std::size_t bytes = 0;
     };
     std::vector<Slot> slots(window);
     std::mutex mutex;
@@ -242,15 +270,22 @@ ExitStatus RunBatch(const BatchOptions& options, std::ostream& out, std::ostream
     std::condition_variable slot_free;     // the workers wait here
     std::size_t next = 0;                  // the next chunk to hand out
     std::size_t printed = 0;               // chunks taken by the printing thread
+    std::size_t waiting_bytes = 0;         // of the chunks done and not yet taken
     bool stop = false;
 
     const auto work = [&] {
+      MazeRun scratch;
       std::vector<Result> results;
       for (;;) {
         std::size_t c = 0;
         {
           std::unique_lock lock(mutex);
-          slot_free.wait(lock, [&] { return stop || next >= chunks || next < printed + window; });
+          // The chunk the printing thread waits for goes out whatever the
+          // bytes waiting.
+          slot_free.wait(lock, [&] {
+            return stop || next >= chunks ||
+                   (next < printed + window && (waiting_bytes < WAITING_BYTES || next == printed));
+          });
           if (stop || next >= chunks) return;
           c = next++;
         }
@@ -260,17 +295,21 @@ ExitStatus RunBatch(const BatchOptions& options, std::ostream& out, std::ostream
         for (std::size_t i = first; i < last; ++i) {
           Result& result = results[i - first];
           try {
-            Process(options, options.mazes[i], worker_targets[i], pictures[i], result);
+            Process(options, options.mazes[i], worker_targets[i], pictures[i], scratch, result);
           } catch (...) {
             result = Result();
             result.failure = std::current_exception();
           }
         }
+        std::size_t bytes = 0;
+        for (const Result& result : results) bytes += Bytes(result);
         bool wanted = false;
         {
           const std::lock_guard lock(mutex);
           Slot& slot = slots[c % window];
           slot.results.swap(results);
+          slot.bytes = bytes;
+          waiting_bytes += bytes;
           slot.ready = true;
           wanted = c == printed;
         }
@@ -300,6 +339,7 @@ ExitStatus RunBatch(const BatchOptions& options, std::ostream& out, std::ostream
           result_ready.wait(lock, [&] { return slot.ready; });
           slot.results.swap(results);
           slot.ready = false;
+          waiting_bytes -= slot.bytes;
           printed = c + 1;
         }
         slot_free.notify_one();

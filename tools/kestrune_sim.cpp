@@ -146,7 +146,7 @@ int main(int argc, char** argv) {
        .take = cli::Whole(seed, 0u, UINT32_MAX)},
       {.name = "first",
        .value = "I",
-       .help = "write mazes I to I+N-1 of the set of --of mazes, the same files as the whole "
+       .help = "write only mazes I to I+N-1 of the set of TOTAL, the same files as the whole "
                "set holds; needs --of and --seed",
        .take = cli::Whole(generate.first, 1u, sim::MAX_GENERATED_MAZES)},
       {.name = "of",

@@ -173,9 +173,10 @@ void DriveRun(MazeRun& run, std::uint64_t max_ticks, std::size_t kept_path_steps
   run.pass2_ticks = end.pass2_ticks;
 }
 
-std::string JsonString(const std::string& text) {
-  std::string out;
-  out.reserve(text.size() + 2);
+namespace {
+
+// `text` as a JSON string literal, quotes included, at the end of `out`.
+void AppendJsonString(std::string& out, const std::string& text) {
   out += '"';
   // Bytes that stand for themselves are copied a run at a time, from `plain`
   // up to the next byte that needs an escape or a replacement.
@@ -206,50 +207,83 @@ std::string JsonString(const std::string& text) {
   }
   out.append(text, plain, text.size() - plain);
   out += '"';
-  return out;
 }
 
-void WriteMazeRunJson(std::ostream& out, const std::string& file, const MazeRun& run) {
+// The line up to the paths: from the file's name to the robot's heading.
+void AppendHead(std::string& text, const std::string& file, const MazeRun& run) {
   const core::Model& model = run.model;
-  std::string text = "{\"file\":" + JsonString(file) + ",\"maze\":[";
+  text += "{\"file\":";
+  AppendJsonString(text, file);
+  text += ",\"maze\":[";
   for (std::int32_t y = 0; y < core::GRID_SIZE; ++y) {
-    if (y != 0) text += ',';
-    std::string row;
+    text += y == 0 ? "\"" : ",\"";
     for (std::int32_t x = 0; x < core::GRID_SIZE; ++x) {
-      row += model.MazeGrid[core::CellIndex({x, y})] == core::CELL_OBSTACLE ? '1' : '0';
+      text += model.MazeGrid[core::CellIndex({x, y})] == core::CELL_OBSTACLE ? '1' : '0';
     }
-    text += JsonString(row);
+    text += '"';
   }
   text += "],\"errors\":[";
   for (std::size_t i = 0; i < run.errors.size(); ++i) {
-    if (i != 0) text += ',';
-    text += "{\"line\":" + std::to_string(run.errors[i].line) +
-            ",\"message\":" + JsonString(run.errors[i].message) + '}';
+    text += i == 0 ? "{\"line\":" : ",{\"line\":";
+    text += std::to_string(run.errors[i].line);
+    text += ",\"message\":";
+    AppendJsonString(text, run.errors[i].message);
+    text += '}';
   }
   text += "],\"completed\":";
   text += run.completed ? "true" : "false";
-  text += ",\"ticks\":" + std::to_string(run.ticks) + ",\"pass1_ticks\":";
+  text += ",\"ticks\":";
+  text += std::to_string(run.ticks);
+  text += ",\"pass1_ticks\":";
   AppendCount(text, run.pass1_ticks);
   text += ",\"pass2_ticks\":";
   AppendCount(text, run.pass2_ticks);
   text += ",\"robot\":";
   AppendCell(text, model.RobotCell);
-  text += ",\"heading\":";
-  text += JsonString(HeadingName(model.Heading));
-  if (!run.paths_kept) {
-    out << text;
-    StreamPaths(out, run);
-    text.clear();
-  } else {
-    text += ",\"pass1_path\":";
-    AppendPath(text, run.pass1_path);
-    text += ",\"pass2_path\":";
-    AppendPath(text, run.pass2_path);
-  }
+  text += ",\"heading\":\"";
+  text += HeadingName(model.Heading);
+  text += '"';
+}
+
+// The line after the paths.
+void AppendTail(std::string& text, const MazeRun& run) {
   text += ",\"shortest\":";
-  const std::optional<std::uint32_t> shortest = ShortestSteps(model.MazeGrid);
+  const std::optional<std::uint32_t> shortest = ShortestSteps(run.model.MazeGrid);
   text += shortest ? std::to_string(*shortest) : "null";
   text += '}';
+}
+
+}  // namespace
+
+std::string JsonString(const std::string& text) {
+  std::string out;
+  out.reserve(text.size() + 2);
+  AppendJsonString(out, text);
+  return out;
+}
+
+void FormatMazeRunJson(std::string& line, const std::string& file, const MazeRun& run) {
+  line.clear();
+  AppendHead(line, file, run);
+  line += ",\"pass1_path\":";
+  AppendPath(line, run.pass1_path);
+  line += ",\"pass2_path\":";
+  AppendPath(line, run.pass2_path);
+  AppendTail(line, run);
+}
+
+void WriteMazeRunJson(std::ostream& out, const std::string& file, const MazeRun& run) {
+  std::string text;
+  if (run.paths_kept) {
+    FormatMazeRunJson(text, file, run);
+    out << text;
+    return;
+  }
+  AppendHead(text, file, run);
+  out << text;
+  StreamPaths(out, run);
+  text.clear();
+  AppendTail(text, run);
   out << text;
 }
 

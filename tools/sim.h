@@ -68,8 +68,11 @@ RunEnd Drive(core::Model& model, std::uint64_t max_ticks, const StepSink& on_ste
 // so the memory used does not grow with the length of the run.
 void WriteMazeRunJson(std::ostream& out, const std::string& file, const MazeRun& run);
 
-// The same line as a string; for runs that kept their paths.
+// The same line as a string.
 std::string MazeRunJson(const std::string& file, const MazeRun& run);
+// The line of a run that kept its paths, in place of what `line` held and in
+// the room it has.
+void FormatMazeRunJson(std::string& line, const std::string& file, const MazeRun& run);
 
 // JSON string literal for `text`, quotes included; bytes that are not valid
 // UTF-8 become U+FFFD so the output stays valid JSON.
