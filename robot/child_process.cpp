@@ -535,7 +535,7 @@ void KillEveryRobot() noexcept {
 }
 
 void InstallRobotEndingHandlers() {
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
     struct sigaction action {};
     ::sigaction(signal, nullptr, &action);
     // A signal ignored from the start (nohup) stays ignored.

@@ -136,9 +136,11 @@ class ChildProcess {
 // Async-signal-safe, for a handler of the runner's own ending signals.
 void KillEveryRobot() noexcept;
 
-// Installs handlers for SIGINT, SIGTERM and SIGHUP that kill every robot
-// group and then end the process by the same signal, as it would have ended
-// without them.
+// Installs handlers for SIGINT, SIGTERM, SIGHUP and SIGPIPE that kill every
+// robot group and then end the process by the same signal, as it would have
+// ended without them: output read by a command that stops early (`| head`)
+// ends the process as ever, and its robots with it. A robot's own closed
+// pipe raises no signal here (see Write).
 void InstallRobotEndingHandlers();
 
 // Raises this process's soft limit on open descriptors to its hard limit and

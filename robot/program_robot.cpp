@@ -1,0 +1,177 @@
+// The protocol's run rules: what the program is told, what of its answers
+// the run takes, and which of its doings are faults.
+#include "robot/program_robot.h"
+
+#include <cstddef>
+#include <utility>
+#include <variant>
+
+namespace robot {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+}  // namespace
+
+ProgramRobot::ProgramRobot(const std::vector<std::string>& argv, TimeLimits limits)
+    : process_(argv), session_(limits), limits_(limits), told_(core::GRID_SIZE * core::GRID_SIZE) {
+  Send(session_.Hello());
+  deadline_ = Clock::now() + limits_.ready;
+}
+
+void ProgramRobot::BeginPass(core::Model& model, std::int32_t pass) {
+  if (pass == 0) {
+    model.WeightGrid.fill(core::CELL_OPEN);
+    told_.assign(told_.size(), false);
+  }
+  owed_pass_ = pass + 1;
+  SendOwed(model);
+}
+
+core::Reply ProgramRobot::Ask(core::Model& model) {
+  if (fault_) return core::Reply::Failed(*std::exchange(fault_, std::nullopt));
+  owed_sense_ = true;
+  SendOwed(model);
+  if (std::optional<std::string> fault = ExitFault()) return core::Reply::Failed(*fault);
+  return core::Reply::Later();
+}
+
+void ProgramRobot::EndRun() {
+  ended_ = true;
+  deadline_.reset();
+  if (!session_.Over()) Send(session_.End());
+  process_.CloseInput();
+}
+
+void ProgramRobot::Send(const std::string& line) {
+  if (!process_.InputBroken()) process_.Write(line);
+}
+
+void ProgramRobot::SendOwed(core::Model& model) {
+  if (!ready_ || ended_ || session_.Over() || session_.Expected() != Expect::Nothing) return;
+  if (owed_pass_ != 0) Send(session_.Pass(std::exchange(owed_pass_, 0)));
+  if (!owed_sense_) return;
+  owed_sense_ = false;
+  const core::Cell at = model.RobotCell;
+  const core::Surroundings around = core::Sense(model);
+  for (std::size_t i = 0; i < around.size(); ++i) {
+    if (around[i] != core::Sight::Obstacle) continue;
+    const std::size_t cell = core::CellIndex(core::Step(at, static_cast<core::Move>(i)));
+    model.WeightGrid[cell] = core::CELL_OBSTACLE;
+    told_[cell] = true;
+  }
+  Send(session_.Sense(at, around));
+  deadline_ = Clock::now() + limits_.move;
+}
+
+Outcome ProgramRobot::Fail(std::string message) {
+  ended_ = true;
+  deadline_.reset();
+  // What it wrote there before it ended is all in the pipe by now.
+  process_.ReadErrors();
+  Outcome outcome;
+  outcome.kind = Outcome::Kind::Failed;
+  outcome.message = WithErrorTail(std::move(message), process_.Errors().Kept());
+  return outcome;
+}
+
+void ProgramRobot::Take(const Line& line, core::Model& model, Outcome& outcome) {
+  const Event event = session_.Take(line);
+  if (const auto* ready = std::get_if<Ready>(&event)) {
+    ready_ = true;
+    name_ = ready->name;
+    deadline_.reset();
+    if (outcome.kind == Outcome::Kind::Nothing) outcome.kind = Outcome::Kind::Ready;
+    SendOwed(model);
+  } else if (const auto* value = std::get_if<MapValue>(&event)) {
+    const std::size_t at = core::CellIndex(value->cell);
+    if (!told_[at]) model.WeightGrid[at] = value->value;
+  } else if (const auto* moved = std::get_if<Moved>(&event)) {
+    deadline_.reset();
+    const core::Move move = moved->move;
+    const core::Cell to = core::Step(model.RobotCell, move);
+    if (!core::IsOnBoard(to)) {
+      fault_ = OffBoardMessage(to);
+    } else if (model.MazeGrid[core::CellIndex(to)] == core::CELL_OBSTACLE) {
+      fault_ = ObstacleMessage(to);
+    } else {
+      outcome.kind = Outcome::Kind::Moved;
+      outcome.move = move;
+    }
+  } else if (const auto* fault = std::get_if<Fault>(&event)) {
+    if (!fault_) fault_ = fault->message;
+  }
+}
+
+std::optional<std::string> ProgramRobot::ExitFault() {
+  const std::optional<ChildExit> exit = process_.Exit();
+  if (!exit) return std::nullopt;
+  return exit->signal != 0 ? SignalMessage(exit->signal) : ExitMessage(exit->status);
+}
+
+Outcome ProgramRobot::Pump(core::Model& model) {
+  if (ended_) return {};
+  process_.ReadErrors();
+  lines_.Feed(process_.ReadOutput());
+  Outcome outcome;
+  while (std::optional<Line> line = lines_.Next()) {
+    if (fault_) break;  // the rest is of no use: the run is ending
+    Take(*line, model, outcome);
+  }
+  if (!fault_) fault_ = ExitFault();
+  // A move made just before the program ended still counts: the fault is
+  // told at the next Pump or Ask, and never if the move ends the run.
+  if (outcome.kind == Outcome::Kind::Moved) return outcome;
+  if (fault_) return Fail(*std::exchange(fault_, std::nullopt));
+  return outcome;
+}
+
+Outcome ProgramRobot::TimeUp() {
+  if (ended_ || !deadline_ || Clock::now() < *deadline_) return {};
+  // A pipe the program closed is its fault only if it goes on living: a
+  // program that ends closes its pipes first, and its end says more.
+  if (std::optional<std::string> fault = ExitFault()) return Fail(*fault);
+  if (process_.OutputClosed()) return Fail(OutputClosedMessage());
+  if (process_.InputBroken()) return Fail(InputClosedMessage());
+  const Event event = session_.TimeUp();
+  if (const auto* fault = std::get_if<Fault>(&event)) return Fail(fault->message);
+  return {};
+}
+
+std::optional<std::chrono::steady_clock::time_point> ProgramRobot::Deadline() const {
+  if (ended_) return std::nullopt;
+  return deadline_;
+}
+
+Outcome ProgramRobot::Wait(core::Model& model) {
+  for (;;) {
+    Outcome outcome = Pump(model);
+    if (outcome.kind == Outcome::Kind::Moved || outcome.kind == Outcome::Kind::Failed) {
+      return outcome;
+    }
+    const std::optional<Clock::time_point> deadline = Deadline();
+    if (!deadline) return outcome;
+    if (Clock::now() >= *deadline) return TimeUp();
+    if (process_.OutputClosed()) {
+      process_.WaitForExit(*deadline);
+    } else {
+      lines_.Feed(process_.WaitForOutput(*deadline));
+    }
+  }
+}
+
+core::RunEvent ProgramRobot::AnswerRun(core::Run& run, core::Model& model) {
+  const Outcome outcome = Wait(model);
+  switch (outcome.kind) {
+    case Outcome::Kind::Moved:
+      return run.Answer(outcome.move);
+    case Outcome::Kind::Failed:
+      return run.Fault(outcome.message);
+    case Outcome::Kind::Nothing:
+    case Outcome::Kind::Ready:
+      break;
+  }
+  return core::RunEvent::Waiting;
+}
+
+}  // namespace robot

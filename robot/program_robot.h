@@ -1,0 +1,96 @@
+// A robot program behind the run's robot interface: the protocol spoken
+// over the child process's pipes, the robot's map kept in the model, and its
+// moves held to the maze. The window and the runner drive it alike; only
+// their waiting differs (an event loop, or a blocking wait).
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/model.h"
+#include "core/robot.h"
+#include "core/run.h"
+#include "robot/child_process.h"
+#include "robot/protocol.h"
+
+namespace robot {
+
+// What the program's output, its end or its time limit came to.
+struct Outcome {
+  enum class Kind {
+    Nothing,  // nothing the run must take
+    Ready,    // the program answered the greeting; Name() is its name
+    Moved,    // the answer to the run's question: `move`
+    Failed,   // a fault: `message` says what happened; the run must end
+  };
+  Kind kind = Kind::Nothing;
+  core::Move move = core::Move::Stay;
+  std::string message;
+};
+
+class ProgramRobot final : public core::Robot {
+ public:
+  // Starts the program and greets it. Throws StartError, whose what() is the
+  // fault's message, when the program cannot be started.
+  explicit ProgramRobot(const std::vector<std::string>& argv, TimeLimits limits = {});
+
+  // The first pass forgets the map: a cell the program never maps is open.
+  void BeginPass(core::Model& model, std::int32_t pass) override;
+  // Tells the program what it senses (once it is ready); the answer comes
+  // through Pump or Wait. The obstacles told are obstacles on the map,
+  // whatever the program maps there.
+  core::Reply Ask(core::Model& model) override;
+  // Writes `end` and closes the program's input; ending the process is the
+  // driver's (Process()), with the grace it can afford.
+  void EndRun() override;
+
+  // Takes what the program has written, without blocking: its map values
+  // go into model.WeightGrid, its move is checked against model.MazeGrid.
+  // A fault seen together with a move (the program ended just after it) is
+  // told by the next Pump or Ask.
+  Outcome Pump(core::Model& model);
+  // The caller's timer for Deadline() ran out.
+  Outcome TimeUp();
+  // When the time limit in force ends; none while nothing is expected.
+  std::optional<std::chrono::steady_clock::time_point> Deadline() const;
+  // Blocks until Pump has something for the run, or the time limit ends.
+  Outcome Wait(core::Model& model);
+  // For a driver without an event loop: waits for the answer that the
+  // run's last tick left waiting and hands it to `run`; what that did.
+  core::RunEvent AnswerRun(core::Run& run, core::Model& model);
+
+  // The name the program gave with `ready`; empty before, or when it gave none.
+  const std::string& Name() const { return name_; }
+  bool IsReady() const { return ready_; }
+  ChildProcess& Process() { return process_; }
+
+ private:
+  void Send(const std::string& line);
+  // Writes the pass and the sense the run asked for before the program was
+  // ready, or while it was between answers.
+  void SendOwed(core::Model& model);
+  Outcome Fail(std::string message);
+  // Takes one line of the program's; a fault goes to fault_.
+  void Take(const Line& line, core::Model& model, Outcome& outcome);
+  // The program's end, as a fault's message, once it has ended.
+  std::optional<std::string> ExitFault();
+
+  ChildProcess process_;
+  Session session_;
+  TimeLimits limits_;
+  LineSplitter lines_;
+  std::optional<std::chrono::steady_clock::time_point> deadline_;
+  std::string name_;
+  bool ready_ = false;
+  bool ended_ = false;          // by a fault or by the run: no outcome is told any more
+  std::int32_t owed_pass_ = 0;  // 1 or 2 when a pass line is owed
+  bool owed_sense_ = false;
+  std::optional<std::string> fault_;
+  // The obstacles told to the program in this run, by cell index.
+  std::vector<bool> told_;
+};
+
+}  // namespace robot
