@@ -1,7 +1,6 @@
 // The built-in robot's step: sense, flood, choose.
 #include "core/built_in_robot.h"
 
-#include <cstddef>
 #include <utility>
 
 #include "core/flood.h"
@@ -24,26 +23,16 @@ Move MoveOf(Direction d) {
   return Move::Up;
 }
 
-// Whether sensing would change what the flood makes of the map: an obstacle
-// next to the robot that the map does not hold as one. An obstacle on the
-// goal is no news: sensing writes 255 there and the clear puts 0 back.
-bool SensesNews(const Model& model) {
-  const Surroundings around = Sense(model);
-  for (std::size_t i = 0; i < around.size(); ++i) {
-    if (around[i] != Sight::Obstacle) continue;
-    const Cell n = Step(model.RobotCell, static_cast<Move>(i));
-    if (n != GOAL_CELL && model.WeightGrid[CellIndex(n)] != CELL_OBSTACLE) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 Reply BuiltInRobot::Ask(Model& model) {
-  if (std::exchange(flood_next_, false) || SensesNews(model)) {
+  if (std::exchange(flood_next_, false)) {
     SenseNeighbours(model);
     ClearDistances(model.WeightGrid);
     RelaxWeights(model.WeightGrid);
+  } else if (const SensedObstacles learnt = SenseNewObstacles(model); learnt.count != 0) {
+    // Only the distances that went through what was learnt can change.
+    RelaxAroundNewObstacles(model.WeightGrid, learnt.Cells());
   }
   Direction heading = model.Heading;
   SelectStep(model.WeightGrid, heading, model.RobotCell);

@@ -16,8 +16,9 @@ class BuiltInRobot final : public Robot {
 
  private:
   // The map's distances depend on the sensed obstacles alone, so a tick that
-  // senses nothing new keeps the map the last flood left. A pass's first
-  // tick floods whatever the map holds.
+  // senses nothing new keeps the map the last flood left, and one that does
+  // floods again only around what it learnt. A pass's first tick floods the
+  // whole map, whatever it holds.
   bool flood_next_ = true;
 };
 
