@@ -3,10 +3,13 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QObject>
+#include <QSocketNotifier>
 #include <QString>
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "platform/private/window.h"
 
@@ -60,6 +63,37 @@ void SetDropPatterns(CWnd& window, const char* patterns) {
 void SetAccessibleDescription(CWnd& window, const char* text) {
   // Qt tells assistive technology of the change itself.
   if (QWidget* widget = WidgetOf(window)) widget->setAccessibleDescription(FromUtf8(text));
+}
+
+struct DescriptorWatch::Notifier final : QSocketNotifier {
+  Notifier(int fd, Type type, std::function<void()> call)
+      : QSocketNotifier(fd, type), ready(std::move(call)) {}
+  std::function<void()> ready;
+};
+
+DescriptorWatch::DescriptorWatch(int fd, bool for_writing, std::function<void()> ready)
+    : m_fd(fd),
+      m_forWriting(for_writing),
+      m_notifier(new Notifier(fd, for_writing ? QSocketNotifier::Write : QSocketNotifier::Read,
+                              std::move(ready))) {
+  Notifier* notifier = m_notifier;
+  QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier] {
+    if (HandlersStopped() || !notifier->isEnabled()) return;
+    // A copy, alive through the call, which may destroy the watch.
+    const std::function<void()> call = notifier->ready;
+    try {
+      call();
+    } catch (...) {
+      EndOnHandlerException(std::current_exception(), 0);
+    }
+  });
+}
+
+DescriptorWatch::~DescriptorWatch() {
+  // The notifier may be the sender of the signal being handled: disabled
+  // now, deleted once the event loop is back.
+  m_notifier->setEnabled(false);
+  m_notifier->deleteLater();
 }
 
 }  // namespace platform

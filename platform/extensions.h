@@ -5,6 +5,7 @@
 #pragma once
 
 #include <exception>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,5 +44,30 @@ void SetDropPatterns(CWnd& window, const char* patterns);
 // description of a control that shows what it cannot say in its name. It is
 // told when the description changes.
 void SetAccessibleDescription(CWnd& window, const char* text);
+
+// ---------------------------------------------------------------------------
+// Descriptors.
+
+// Calls `ready` from the event loop, inside modal loops too, whenever `fd`
+// can be read (or, `for_writing`, written) without blocking, until the watch
+// is destroyed, which may happen from its own call. The descriptor stays the
+// caller's: destroy the watch before closing it. An exception that leaves
+// `ready` ends the program, as one that leaves a message handler does.
+class DescriptorWatch {
+ public:
+  DescriptorWatch(int fd, bool for_writing, std::function<void()> ready);
+  ~DescriptorWatch();
+  DescriptorWatch(const DescriptorWatch&) = delete;
+  DescriptorWatch& operator=(const DescriptorWatch&) = delete;
+
+  int Fd() const { return m_fd; }
+  bool ForWriting() const { return m_forWriting; }
+
+ private:
+  struct Notifier;
+  int m_fd;
+  bool m_forWriting;
+  Notifier* m_notifier;  // handed to Qt to delete once the watch is gone
+};
 
 }  // namespace platform

@@ -23,6 +23,7 @@ enum class ControlKind {
   AutoCheckBox,
   Static,
   ComboBox,
+  Edit,  // a one-line text box
   Custom,
 };
 

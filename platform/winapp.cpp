@@ -163,6 +163,34 @@ BOOL CWinApp::WriteProfileInt(const char* lpszSection, const char* lpszEntry, in
   return settings.status() == QSettings::NoError ? TRUE : FALSE;
 }
 
+std::string CWinApp::GetProfileString(const char* lpszSection, const char* lpszEntry,
+                                      const char* lpszDefault) const {
+  const std::string fallback = lpszDefault != nullptr ? lpszDefault : "";
+  const std::string path = platform::ProfileFileOf(*this);
+  if (path.empty()) return fallback;
+  const QSettings settings(PathOf(path), QSettings::IniFormat);
+  if (settings.status() != QSettings::NoError) return fallback;
+  const QVariant value = settings.value(ProfileKey(lpszSection, lpszEntry));
+  // A text the file holds unquoted with commas in it reads as a list.
+  if (value.typeId() == QMetaType::QStringList)
+    return value.toStringList().join(u',').toStdString();
+  return value.isValid() ? value.toString().toStdString() : fallback;
+}
+
+BOOL CWinApp::WriteProfileString(const char* lpszSection, const char* lpszEntry,
+                                 const char* lpszValue) {
+  const std::string path = platform::ProfileFileOf(*this);
+  if (path.empty()) return FALSE;
+  QSettings settings(PathOf(path), QSettings::IniFormat);
+  if (lpszValue == nullptr) {
+    settings.remove(ProfileKey(lpszSection, lpszEntry));
+  } else {
+    settings.setValue(ProfileKey(lpszSection, lpszEntry), QString::fromUtf8(lpszValue));
+  }
+  settings.sync();
+  return settings.status() == QSettings::NoError ? TRUE : FALSE;
+}
+
 CWinApp* AfxGetApp() { return TheApp(); }
 
 BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* picce) {

@@ -68,6 +68,10 @@ class CWinApp : public CCmdTarget {
   UINT GetProfileInt(const char* lpszSection, const char* lpszEntry, int nDefault) const;
   // FALSE when the file could not be written.
   BOOL WriteProfileInt(const char* lpszSection, const char* lpszEntry, int nValue);
+  // The same for a text (UTF-8); writing a null text removes the entry.
+  std::string GetProfileString(const char* lpszSection, const char* lpszEntry,
+                               const char* lpszDefault = nullptr) const;
+  BOOL WriteProfileString(const char* lpszSection, const char* lpszEntry, const char* lpszValue);
 
   CWnd* m_pMainWnd = nullptr;
   DWORD m_dwRestartManagerSupportFlags = 0;

@@ -79,6 +79,9 @@ inline constexpr UINT WM_DESTROY = 0x0002;
 inline constexpr UINT WM_SIZE = 0x0005;
 inline constexpr UINT WM_SETFOCUS = 0x0007;
 inline constexpr UINT WM_KILLFOCUS = 0x0008;
+inline constexpr UINT WM_SETTEXT = 0x000C;
+inline constexpr UINT WM_GETTEXT = 0x000D;
+inline constexpr UINT WM_GETTEXTLENGTH = 0x000E;
 inline constexpr UINT WM_PAINT = 0x000F;
 inline constexpr UINT WM_CLOSE = 0x0010;
 inline constexpr UINT WM_ICONERASEBKGND = 0x0027;
@@ -167,6 +170,7 @@ inline constexpr DWORD BS_AUTORADIOBUTTON = 0x0009u;
 inline constexpr DWORD BS_MULTILINE = 0x2000u;
 inline constexpr DWORD SS_LEFT = 0x0000u;
 inline constexpr DWORD CBS_DROPDOWNLIST = 0x0003u;
+inline constexpr DWORD ES_AUTOHSCROLL = 0x0080u;
 
 // File dialog flags.
 inline constexpr DWORD OFN_OVERWRITEPROMPT = 0x00000002u;

@@ -4,7 +4,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
 #include <QSignalBlocker>
@@ -15,6 +18,7 @@
 #include <exception>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "platform/private/icon.h"
 #include "platform/private/seam_hooks.h"
@@ -284,6 +288,52 @@ BOOL CWnd::EnableWindow(BOOL enable) {
   return was_disabled;
 }
 
+void CWnd::SetWindowText(const char* lpszString) {
+  SendMessage(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(lpszString));
+}
+
+void CWnd::GetWindowText(std::string& rString) const {
+  rString.clear();
+  if (m_hWnd == nullptr) return;
+  const auto length = static_cast<std::size_t>(m_hWnd->Send(WM_GETTEXTLENGTH, 0, 0));
+  std::string text(length + 1, '\0');
+  const auto copied = static_cast<std::size_t>(
+      m_hWnd->Send(WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data())));
+  text.resize(std::min(copied, length));
+  rString = std::move(text);
+}
+
+namespace {
+
+// What WM_GETTEXT reads and WM_SETTEXT writes: a window's caption, or the
+// text the control shows.
+QString TextOf(const QWidget& widget) {
+  if (widget.isWindow()) return widget.windowTitle();
+  if (const auto* edit = qobject_cast<const QLineEdit*>(&widget)) return edit->text();
+  if (const auto* label = qobject_cast<const QLabel*>(&widget)) return label->text();
+  if (const auto* group = qobject_cast<const QGroupBox*>(&widget)) return group->title();
+  if (const auto* button = qobject_cast<const QAbstractButton*>(&widget)) return button->text();
+  return widget.accessibleName();
+}
+
+void SetTextOf(QWidget& widget, const QString& text) {
+  if (widget.isWindow()) {
+    widget.setWindowTitle(text);
+  } else if (auto* edit = qobject_cast<QLineEdit*>(&widget)) {
+    edit->setText(text);
+  } else if (auto* label = qobject_cast<QLabel*>(&widget)) {
+    label->setText(text);
+  } else if (auto* group = qobject_cast<QGroupBox*>(&widget)) {
+    group->setTitle(text);
+  } else if (auto* button = qobject_cast<QAbstractButton*>(&widget)) {
+    button->setText(text);
+  } else {
+    widget.setAccessibleName(text);
+  }
+}
+
+}  // namespace
+
 LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   struct Restore {
     Message& slot;
@@ -337,6 +387,23 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       button->setChecked(wParam == BST_CHECKED);
       button->setAutoExclusive(exclusive);
       return 0;
+    }
+    case WM_SETTEXT:
+      SetTextOf(widget, FromUtf8(reinterpret_cast<const char*>(lParam)));
+      return TRUE;
+    case WM_GETTEXTLENGTH:
+      return static_cast<LRESULT>(TextOf(widget).toUtf8().size());
+    case WM_GETTEXT: {
+      // At most wParam - 1 bytes and the terminating zero, as the window
+      // system copies; the bytes copied.
+      auto* buffer = reinterpret_cast<char*>(lParam);
+      if (buffer == nullptr || wParam == 0) return 0;
+      const QByteArray text = TextOf(widget).toUtf8();
+      const std::size_t copied = std::min<std::size_t>(static_cast<std::size_t>(text.size()),
+                                                       static_cast<std::size_t>(wParam) - 1);
+      std::copy_n(text.constData(), copied, buffer);
+      buffer[copied] = '\0';
+      return static_cast<LRESULT>(copied);
     }
     case WM_DROPFILES:
       // A drop nobody handled is released all the same.
@@ -428,6 +495,9 @@ void CButton::SetCheck(int nCheck) { SendMessage(BM_SETCHECK, static_cast<WPARAM
 int CButton::GetCheck() const {
   return m_hWnd != nullptr ? static_cast<int>(m_hWnd->Send(BM_GETCHECK, 0, 0)) : 0;
 }
+
+CEdit::CEdit() = default;
+CEdit::~CEdit() = default;
 
 CComboBox::CComboBox() = default;
 CComboBox::~CComboBox() = default;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <type_traits>
 
 #include "platform/icons.h"
@@ -296,6 +297,10 @@ class CWnd : public CCmdTarget {
   // Returns whether the window was disabled before the call.
   BOOL EnableWindow(BOOL enable = TRUE);
 
+  // The window's text: a dialog's caption, a control's text (UTF-8).
+  void SetWindowText(const char* lpszString);
+  void GetWindowText(std::string& rString) const;
+
   HWND m_hWnd = nullptr;
 
  protected:
@@ -359,6 +364,14 @@ class CComboBox : public CWnd {
   int SetCurSel(int nSelect);
   // The selected item's index, CB_ERR when none is.
   int GetCurSel() const;
+};
+
+// A one-line text box bound to a dialog control. The user's typing notifies
+// nobody; the program reads the text with GetWindowText.
+class CEdit : public CWnd {
+ public:
+  CEdit();
+  ~CEdit() override;
 };
 
 // ---------------------------------------------------------------------------

@@ -50,6 +50,16 @@ void PressKey(CWnd& window, Key key) {
   QTest::keyClick(target, QtKeyOf(key));
 }
 
+void TypeText(CWnd& dialog, int id, const std::string& text) {
+  HWND control = DialogOf(dialog).Control(id);
+  QWidget* found = control != nullptr ? control->widget.data() : nullptr;
+  if (found == nullptr) throw std::out_of_range("no control " + std::to_string(id));
+  found->setFocus(Qt::OtherFocusReason);
+  QTest::keyClick(found, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(found, Qt::Key_Delete);
+  QTest::keyClicks(found, QString::fromStdString(text));
+}
+
 void CloseWindow(CWnd& window) {
   QCloseEvent close;
   QApplication::sendEvent(&QWindowOf(window), &close);

@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -46,6 +47,9 @@ ControlInfo InfoOf(const HWND__& control, const QWidget& dialog) {
   } else if (const auto* combo = qobject_cast<const QComboBox*>(&widget)) {
     info.kind = ControlKind::ComboBox;
     info.text = Utf8(combo->currentText());
+  } else if (const auto* edit = qobject_cast<const QLineEdit*>(&widget)) {
+    info.kind = ControlKind::Edit;
+    info.text = Utf8(edit->text());
   } else {
     info.kind = ControlKind::Custom;
     info.text = Utf8(widget.accessibleName());

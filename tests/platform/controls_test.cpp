@@ -35,6 +35,7 @@ constexpr int IDC_PUSH = 20;
 constexpr int IDC_CHECK = 30;
 constexpr int IDC_LABEL = 40;
 constexpr int IDC_LIST = 41;
+constexpr int IDC_TEXT = 50;
 constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
 
 constexpr platform::DialogItemTemplate kItems[] = {
@@ -47,6 +48,7 @@ constexpr platform::DialogItemTemplate kItems[] = {
     {ControlKind::Static, IDC_LABEL, "Pick", 7, 106, 22, 8, kChild | SS_LEFT},
     {ControlKind::ComboBox, IDC_LIST, "", 30, 104, 65, 70,
      kChild | CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP},
+    {ControlKind::Edit, IDC_TEXT, "first", 7, 122, 120, 12, kChild | ES_AUTOHSCROLL | WS_TABSTOP},
 };
 constexpr platform::DialogTemplate kDialogs[] = {
     {IDD_CONTROLS, 0, 0, 200, 140, WS_POPUP | WS_VISIBLE | WS_CAPTION | DS_SHELLFONT, 0, "Controls",
@@ -64,6 +66,8 @@ class CControlsDlg : public CDialogEx {
   CButton two;
   CButton check;
   CComboBox list;
+  CEdit text;
+  CWnd label;
   bool fill_list = true;  // Red, Green and Blue, Green selected; else empty
 
   // The log since the last call.
@@ -76,6 +80,8 @@ class CControlsDlg : public CDialogEx {
     DDX_Control(pDX, IDC_TWO, two);
     DDX_Control(pDX, IDC_CHECK, check);
     DDX_Control(pDX, IDC_LIST, list);
+    DDX_Control(pDX, IDC_TEXT, text);
+    DDX_Control(pDX, IDC_LABEL, label);
   }
   BOOL OnInitDialog() override {
     CDialogEx::OnInitDialog();
@@ -273,6 +279,33 @@ TEST(ComboBox, TheFirstStringAddedIsNotSelected) {
   EXPECT_EQ(unbound.GetCurSel(), CB_ERR);
   EXPECT_EQ(dlg.list.AddString("Black"), 3);
   EXPECT_EQ(dlg.list.GetCurSel(), 1) << "adding keeps the selection";
+}
+
+TEST_F(ControlsTest, WindowTextsAreTheCaptionAndWhatEachControlShows) {
+  const auto read = [](const CWnd& window) {
+    std::string text;
+    window.GetWindowText(text);
+    return text;
+  };
+  EXPECT_EQ(read(dlg_), "Controls");
+  EXPECT_EQ(read(dlg_.check), "Check");
+  EXPECT_EQ(read(dlg_.label), "Pick");
+  EXPECT_EQ(read(dlg_.text), "first") << "the template's text";
+
+  dlg_.SetWindowText("A caption \xc3\xa9");
+  EXPECT_EQ(platform::seams::Window(dlg_).title, "A caption \xc3\xa9");
+  EXPECT_EQ(read(dlg_), "A caption \xc3\xa9");
+  dlg_.label.SetWindowText("Picked");
+  EXPECT_EQ(platform::seams::Control(dlg_, IDC_LABEL).text, "Picked");
+  dlg_.text.SetWindowText("");
+  EXPECT_EQ(read(dlg_.text), "");
+
+  // What a user types is read back whole; the typing notifies nobody.
+  platform::seams::TypeText(dlg_, IDC_TEXT, "python3 'my robot.py'");
+  EXPECT_EQ(read(dlg_.text), "python3 'my robot.py'");
+  EXPECT_EQ(platform::seams::Control(dlg_, IDC_TEXT).kind, ControlKind::Edit);
+  EXPECT_TRUE(platform::seams::Control(dlg_, IDC_TEXT).has_focus);
+  EXPECT_TRUE(dlg_.Take().empty());
 }
 
 }  // namespace

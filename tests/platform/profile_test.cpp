@@ -62,12 +62,35 @@ TEST_F(ProfileTest, WrittenNumbersReadBackAndEverythingElseGivesTheDefault) {
   EXPECT_EQ(app.GetProfileInt("Section", "Below", 9), 5u) << "blanks around a number are fine";
 }
 
+TEST_F(ProfileTest, WrittenTextsReadBackWhateverTheyHoldAndANullTextRemovesTheEntry) {
+  CProfileApp app;
+  app.SetRegistryKey("Key");
+  EXPECT_EQ(app.GetProfileString("Settings", "Robot", "none"), "none") << "no file yet";
+  const char* const texts[] = {
+      "python3 robot.py",
+      "robot --names 'a, b' \"quoted\" back\\slash = ; # [x]",  // what INI files hold dear
+      "  blanks at both ends  ",
+      "une fus\xc3\xa9"
+      "e",
+  };
+  for (const char* text : texts) {
+    EXPECT_EQ(app.WriteProfileString("Settings", "Robot", text), TRUE);
+    EXPECT_EQ(app.GetProfileString("Settings", "Robot"), text);
+  }
+  // Written by hand, commas unquoted: the text as it stands.
+  WriteBytes(config_ / "Key/profile_test.conf", "[Settings]\nRobot=a,b, c\n");
+  EXPECT_EQ(app.GetProfileString("Settings", "Robot"), "a,b,c");
+  EXPECT_EQ(app.WriteProfileString("Settings", "Robot", nullptr), TRUE);
+  EXPECT_EQ(app.GetProfileString("Settings", "Robot", "gone"), "gone");
+}
+
 TEST_F(ProfileTest, AFailedWriteSaysSo) {
   CProfileApp app;
   app.SetRegistryKey("Key");
   WriteBytes(config_ / "Key", "a file, not a folder");
   EXPECT_EQ(app.WriteProfileInt("Section", "Answer", 42), FALSE);
   EXPECT_EQ(app.GetProfileInt("Section", "Answer", 5), 5u);
+  EXPECT_EQ(app.WriteProfileString("Section", "Text", "x"), FALSE);
 }
 
 }  // namespace
