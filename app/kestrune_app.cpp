@@ -2,55 +2,72 @@
 // order, then the main dialog, run modally on this function's stack.
 #include "app/kestrune_app.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/kestrune_dlg.h"
+#include "cli/options.h"
 #include "kestrune/version.h"
 #include "platform/extensions.h"
 #include "render/com_exception.h"
+#include "robot/protocol.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: kestrune [FILE.maze]\n"
-    "       kestrune --help | --version\n"
-    "Shows the maze robot, with the maze FILE.maze loaded when one is given.\n";
+    "Usage: kestrune [--robot COMMAND] [FILE.maze]\n"
+    "Shows the maze robot, with the maze FILE.maze loaded when one is given.\n"
+    "\n";
 
-// The program's command line: at most one file and no option but --help and
-// --version; "--" makes the arguments after it file names.
-class CKestruneCommandLineInfo final : public CCommandLineInfo {
- public:
-  void ParseParam(const char* pszParam, BOOL bFlag, BOOL bLast) override {
-    std::string param = pszParam;
-    if (bFlag != FALSE && !m_FilesOnly) {
-      if (param == "-") {
-        m_FilesOnly = true;
-      } else if (param == "-help" || param == "h") {
-        m_Help = true;
-      } else if (param == "-version") {
-        m_Version = true;
-      } else {
-        m_Wrong = true;
-      }
-      return;
-    }
-    if (bFlag != FALSE) param.insert(0, "-");
-    if (m_nShellCommand == FileOpen) {
-      m_Wrong = true;  // a second file
-      return;
-    }
-    CCommandLineInfo::ParseParam(param.c_str(), FALSE, bLast);
-  }
-
-  bool m_FilesOnly = false;
-  bool m_Help = false;
-  bool m_Version = false;
-  bool m_Wrong = false;
+// What the command line asks for.
+struct CommandLine {
+  bool help = false;
+  bool version = false;
+  std::optional<std::string> robot;  // a robot program instead of the one chosen last
+  std::optional<std::string> file;
+  std::string error;      // empty when the command line is right
+  std::string help_text;  // what --help prints
 };
+
+// At most one file; "--" makes the arguments after it file names.
+CommandLine ReadCommandLine(const std::vector<std::string>& arguments) {
+  CommandLine line;
+  std::string robot;
+  const std::vector<cli::Option> options = {
+      {.name = "robot",
+       .value = "COMMAND",
+       .help = "run with this robot program (its words split as a shell splits them, "
+               "and never run through one); '' for the built-in robot",
+       .take = [&robot](const std::string& value) -> std::optional<std::string> {
+         // An empty command runs with the built-in robot.
+         const robot::CommandWords words = robot::SplitCommand(value);
+         if (!value.empty() && !words.error.empty())
+           return "takes a command with its quotes closed and no backslash at its end";
+         robot = value;
+         return std::nullopt;
+       }},
+      {.name = "help",
+       .letter = 'h',
+       .help = "show this help",
+       .take = cli::Set(line.help),
+       .ends = true},
+      {.name = "version", .help = "show the version", .take = cli::Set(line.version), .ends = true},
+  };
+  const cli::Parsed parsed = cli::Parse(options, arguments);
+  line.help_text = kUsage + cli::Help(options);
+  line.error = parsed.error;
+  if (line.error.empty() && parsed.operands.size() > 1) line.error = "more than one file";
+  if (!parsed.operands.empty()) line.file = parsed.operands.front();
+  if (std::find(parsed.given.begin(), parsed.given.end(), "robot") != parsed.given.end())
+    line.robot = robot;
+  return line;
+}
 
 }  // namespace
 
@@ -67,18 +84,18 @@ CKestruneApp::CKestruneApp() {
 CKestruneApp::~CKestruneApp() = default;
 
 BOOL CKestruneApp::InitInstance() {
-  CKestruneCommandLineInfo cmdInfo;
-  ParseCommandLine(cmdInfo);
-  if (cmdInfo.m_Wrong) {
-    std::fputs(kUsage, stderr);
+  const CommandLine line = ReadCommandLine(platform::ProcessArguments());
+  if (!line.error.empty()) {
+    std::fprintf(stderr, "kestrune: %s\n%s\n", line.error.c_str(),
+                 cli::TryHelp("kestrune").c_str());
     PostQuitMessage(2);
     return FALSE;
   }
-  if (cmdInfo.m_Help) {
-    std::fputs(kUsage, stdout);
+  if (line.help) {
+    std::fputs(line.help_text.c_str(), stdout);
     return FALSE;
   }
-  if (cmdInfo.m_Version) {
+  if (line.version) {
     std::printf("kestrune %s\n", kestrune::VERSION);
     return FALSE;
   }
@@ -100,8 +117,8 @@ BOOL CKestruneApp::InitInstance() {
 
   {
     CKestruneDlg dlg;
-    if (cmdInfo.m_nShellCommand == CCommandLineInfo::FileOpen)
-      dlg.SetStartFile(cmdInfo.m_strFileName);
+    if (line.file) dlg.SetStartFile(*line.file);
+    if (line.robot) dlg.SetRobotCommand(*line.robot);
     m_pMainWnd = &dlg;
     // Whether the dialog could be shown or was closed, the steps are the same.
     dlg.DoModal();

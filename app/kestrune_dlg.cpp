@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/file_commands.h"
+#include "app/robot_dlg.h"
 #include "core/board.h"
 #include "core/maze_generator.h"
 #include "platform/extensions.h"
@@ -35,6 +36,8 @@ constexpr int kNormalSpeed = 2;
 constexpr const char* kSettingsSection = "Settings";
 constexpr const char* kShowMapEntry = "ShowMap";
 constexpr const char* kStepIntervalEntry = "StepIntervalMs";
+constexpr const char* kRobotEntry = "Robot";
+constexpr const char* kRobotErrorCaption = "Robot error";
 
 int SpeedStepOf(std::uint32_t interval_ms) {
   for (int i = 0; i < static_cast<int>(std::size(kSpeedSteps)); ++i) {
@@ -80,6 +83,7 @@ BEGIN_MESSAGE_MAP(CKestruneDlg, CDialogEx)
   ON_MESSAGE(WM_LOAD_START_FILE, &CKestruneDlg::OnLoadStartFile)
   ON_BN_CLICKED(IDC_SHOW_MAP, &CKestruneDlg::OnClickedShowMap)
   ON_CBN_SELCHANGE(IDC_SPEED, &CKestruneDlg::OnSelChangeSpeed)
+  ON_BN_CLICKED(IDC_ROBOT, &CKestruneDlg::OnClickedRobot)
 END_MESSAGE_MAP()
 // clang-format on
 
@@ -123,6 +127,7 @@ void CKestruneDlg::DoDataExchange(CDataExchange* pDX) {
   DDX_Control(pDX, IDC_BOARD, m_Board);
   DDX_Control(pDX, IDC_SHOW_MAP, m_ShowMapButton);
   DDX_Control(pDX, IDC_SPEED, m_SpeedCombo);
+  DDX_Control(pDX, IDC_ROBOT, m_RobotButton);
 }
 
 BOOL CKestruneDlg::OnInitDialog() {
@@ -185,6 +190,11 @@ void CKestruneDlg::LoadViewSettings() {
   for (const SpeedStep& step : kSpeedSteps) m_SpeedCombo.AddString(step.text);
   m_SpeedCombo.SetCurSel(speed);
   m_StepIntervalMs = kSpeedSteps[speed].interval_ms;
+  if (!m_RobotGiven) {
+    if (const CWinApp* app = AfxGetApp())
+      m_RobotCommand = app->GetProfileString(kSettingsSection, kRobotEntry, "");
+  }
+  if (!m_RobotCommand.empty()) UpdateTitle();
 }
 
 void CKestruneDlg::OnPaint() {
@@ -289,8 +299,10 @@ void CKestruneDlg::ShowRunButtons(bool running) {
   m_StartButton.EnableWindow(running ? FALSE : TRUE);
   m_StopButton.EnableWindow(running ? TRUE : FALSE);
   m_ClearAllButton.EnableWindow(running ? FALSE : TRUE);
-  // Random Maze, like Clear All Obs, replaces the maze: not during a run.
+  // Random Maze, like Clear All Obs, replaces the maze: not during a run;
+  // nor is another robot chosen.
   m_RandomMazeButton.EnableWindow(running ? FALSE : TRUE);
+  m_RobotButton.EnableWindow(running ? FALSE : TRUE);
 }
 
 void CKestruneDlg::StartStepTimer() {
@@ -299,21 +311,82 @@ void CKestruneDlg::StartStepTimer() {
 
 // Start leaves the repaint to the first tick.
 void CKestruneDlg::OnClickedStart() {
+  core::Robot* robot = StartRobot();
+  if (robot == nullptr) return;
   ShowRunButtons(true);
-  m_Run.Start(m_BuiltInRobot);
+  m_Run.Start(*robot);
+  AfterProgramChange();
   StartStepTimer();
   DescribeCursorCell();  // the robot is back on the start
+}
+
+core::Robot* CKestruneDlg::StartRobot() {
+  if (m_RobotCommand.empty()) return &m_BuiltInRobot;
+  const robot::CommandWords words = robot::SplitCommand(m_RobotCommand);
+  if (!words.error.empty()) {
+    MessageBox(words.error.c_str(), kRobotErrorCaption, MB_OK | MB_ICONERROR);
+    return nullptr;
+  }
+  try {
+    return &m_RobotLink.Start(words.words, m_Model,
+                              [this](const robot::Outcome& outcome) { OnRobotOutcome(outcome); });
+  } catch (const robot::StartError& e) {
+    MessageBox(e.what(), kRobotErrorCaption, MB_OK | MB_ICONERROR);
+    return nullptr;
+  }
+}
+
+void CKestruneDlg::OnRobotOutcome(const robot::Outcome& outcome) {
+  if (const robot::ProgramRobot* program = m_RobotLink.Current();
+      program != nullptr && program->Name() != m_RobotName && !program->Name().empty()) {
+    m_RobotName = program->Name();
+    UpdateTitle();
+  }
+  switch (outcome.kind) {
+    case robot::Outcome::Kind::Nothing:
+    case robot::Outcome::Kind::Ready:
+      return;
+    case robot::Outcome::Kind::Moved:
+      OnRunEvent(m_Run.Answer(outcome.move));
+      DescribeCursorCell();
+      return;
+    case robot::Outcome::Kind::Failed:
+      OnRunEvent(m_Run.Fault(outcome.message));
+      return;
+  }
+}
+
+void CKestruneDlg::AfterProgramChange() {
+  if (m_RobotLink.Current() == nullptr) return;
+  if (core::Running(m_Model)) {
+    m_RobotLink.Refresh();
+  } else {
+    m_RobotLink.Finish(!m_Run.FaultMessage().empty());
+  }
+}
+
+void CKestruneDlg::UpdateTitle() {
+  std::string name = m_RobotName;
+  if (name.empty() && !m_RobotCommand.empty()) {
+    // The program's file name until it gives its own.
+    const robot::CommandWords words = robot::SplitCommand(m_RobotCommand);
+    if (!words.words.empty()) name = words.words.front().substr(words.words.front().rfind('/') + 1);
+  }
+  SetWindowText(m_RobotCommand.empty() ? "" : ("Robot: " + name).c_str());
 }
 
 void CKestruneDlg::OnClickedStop() {
   ShowRunButtons(false);
   m_Run.Stop();
   if (m_TimerId != 0) KillTimer(m_TimerId);
+  AfterProgramChange();
 }
 
 void CKestruneDlg::OnTimer(UINT_PTR nIDEvent) {
-  // A TimerId of 0 means no timer was made, so no message can be the run's.
-  if (m_TimerId != 0 && nIDEvent == m_TimerId) {
+  if (m_RobotLink.OnTimer(nIDEvent)) {
+    // the program's limit or ending: nothing of the run's own
+  } else if (m_TimerId != 0 && nIDEvent == m_TimerId) {
+    // A TimerId of 0 means no timer was made, so no message can be the run's.
     OnRunEvent(m_Run.Tick());
     DescribeCursorCell();  // the robot may have come or gone
   }
@@ -321,6 +394,7 @@ void CKestruneDlg::OnTimer(UINT_PTR nIDEvent) {
 }
 
 void CKestruneDlg::OnRunEvent(core::RunEvent event) {
+  AfterProgramChange();
   switch (event) {
     case core::RunEvent::None:
     case core::RunEvent::Waiting:
@@ -338,6 +412,7 @@ void CKestruneDlg::OnRunEvent(core::RunEvent event) {
       if (m_Run.Generation() != run || m_Model.Phase != core::RunPhase::AtFirstGoal) return;
       // The first tick of the second pass repaints.
       m_Run.BeginSecondPass();
+      AfterProgramChange();
       StartStepTimer();
       return;
     }
@@ -351,7 +426,7 @@ void CKestruneDlg::OnRunEvent(core::RunEvent event) {
       m_Painter.InvalidateChanges(*this, m_Model);
       KillTimer(m_TimerId);
       ShowRunButtons(false);
-      MessageBox(m_Run.FaultMessage().c_str(), "Robot error", MB_OK | MB_ICONERROR);
+      MessageBox(m_Run.FaultMessage().c_str(), kRobotErrorCaption, MB_OK | MB_ICONERROR);
       return;
   }
 }
@@ -359,6 +434,7 @@ void CKestruneDlg::OnRunEvent(core::RunEvent event) {
 void CKestruneDlg::OnDestroy() {
   if (m_TimerId != 0) KillTimer(m_TimerId);
   m_Run.Stop();
+  AfterProgramChange();
   CDialogEx::OnDestroy();
 }
 
@@ -456,4 +532,17 @@ void CKestruneDlg::OnSelChangeSpeed() {
   }
   if (CWinApp* app = AfxGetApp())
     app->WriteProfileInt(kSettingsSection, kStepIntervalEntry, static_cast<int>(interval_ms));
+}
+
+void CKestruneDlg::OnClickedRobot() {
+  if (core::Running(m_Model)) return;
+  CRobotDlg dlg(this, m_RobotLink, m_RobotCommand);
+  if (dlg.DoModal() != IDOK) return;
+  m_RobotCommand = dlg.GetCommand();
+  m_RobotName = dlg.GetRobotName();
+  if (CWinApp* app = AfxGetApp()) {
+    app->WriteProfileString(kSettingsSection, kRobotEntry,
+                            m_RobotCommand.empty() ? nullptr : m_RobotCommand.c_str());
+  }
+  UpdateTitle();
 }

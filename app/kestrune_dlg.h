@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/resource.h"
+#include "app/robot_link.h"
 #include "core/built_in_robot.h"
 #include "core/model.h"
 #include "core/run.h"
@@ -34,6 +35,17 @@ class CKestruneDlg : public CDialogEx {
   // A .maze file to load, as Load Maze loads a chosen one, once the dialog
   // is shown; set before the dialog starts.
   void SetStartFile(const std::string& path) { m_StartFile = path; }
+  // The robot program to run with, its command as a shell would split it,
+  // instead of the one the settings keep; set before the dialog starts.
+  void SetRobotCommand(const std::string& command) {
+    m_RobotCommand = command;
+    m_RobotGiven = true;
+  }
+  // The program's command, empty for the built-in robot.
+  const std::string& GetRobotCommand() const { return m_RobotCommand; }
+  const core::Run& GetRun() const { return m_Run; }
+  // The program of the run going, or of the last one until it is ended.
+  robot::ProgramRobot* GetProgram() { return m_RobotLink.Current(); }
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
@@ -64,6 +76,7 @@ class CKestruneDlg : public CDialogEx {
   afx_msg LRESULT OnLoadStartFile(WPARAM wParam, LPARAM lParam);
   afx_msg void OnClickedShowMap();
   afx_msg void OnSelChangeSpeed();
+  afx_msg void OnClickedRobot();
 
   DECLARE_MESSAGE_MAP()
 
@@ -106,6 +119,15 @@ class CKestruneDlg : public CDialogEx {
   // timer stopped and a box at the goal or on a fault, the buttons.
   void OnRunEvent(core::RunEvent event);
   void ShowRunButtons(bool running);
+  // The robot of the next run: the built-in one, or the chosen program
+  // started afresh; null, with the reason said, when it cannot be started.
+  core::Robot* StartRobot();
+  // What the program's output, end or time limit came to, for the run.
+  void OnRobotOutcome(const robot::Outcome& outcome);
+  // After the run told or asked the program something, or ended.
+  void AfterProgramChange();
+  // The window's title names the robot when it is not the built-in one.
+  void UpdateTitle();
   // (Re-)arms the step timer at the chosen pace.
   void StartStepTimer();
   // The map option and the speed as the settings keep them.
@@ -137,4 +159,9 @@ class CKestruneDlg : public CDialogEx {
   std::uint32_t m_NextMazeSeed = 0;
   CButton m_ShowMapButton;
   CComboBox m_SpeedCombo;
+  CButton m_RobotButton;
+  std::string m_RobotCommand;  // empty: the built-in robot
+  bool m_RobotGiven = false;   // from the command line, not the settings
+  std::string m_RobotName;     // what the program said with `ready`
+  app::RobotLink m_RobotLink{*this};
 };

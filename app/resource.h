@@ -17,3 +17,12 @@ inline constexpr int IDC_SPEED = 1009;
 inline constexpr int IDC_SPEED_LABEL = 1010;
 inline constexpr int IDC_RANDOM_MAZE = 1011;
 inline constexpr int IDC_BOARD = 1012;
+inline constexpr int IDC_ROBOT = 1013;
+
+// The Robot dialog, where the robot that drives the runs is chosen.
+inline constexpr unsigned int IDD_ROBOT_DIALOG = 103;
+inline constexpr int IDC_ROBOT_BUILT_IN = 1020;
+inline constexpr int IDC_ROBOT_PROGRAM = 1021;
+inline constexpr int IDC_ROBOT_COMMAND_LABEL = 1022;
+inline constexpr int IDC_ROBOT_COMMAND = 1023;
+inline constexpr int IDC_ROBOT_STATUS = 1024;

@@ -38,25 +38,58 @@ constexpr DialogItemTemplate kMainDialogItems[] = {
      kChild | CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP},
     {ControlKind::PushButton, IDC_RANDOM_MAZE, "Random Maze", 60, 71, 38, 22,
      kChild | BS_PUSHBUTTON | BS_MULTILINE | WS_TABSTOP},
+    // Right of Clear All Obs: which robot drives the runs.
+    {ControlKind::PushButton, IDC_ROBOT, "Robot\u2026", 60, 97, 38, 14,
+     kChild | BS_PUSHBUTTON | WS_TABSTOP},
     // The board's keyboard control: the dialog places it over the board.
     {ControlKind::Custom, IDC_BOARD, "Board", 0, 0, 0, 0, kChild | WS_TABSTOP},
 };
 
-constexpr platform::DialogTemplate kDialogs[] = {{
-    .id = IDD_KESTRUNE_DIALOG,
-    .x = 0,
-    .y = 0,
-    .cx = 401,
-    .cy = 200,
-    .style = WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_SHELLFONT,
-    .ex_style = WS_EX_APPWINDOW,
-    .caption = "",
-    .font_name = "MS Shell Dlg",
-    .font_points = 8,
-    .font_weight = 400,
-    .font_italic = false,
-    .items = kMainDialogItems,
-}};
+constexpr DialogItemTemplate kRobotDialogItems[] = {
+    {ControlKind::AutoRadioButton, IDC_ROBOT_BUILT_IN, "The built-in robot", 7, 7, 120, 10,
+     kChild | BS_AUTORADIOBUTTON | WS_TABSTOP},
+    {ControlKind::AutoRadioButton, IDC_ROBOT_PROGRAM, "A program of your own", 7, 21, 120, 10,
+     kChild | BS_AUTORADIOBUTTON | WS_TABSTOP},
+    {ControlKind::Static, IDC_ROBOT_COMMAND_LABEL, "Command:", 19, 37, 34, 8, kChild | SS_LEFT},
+    {ControlKind::Edit, IDC_ROBOT_COMMAND, "", 55, 35, 198, 12,
+     kChild | ES_AUTOHSCROLL | WS_TABSTOP},
+    {ControlKind::Static, IDC_ROBOT_STATUS, "", 19, 51, 234, 24, kChild | SS_LEFT},
+    {ControlKind::PushButton, IDOK, "OK", 149, 79, 50, 14, kChild | BS_PUSHBUTTON | WS_TABSTOP},
+    {ControlKind::PushButton, IDCANCEL, "Cancel", 203, 79, 50, 14,
+     kChild | BS_PUSHBUTTON | WS_TABSTOP},
+};
+
+constexpr platform::DialogTemplate kDialogs[] = {
+    {
+        .id = IDD_KESTRUNE_DIALOG,
+        .x = 0,
+        .y = 0,
+        .cx = 401,
+        .cy = 200,
+        .style = WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_SHELLFONT,
+        .ex_style = WS_EX_APPWINDOW,
+        .caption = "",
+        .font_name = "MS Shell Dlg",
+        .font_points = 8,
+        .font_weight = 400,
+        .font_italic = false,
+        .items = kMainDialogItems,
+    },
+    {
+        .id = IDD_ROBOT_DIALOG,
+        .x = 0,
+        .y = 0,
+        .cx = 260,
+        .cy = 100,
+        .style = WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_SHELLFONT,
+        .ex_style = 0,
+        .caption = "Robot",
+        .font_name = "MS Shell Dlg",
+        .font_points = 8,
+        .font_weight = 400,
+        .font_italic = false,
+        .items = kRobotDialogItems,
+    }};
 
 const platform::IconResource kIcons[] = {
     {IDR_MAINFRAME, {app::kKestruneIco, app::kKestruneIcoSize}},

@@ -18,8 +18,7 @@ namespace platform {
 
 // The program's arguments after its name, as the layer's main() leaves them:
 // without Qt's own options (-platform, -style and the like), taken as Qt
-// takes them but before any window system is started. Read by
-// CWinApp::ParseCommandLine.
+// takes them but before any window system is started.
 std::vector<std::string>& ProcessArguments();
 
 // What() of a std::exception; a general sentence for anything else.

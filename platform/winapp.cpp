@@ -67,22 +67,6 @@ int CWinApp::Run() {
 
 int CWinApp::ExitInstance() { return QuitCode(); }
 
-void CCommandLineInfo::ParseParam(const char* pszParam, BOOL bFlag, BOOL) {
-  if (bFlag != FALSE || pszParam == nullptr || m_nShellCommand == FileOpen) return;
-  m_strFileName = pszParam;
-  m_nShellCommand = FileOpen;
-}
-
-void CWinApp::ParseCommandLine(CCommandLineInfo& rCmdInfo) {
-  const std::vector<std::string> arguments = platform::ProcessArguments();
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
-    const bool flag = argument.size() > 1 && argument[0] == '-';
-    rCmdInfo.ParseParam(flag ? argument.c_str() + 1 : argument.c_str(), flag ? TRUE : FALSE,
-                        i + 1 == arguments.size() ? TRUE : FALSE);
-  }
-}
-
 void PostQuitMessage(int nExitCode) {
   QuitCode() = nExitCode;
   // Qt's exit() with no loop running would end the next loop at its start.

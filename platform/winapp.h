@@ -9,24 +9,6 @@
 
 inline constexpr DWORD AFX_RESTART_MANAGER_SUPPORT_RESTART = 0x01;
 
-// What the command line asks of the application, filled by
-// CWinApp::ParseCommandLine.
-class CCommandLineInfo {
- public:
-  enum { FileNew = 0, FileOpen = 1 };
-
-  CCommandLineInfo() = default;
-  virtual ~CCommandLineInfo() = default;
-
-  // Called for each argument in order. A flag began with '-', which is
-  // stripped; `bLast` marks the last argument. The base takes the first
-  // argument that is not a flag as the file to open and ignores the rest.
-  virtual void ParseParam(const char* pszParam, BOOL bFlag, BOOL bLast);
-
-  int m_nShellCommand = FileNew;
-  CString m_strFileName;
-};
-
 // The one application of the process. The layer's main() calls InitInstance
 // of the application object constructed before it, then Run when that
 // returned TRUE or ExitInstance when FALSE.
@@ -45,10 +27,6 @@ class CWinApp : public CCmdTarget {
   virtual int Run();
   // Returns the exit status, the code given to PostQuitMessage (0 without).
   virtual int ExitInstance();
-
-  // Hands each of platform::ProcessArguments() to rCmdInfo.ParseParam. A
-  // lone "-" is a file name, not a flag.
-  void ParseCommandLine(CCommandLineInfo& rCmdInfo);
 
   // The framework's help command handler, for a derived application's map.
   // Does nothing here: the program has no help file.

@@ -14,10 +14,20 @@ namespace {
 
 using test_support::CapturedOutcome;
 
-constexpr const char* kUsage =
-    "Usage: kestrune [FILE.maze]\n"
-    "       kestrune --help | --version\n"
-    "Shows the maze robot, with the maze FILE.maze loaded when one is given.\n";
+constexpr const char* kHelp =
+    "Usage: kestrune [--robot COMMAND] [FILE.maze]\n"
+    "Shows the maze robot, with the maze FILE.maze loaded when one is given.\n"
+    "\n"
+    "      --robot=COMMAND  run with this robot program (its words split as a shell\n"
+    "                       splits them, and never run through one); '' for the\n"
+    "                       built-in robot\n"
+    "  -h, --help           show this help\n"
+    "      --version        show the version\n";
+
+// A usage error: its one line, then where to look.
+std::string UsageError(const std::string& line) {
+  return "kestrune: " + line + "\nTry 'kestrune --help' for more information.\n";
+}
 
 CapturedOutcome RunOnDisplay(const std::string& display, const std::vector<std::string>& args) {
   std::vector<std::string> command = {
@@ -37,16 +47,23 @@ TEST(ProgramCommandLine, IsAnsweredWithoutTheDisplay) {
     std::string err;
   } cases[] = {
       {{"--version"}, 0, version, ""},
-      {{"--help"}, 0, kUsage, ""},
-      {{"-h"}, 0, kUsage, ""},
+      {{"--help"}, 0, kHelp, ""},
+      {{"-h"}, 0, kHelp, ""},
       // Qt's own options are no concern of the program's.
       {{"-style", "fusion", "--version"}, 0, version, ""},
-      // A usage error goes to standard error, whatever else is asked.
-      {{"--size=3"}, 2, "", kUsage},
-      {{"a.maze", "b.maze"}, 2, "", kUsage},
-      {{"--version", "-x"}, 2, "", kUsage},
+      // A usage error goes to standard error, whatever else is asked after it.
+      {{"--size=3"}, 2, "", UsageError("unknown option '--size'")},
+      {{"a.maze", "b.maze"}, 2, "", UsageError("more than one file")},
+      {{"-x", "--version"}, 2, "", UsageError("unknown option '-x'")},
+      {{"--vers"}, 2, "", UsageError("unknown option '--vers'")},
+      {{"--robot"}, 2, "", UsageError("--robot needs a value")},
+      {{"--robot", "'open"},
+       2,
+       "",
+       UsageError("--robot takes a command with its quotes closed and no backslash at its end, "
+                  "not ''open'")},
       // After "--" even "--version" is a file name: one file too many here.
-      {{"a.maze", "--", "--version"}, 2, "", kUsage},
+      {{"a.maze", "--", "--version"}, 2, "", UsageError("more than one file")},
   };
   for (const auto& c : cases) {
     const CapturedOutcome outcome = RunOnDisplay(display, c.args);

@@ -110,7 +110,7 @@ TEST(CommandLine, AFileThatDoesNotLoadShowsLoadMazesBoxesOverTheShownWindow) {
   }
 }
 
-TEST(CommandLine, MoreThanOneFileOrAnUnknownOptionGivesTheUsageAndStatus2) {
+TEST(CommandLine, MoreThanOneFileOrAnUnknownOptionGivesItsLineAndStatus2) {
   const std::vector<std::vector<std::string>> lines = {
       {"a.maze", "b.maze"},
       {"--size=3"},
@@ -122,7 +122,9 @@ TEST(CommandLine, MoreThanOneFileOrAnUnknownOptionGivesTheUsageAndStatus2) {
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(app.InitInstance(), FALSE) << line[0];
     const std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err.rfind("Usage: kestrune [FILE.maze]\n", 0), 0u) << err;
+    EXPECT_EQ(err.rfind("kestrune: ", 0), 0u) << err;
+    EXPECT_NE(err.find("\nTry 'kestrune --help' for more information.\n"), std::string::npos)
+        << err;
     EXPECT_EQ(app.ExitInstance(), 2) << line[0];
   }
   Arguments help({"--help"});

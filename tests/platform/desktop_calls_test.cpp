@@ -102,30 +102,8 @@ ON_WM_DROPFILES()
 END_MESSAGE_MAP()
 // clang-format on
 
-class CommandLineProbe final : public CCommandLineInfo {
- public:
-  void ParseParam(const char* pszParam, BOOL bFlag, BOOL bLast) override {
-    calls.push_back(std::string(bFlag ? "flag " : "file ") + pszParam + (bLast ? " last" : ""));
-    CCommandLineInfo::ParseParam(pszParam, bFlag, bLast);
-  }
-  std::vector<std::string> calls;
-};
-
-TEST(ParseCommandLine, HandsEachArgumentOnWithItsDashStrippedFromFlags) {
+TEST(PostQuitMessage, GivesTheExitStatus) {
   CWinApp app;
-  platform::ProcessArguments() = {"-x", "a.maze", "-", "--long", "b.maze"};
-  CommandLineProbe info;
-  app.ParseCommandLine(info);
-  platform::ProcessArguments().clear();
-  EXPECT_EQ(info.calls, (std::vector<std::string>{"flag x", "file a.maze", "file -", "flag -long",
-                                                  "file b.maze last"}));
-  EXPECT_EQ(info.m_nShellCommand, CCommandLineInfo::FileOpen);
-  EXPECT_EQ(info.m_strFileName, "a.maze") << "the first file";
-
-  CommandLineProbe none;
-  app.ParseCommandLine(none);
-  EXPECT_TRUE(none.calls.empty());
-  EXPECT_EQ(none.m_nShellCommand, CCommandLineInfo::FileNew);
   EXPECT_EQ(app.ExitInstance(), 0);
   PostQuitMessage(5);
   EXPECT_EQ(app.ExitInstance(), 5) << "the exit status PostQuitMessage gave";

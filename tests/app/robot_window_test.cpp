@@ -1,0 +1,226 @@
+// A robot program in the window: it drives whole runs with both boxes, its
+// faults end the run in a box, the window never waits on it, Stop and the
+// close box end it and everything it started, and the Robot dialog chooses
+// it once it says it is ready.
+#include <gtest/gtest.h>
+
+#include <signal.h>  // kill
+
+#include <cerrno>
+#include <chrono>
+#include <string>
+
+#include "app/kestrune_app.h"
+#include "app/kestrune_dlg.h"
+#include "app/robot_dlg.h"
+#include "core/board.h"
+#include "platform/extensions.h"
+#include "platform/testing/answer.h"
+#include "platform/testing/dialogs.h"
+#include "platform/testing/input.h"
+#include "platform/testing/inspect.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using platform::seams::BoxIcon;
+using platform::seams::MessageBoxAnswer;
+
+std::string Fixture(const std::string& name) { return KESTRUNE_ROBOT_FIXTURES "/" + name; }
+
+// Neither the group nor anything of it is left, not even a zombie.
+bool GroupGone(pid_t group) { return ::kill(-group, 0) == -1 && errno == ESRCH; }
+
+class RobotWindowTest : public ::testing::Test {
+ protected:
+  void Show(const std::string& command) {
+    dlg_.SetRobotCommand(command);
+    ASSERT_TRUE(platform::seams::ShowDialog(dlg_));
+  }
+  void TearDown() override { platform::seams::DestroyDialog(dlg_); }
+
+  bool Enabled(int id) { return platform::seams::Control(dlg_, id).enabled; }
+  const core::Model& Model() const { return dlg_.GetModel(); }
+
+  // One step timer message, then the event loop until the program's answer
+  // has been taken (or the run ended); false when none came in time.
+  bool Step() {
+    platform::seams::DeliverTimer(dlg_, SOLVER_TIMER_ID);
+    return platform::seams::ProcessEventsUntil([&] { return !dlg_.GetRun().Asked(); }, 10s);
+  }
+  // Steps until the armed box was answered; the steps it took, -1 if never.
+  int StepUntil(const MessageBoxAnswer& box, int limit = 100) {
+    for (int step = 1; step <= limit; ++step) {
+      if (!Step()) return -1;
+      if (box.Answered()) return step;
+    }
+    return -1;
+  }
+
+  CKestruneDlg dlg_;
+};
+
+TEST_F(RobotWindowTest, AProgramDrivesAWholeRunWithBothBoxes) {
+  Show(Fixture("corner.sh"));
+  EXPECT_EQ(platform::seams::Window(dlg_).title, "Robot: corner.sh") << "its file's name at first";
+  platform::seams::ClickControl(dlg_, IDC_START);
+  EXPECT_TRUE(core::Running(Model()));
+  EXPECT_FALSE(Enabled(IDC_ROBOT)) << "no other robot is chosen during a run";
+
+  MessageBoxAnswer first;
+  EXPECT_EQ(StepUntil(first), 24);
+  EXPECT_EQ(first.Record().text, "Maze solved! Next is showing the optimized path!");
+  EXPECT_EQ(platform::seams::Window(dlg_).title, "Robot: corner walker") << "the name it gave";
+  MessageBoxAnswer second;
+  EXPECT_EQ(StepUntil(second), 24);
+  EXPECT_EQ(second.Record().text, "The optimized path is completed!");
+  EXPECT_EQ(Model().RobotCell, core::GOAL_CELL);
+  EXPECT_TRUE(Enabled(IDC_START));
+  EXPECT_TRUE(Enabled(IDC_ROBOT));
+}
+
+TEST_F(RobotWindowTest, AMoveIntoAnObstacleEndsTheRunInABoxAndLeavesTheMaze) {
+  Show(Fixture("blind_up.sh"));
+  platform::seams::ResizeClient(dlg_, 700, 480);
+  platform::seams::MouseDown(dlg_, 160 + 15, 12 * 30 + 15);  // an obstacle at (0, 12)
+  platform::seams::MouseUp(dlg_, 160 + 15, 12 * 30 + 15);
+  const core::Grid maze = Model().MazeGrid;
+  platform::seams::ClickControl(dlg_, IDC_START);
+  MessageBoxAnswer fault;
+  EXPECT_EQ(StepUntil(fault), 3);
+  EXPECT_EQ(fault.Record().text, "The robot ran into an obstacle at column 0, row 12.");
+  EXPECT_EQ(fault.Record().caption, "Robot error");
+  EXPECT_EQ(fault.Record().icon, BoxIcon::Critical);
+  EXPECT_EQ(Model().RobotCell, (core::Cell{0, 13})) << "where it stood";
+  EXPECT_EQ(Model().MazeGrid, maze);
+  EXPECT_FALSE(core::Running(Model()));
+  EXPECT_TRUE(Enabled(IDC_START));
+  EXPECT_FALSE(Enabled(IDC_STOP));
+}
+
+TEST_F(RobotWindowTest, AHangingProgramNeverHoldsTheWindowAndStopEndsItAtOnce) {
+  Show(Fixture("ignores_term.sh"));
+  platform::seams::ClickControl(dlg_, IDC_START);
+  ASSERT_NE(dlg_.GetProgram(), nullptr);
+  const pid_t group = dlg_.GetProgram()->Process().Pid();
+  platform::seams::DeliverTimer(dlg_, SOLVER_TIMER_ID);
+  EXPECT_TRUE(dlg_.GetRun().Asked());
+  platform::seams::ProcessEvents(100ms);
+  EXPECT_TRUE(dlg_.GetRun().Asked()) << "it thinks, and the window goes on";
+
+  platform::seams::ClickControl(dlg_, IDC_STOP);
+  EXPECT_FALSE(core::Running(Model())) << "Stop ends the wait at once";
+  EXPECT_TRUE(Enabled(IDC_START));
+  // It ignores its closed input and the polite signal: the forced one ends it.
+  EXPECT_TRUE(platform::seams::ProcessEventsUntil([&] { return GroupGone(group); }, 10s));
+
+  // The next run starts a new program.
+  platform::seams::ClickControl(dlg_, IDC_START);
+  ASSERT_NE(dlg_.GetProgram(), nullptr);
+  EXPECT_NE(dlg_.GetProgram()->Process().Pid(), group);
+  platform::seams::ClickControl(dlg_, IDC_STOP);
+}
+
+TEST_F(RobotWindowTest, AProgramThatCannotBeStartedIsSaidAndNoRunBegins) {
+  Show("/nonexistent/robot --fast");
+  MessageBoxAnswer refused;
+  platform::seams::ClickControl(dlg_, IDC_START);
+  ASSERT_TRUE(refused.Answered());
+  EXPECT_EQ(refused.Record().text,
+            "The robot cannot be started: /nonexistent/robot: No such file or directory.");
+  EXPECT_FALSE(core::Running(Model()));
+  EXPECT_TRUE(Enabled(IDC_START));
+}
+
+// Closing is tested on the modal dialog, as the program runs it.
+TEST(RobotWindowClose, ClosingTheWindowDuringARunEndsTheProgramAndWhatItStarted) {
+  pid_t group = 0;
+  pid_t descendant = 0;  // in a session of its own, its parent gone
+  {
+    CKestruneDlg dlg;
+    dlg.SetRobotCommand(Fixture("setsid_child.py") + " orphan");
+    platform::seams::RunModal(dlg, [&] {
+      platform::seams::ClickControl(dlg, IDC_START);
+      robot::ProgramRobot* program = dlg.GetProgram();
+      ASSERT_NE(program, nullptr);
+      group = program->Process().Pid();
+      platform::seams::DeliverTimer(dlg, SOLVER_TIMER_ID);
+      EXPECT_TRUE(platform::seams::ProcessEventsUntil([&] { return program->IsReady(); }, 10s));
+      descendant = std::stoi(program->Name());
+      platform::seams::CloseWindow(dlg);
+    });
+  }
+  ASSERT_NE(group, 0);
+  ASSERT_NE(descendant, 0);
+  EXPECT_TRUE(GroupGone(group));
+  EXPECT_TRUE(::kill(descendant, 0) == -1 && errno == ESRCH) << "the descendant that left";
+}
+
+// The Robot dialog, run by the program's own application object so that the
+// choice is kept in its settings.
+TEST(RobotDialog, AProgramIsTakenOnceItSaysItIsReadyAndKeptForTheNextStart) {
+  const std::string corner = Fixture("corner.sh");
+  {
+    CKestruneApp app;
+    platform::seams::RunInNextDialog([&](CDialog& dialog) {
+      auto& dlg = dynamic_cast<CKestruneDlg&>(dialog);
+      EXPECT_EQ(platform::seams::Window(dlg).title, "") << "the built-in robot: no title";
+      platform::seams::RunInNextDialog([&](CDialog& robot) {
+        // A program that ends before it is ready is refused; the dialog stays.
+        platform::seams::ClickControl(robot, IDC_ROBOT_PROGRAM);
+        platform::seams::TypeText(robot, IDC_ROBOT_COMMAND, "false");
+        MessageBoxAnswer refused;
+        platform::seams::ClickControl(robot, IDOK);
+        ASSERT_TRUE(refused.Wait());
+        EXPECT_EQ(refused.Record().text.rfind("The robot stopped: exit status 1", 0), 0u)
+            << refused.Record().text;
+        EXPECT_TRUE(platform::seams::Control(robot, IDOK).enabled) << "it may be tried again";
+        // One that keeps the protocol is taken once it said it was ready.
+        platform::seams::TypeText(robot, IDC_ROBOT_COMMAND, corner);
+        platform::seams::ClickControl(robot, IDOK);
+        EXPECT_TRUE(platform::seams::ProcessEventsUntil(
+            [&] { return dynamic_cast<CRobotDlg&>(robot).GetRobotName() == "corner walker"; },
+            10s));
+      });
+      platform::seams::ClickControl(dlg, IDC_ROBOT);
+      EXPECT_EQ(dlg.GetRobotCommand(), corner);
+      EXPECT_EQ(platform::seams::Window(dlg).title, "Robot: corner walker");
+      platform::seams::CloseWindow(dlg);
+    });
+    EXPECT_EQ(app.InitInstance(), FALSE);
+  }
+  {
+    // --robot runs with another robot, and leaves the choice kept alone.
+    CKestruneApp app;
+    platform::ProcessArguments() = {"--robot", ""};
+    platform::seams::RunInNextDialog([&](CDialog& dialog) {
+      auto& dlg = dynamic_cast<CKestruneDlg&>(dialog);
+      EXPECT_EQ(dlg.GetRobotCommand(), "") << "the built-in robot, for this start";
+      EXPECT_EQ(platform::seams::Window(dlg).title, "");
+      platform::seams::CloseWindow(dlg);
+    });
+    EXPECT_EQ(app.InitInstance(), FALSE);
+    platform::ProcessArguments().clear();
+  }
+  {
+    CKestruneApp app;
+    platform::seams::RunInNextDialog([&](CDialog& dialog) {
+      auto& dlg = dynamic_cast<CKestruneDlg&>(dialog);
+      EXPECT_EQ(dlg.GetRobotCommand(), corner) << "the choice is kept";
+      EXPECT_EQ(platform::seams::Window(dlg).title, "Robot: corner.sh");
+      // Back to the built-in robot, which needs no check.
+      platform::seams::RunInNextDialog([&](CDialog& robot) {
+        EXPECT_EQ(platform::seams::Control(robot, IDC_ROBOT_COMMAND).text, corner);
+        platform::seams::ClickControl(robot, IDC_ROBOT_BUILT_IN);
+        platform::seams::ClickControl(robot, IDOK);
+      });
+      platform::seams::ClickControl(dlg, IDC_ROBOT);
+      EXPECT_EQ(dlg.GetRobotCommand(), "");
+      EXPECT_EQ(platform::seams::Window(dlg).title, "");
+      platform::seams::CloseWindow(dlg);
+    });
+    EXPECT_EQ(app.InitInstance(), FALSE);
+  }
+}
+
+}  // namespace
