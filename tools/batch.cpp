@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <ostream>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -43,6 +44,9 @@ struct Result {
   bool opened = false;
   std::string open_error;
   bool completed = false;
+  std::optional<std::string> robot_error;
+  std::string robot_log;  // a program's standard error, its last part
+  std::uint64_t robot_log_left_out = 0;
   std::string json;  // the line, when the run kept its paths
   std::unique_ptr<MazeRun> run;
   bool weights_saved = false;  // the worker saved the map already
@@ -62,10 +66,14 @@ std::string PictureTarget(const BatchOptions& options, const std::string& name) 
 void Process(const BatchOptions& options, const std::string& maze,
              const std::string& weights_target, const std::string& picture, MazeRun& scratch,
              Result& result) {
-  scratch = RunMaze(maze, options.max_ticks);
+  scratch =
+      RunMaze(maze, options.max_ticks, KEPT_PATH_STEPS, options.robot ? &*options.robot : nullptr);
   result.opened = scratch.opened;
   result.open_error = scratch.open_error;
   result.completed = scratch.completed;
+  result.robot_error = scratch.robot_error;
+  result.robot_log = scratch.robot_log;
+  result.robot_log_left_out = scratch.robot_log_left_out;
   result.json.clear();
   result.run.reset();
   result.weights_saved = false;
@@ -73,7 +81,7 @@ void Process(const BatchOptions& options, const std::string& maze,
   result.picture = files::SaveResult{true, {}};
   result.failure = nullptr;
   if (scratch.opened && !picture.empty()) {
-    const PictureFacts facts{maze, ShortestSteps(scratch.model.MazeGrid), std::nullopt,
+    const PictureFacts facts{maze, ShortestSteps(scratch.model.MazeGrid), scratch.robot_error,
                              options.pictures_map};
     result.picture = WriteWholeFile(PictureTarget(options, picture), MazePicture(scratch, facts));
   }
@@ -90,7 +98,7 @@ void Process(const BatchOptions& options, const std::string& maze,
 
 // Roughly what a result holds, for the bound on those waiting.
 std::size_t Bytes(const Result& result) {
-  std::size_t bytes = sizeof result + result.json.capacity();
+  std::size_t bytes = sizeof result + result.json.capacity() + result.robot_log.capacity();
   if (result.run) {
     bytes += sizeof *result.run +
              (result.run->pass1_path.capacity() + result.run->pass2_path.capacity()) *
@@ -122,9 +130,14 @@ class Printer {
         out_ << result.json;
       }
       out_ << '\n';
-      if (!result.completed) status_ = Worse(status_, EXIT_TICK_LIMIT);
+      if (result.robot_error) {
+        status_ = Worse(status_, EXIT_ROBOT_FAILED);
+      } else if (!result.completed) {
+        status_ = Worse(status_, EXIT_TICK_LIMIT);
+      }
       if (!options_.weights_dir.empty()) SaveMap(maze, result);
       if (!pictures_[i].empty()) TellPicture(maze, pictures_[i], result);
+      TellRobotLog(maze, result);
     }
     for (MazeSink* sink : options_.sinks) {
       const std::string message = sink->Take(maze, *result.run);
@@ -152,6 +165,28 @@ class Printer {
     if (!first) {
       Say("the map of " + maze + " replaces that of " + last->second + " in " + target);
       last->second = maze;
+    }
+  }
+
+  // The program's standard error, each line after the maze's name.
+  void TellRobotLog(const std::string& maze, const Result& result) {
+    if (result.robot_log.empty() && result.robot_log_left_out == 0) return;
+    out_.flush();
+    progress_.Wipe();
+    std::string_view log = result.robot_log;
+    std::uint64_t left_out = result.robot_log_left_out;
+    if (left_out != 0) {
+      // The kept part begins where the bound fell, most likely within a line.
+      const std::size_t cut = std::min(log.size(), log.find('\n') + 1);
+      left_out += cut;
+      log.remove_prefix(cut);
+      err_ << maze << ": [" << left_out
+           << " bytes of the robot's standard error left out before what follows]\n";
+    }
+    while (!log.empty()) {
+      const std::size_t end = log.find('\n');
+      err_ << maze << ": " << log.substr(0, end) << '\n';
+      log.remove_prefix(end == std::string_view::npos ? log.size() : end + 1);
     }
   }
 

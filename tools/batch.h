@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -37,6 +38,9 @@ struct BatchOptions {
   std::vector<MazeSink*> sinks;
   std::string pictures_dir;   // empty: no pictures
   bool pictures_map = false;  // the robot's final map in each picture
+  // A robot program to run every maze with, started afresh for each;
+  // none: the built-in robot.
+  std::optional<RobotProgram> robot;
 };
 
 // The number of processors this process may run on (its affinity mask), at

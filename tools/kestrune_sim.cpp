@@ -3,6 +3,7 @@
 #include <unistd.h>  // isatty
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -14,6 +15,8 @@
 
 #include "cli/options.h"
 #include "kestrune/version.h"
+#include "robot/child_process.h"
+#include "robot/protocol.h"
 #include "tools/batch.h"
 #include "tools/check.h"
 #include "tools/exit_status.h"
@@ -65,6 +68,8 @@ int main(int argc, char** argv) {
   std::string report;  // the report page; empty: none
   bool help = false;
   bool version = false;
+  std::string robot_command;
+  std::uint32_t robot_timeout_ms = 0;
 
   const std::vector<cli::Option> options{
       {.help = "Usage: kestrune-sim [OPTION]... FILE.maze...\n"
@@ -102,6 +107,22 @@ int main(int argc, char** argv) {
        .help = "also write one page with the summary and a row per maze with its picture, "
                "from the --pictures folder or else from FILE-pictures beside the page",
        .take = cli::Text(report)},
+      {.name = "robot",
+       .value = "COMMAND",
+       .help = "run each maze with this robot program instead of the built-in robot, started "
+               "afresh for every maze; its words split as a shell splits them, and never run "
+               "through one; each line then ends with \"robot_error\"",
+       .take = [&robot_command](const std::string& value) -> std::optional<std::string> {
+         if (!robot::SplitCommand(value).error.empty())
+           return "takes a command with its quotes closed and no backslash at its end";
+         robot_command = value;
+         return std::nullopt;
+       }},
+      {.name = "robot-timeout",
+       .value = "MS",
+       .help = "the time the robot has from a sense to its move, in milliseconds, 1 to "
+               "3600000 (default 2000)",
+       .take = cli::Whole(robot_timeout_ms, 1u, 3600000u)},
       {.name = "summary",
        .help = "after the last line, a short table of the runs on standard error",
        .take = cli::Set(summary)},
@@ -165,10 +186,11 @@ int main(int argc, char** argv) {
        .help = "replace files of an earlier set",
        .take = cli::Set(generate.force)},
       {.help = "Exit status: 0 when every maze was completed (or the set was written, or\n"
-               "every file checked fine), 2 when a run reached the tick limit, 1 when a\n"
-               "file could not be read or written, had a bad line under --check, a folder\n"
-               "could not be made, the output could not be written or an argument is\n"
-               "wrong.\n"},
+               "every file checked fine), 2 when a run reached the tick limit, 3 when the\n"
+               "robot program failed on a maze or cannot be started, 1 when a file could\n"
+               "not be read or written, had a bad line under --check, a folder could not\n"
+               "be made, the output could not be written or an argument is wrong; of\n"
+               "several, 1 before 3 and 3 before 2.\n"},
   };
 
   const cli::Parsed parsed = cli::Parse(options, argc, argv);
@@ -215,6 +237,25 @@ int main(int argc, char** argv) {
 
   if (batch.pictures_map && batch.pictures_dir.empty() && report.empty()) {
     return UsageError("--pictures-map needs --pictures or --report");
+  }
+  if (given("robot-timeout") && !given("robot")) return UsageError("--robot-timeout needs --robot");
+  if (given("robot")) {
+    sim::RobotProgram program;
+    program.argv = robot::SplitCommand(robot_command).words;
+    if (robot_timeout_ms != 0) program.limits.move = std::chrono::milliseconds(robot_timeout_ms);
+    // Said before the run: a program that cannot be started fails every maze.
+    try {
+      robot::ChildProcess(program.argv).Kill();
+    } catch (const robot::StartError& e) {
+      std::cerr << PROGRAM << ": " << e.what() << "\n";
+      return sim::EXIT_ROBOT_FAILED;
+    }
+    // Ctrl-C, SIGTERM and SIGHUP end every robot group before the runner.
+    robot::InstallRobotEndingHandlers();
+    // Each job's robot holds a few descriptors: no more jobs than fit.
+    const std::size_t fit = robot::RaiseDescriptorLimit();
+    batch.jobs = static_cast<unsigned>(std::clamp<std::size_t>(fit, 1, batch.jobs));
+    batch.robot = std::move(program);
   }
 
   batch.mazes = parsed.operands;

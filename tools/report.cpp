@@ -203,7 +203,7 @@ std::string ReportPage::Take(const std::string& file, const MazeRun& run) {
   if (run.opened) {
     if (const auto steps = ShortestSteps(run.model.MazeGrid)) shortest = *steps;
   }
-  Add(RowOf(file, run, shortest, std::nullopt, picture));
+  Add(RowOf(file, run, shortest, run.robot_error, picture));
   return {};
 }
 

@@ -3,11 +3,13 @@
 
 #include <cstdio>
 #include <sstream>
+#include <stdexcept>
 #include <utility>
 
 #include "core/board.h"
 #include "core/built_in_robot.h"
 #include "core/run.h"
+#include "robot/program_robot.h"
 #include "tools/shortest.h"
 
 namespace sim {
@@ -44,6 +46,24 @@ void AppendPath(std::string& out, const std::vector<core::Cell>& path) {
   out += ']';
 }
 
+// A cell of a program's run, which is always on the board, as one byte.
+unsigned char CellByte(core::Cell cell) {
+  return static_cast<unsigned char>(core::CellIndex(cell));
+}
+core::Cell ByteCell(int byte) { return {byte / core::GRID_SIZE, byte % core::GRID_SIZE}; }
+
+// The steps of a program's run from its file, to `on_step`: the first
+// pass1_ticks of them in pass 0, the rest in pass 1.
+void ReplayStepFile(const MazeRun& run, const StepSink& on_step) {
+  std::FILE* file = run.step_file.get();
+  std::rewind(file);
+  const std::uint64_t first_pass = run.pass1_ticks.value_or(run.ticks);
+  std::uint64_t step = 0;
+  for (int byte; (byte = std::getc(file)) != EOF; ++step) {
+    on_step(step < first_pass ? 0 : 1, ByteCell(byte));
+  }
+}
+
 // The two path fields of a run that kept no paths: the run is driven again
 // and each step goes out as it is made, through a buffer of bounded size.
 void StreamPaths(std::ostream& out, const MazeRun& run) {
@@ -65,8 +85,12 @@ void StreamPaths(std::ostream& out, const MazeRun& run) {
       buffer.clear();
     }
   };
-  core::Model model = run.start;
-  Drive(model, run.max_ticks, on_step);
+  if (run.step_file) {
+    ReplayStepFile(run, on_step);
+  } else {
+    core::Model model = run.start;
+    Drive(model, run.max_ticks, on_step);
+  }
   if (pass == 0) buffer += "],\"pass2_path\":[";
   buffer += ']';
   out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
@@ -109,7 +133,8 @@ std::size_t Utf8SequenceLength(const std::string& text, std::size_t i) {
 
 }  // namespace
 
-MazeRun RunMaze(const std::string& path, std::uint64_t max_ticks, std::size_t kept_path_steps) {
+MazeRun RunMaze(const std::string& path, std::uint64_t max_ticks, std::size_t kept_path_steps,
+                const RobotProgram* program) {
   MazeRun run;
   core::Model& model = run.model;
   core::InitialiseModel(model);
@@ -123,17 +148,26 @@ MazeRun RunMaze(const std::string& path, std::uint64_t max_ticks, std::size_t ke
     run.opened = false;
     run.open_error = load.read_error;
   }
-  if (run.opened) DriveRun(run, max_ticks, kept_path_steps);
+  if (run.opened) DriveRun(run, max_ticks, kept_path_steps, program);
   return run;
 }
 
-RunEnd Drive(core::Model& model, std::uint64_t max_ticks, const StepSink& on_step) {
-  core::BuiltInRobot robot;
+RunEnd Drive(core::Model& model, std::uint64_t max_ticks, const StepSink& on_step,
+             robot::ProgramRobot* program) {
+  core::BuiltInRobot built_in;
+  core::Robot& robot = program != nullptr ? static_cast<core::Robot&>(*program) : built_in;
   core::Run run(model);
   RunEnd end;
   run.Start(robot);
   while (end.ticks < max_ticks) {
-    const core::RunEvent event = run.Tick();
+    core::RunEvent event = run.Tick();
+    if (event == core::RunEvent::Waiting && program != nullptr) {
+      event = program->AnswerRun(run, model);
+    }
+    if (event == core::RunEvent::RobotFault) {
+      end.fault = run.FaultMessage();
+      break;
+    }
     ++end.ticks;
     on_step(model.RunPass, model.RobotCell);
     if (event == core::RunEvent::FirstPassDone) {
@@ -149,28 +183,78 @@ RunEnd Drive(core::Model& model, std::uint64_t max_ticks, const StepSink& on_ste
   return end;
 }
 
-void DriveRun(MazeRun& run, std::uint64_t max_ticks, std::size_t kept_path_steps) {
+namespace {
+
+// The program's end after its run: a second to end by itself after `end`
+// (none after a fault), then the polite signal and, a second later, the
+// forced one; then its standard error, drained to the last byte.
+void EndProgram(robot::ProgramRobot& program, bool failed, MazeRun& run) {
+  robot::ChildProcess& process = program.Process();
+  if (!failed) process.WaitForExit(std::chrono::steady_clock::now() + std::chrono::seconds(1));
+  process.End(std::chrono::seconds(1));
+  run.robot_log = process.Errors().Kept();
+  run.robot_log_left_out = process.Errors().LeftOut();
+}
+
+}  // namespace
+
+void DriveRun(MazeRun& run, std::uint64_t max_ticks, std::size_t kept_path_steps,
+              const RobotProgram* program) {
   run.start = run.model;
   run.max_ticks = max_ticks;
   run.paths_kept = true;
   run.pass1_path.clear();
   run.pass2_path.clear();
+  run.program = program != nullptr;
+  run.robot_error.reset();
+  run.robot_log.clear();
+  run.robot_log_left_out = 0;
+  run.step_file.reset();
   std::size_t steps = 0;
   const StepSink on_step = [&](std::int32_t pass, core::Cell cell) {
+    if (run.step_file) {
+      std::putc(CellByte(cell), run.step_file.get());
+      return;
+    }
     if (!run.paths_kept) return;
     if (++steps > kept_path_steps) {
       run.paths_kept = false;
+      // The built-in robot's run is driven again for its line; a program's
+      // goes on in a file.
+      if (program != nullptr) {
+        run.step_file.reset(std::tmpfile(), &std::fclose);
+        if (!run.step_file) throw std::runtime_error("cannot make a file for a long run's steps");
+        for (const std::vector<core::Cell>* path : {&run.pass1_path, &run.pass2_path}) {
+          for (const core::Cell c : *path) std::putc(CellByte(c), run.step_file.get());
+        }
+        std::putc(CellByte(cell), run.step_file.get());
+      }
       std::vector<core::Cell>().swap(run.pass1_path);
       std::vector<core::Cell>().swap(run.pass2_path);
       return;
     }
     (pass == 0 ? run.pass1_path : run.pass2_path).push_back(cell);
   };
-  const RunEnd end = Drive(run.model, max_ticks, on_step);
+  RunEnd end;
+  if (program == nullptr) {
+    end = Drive(run.model, max_ticks, on_step);
+  } else {
+    try {
+      robot::ProgramRobot robot(program->argv, program->limits);
+      end = Drive(run.model, max_ticks, on_step, &robot);
+      EndProgram(robot, end.fault.has_value(), run);
+    } catch (const robot::StartError& e) {
+      end.fault = e.what();
+    }
+    if (run.step_file && std::ferror(run.step_file.get()) != 0) {
+      throw std::runtime_error("cannot write a long run's steps to a file");
+    }
+  }
   run.completed = end.completed;
   run.ticks = end.ticks;
   run.pass1_ticks = end.pass1_ticks;
   run.pass2_ticks = end.pass2_ticks;
+  run.robot_error = end.fault;
 }
 
 namespace {
@@ -250,6 +334,14 @@ void AppendTail(std::string& text, const MazeRun& run) {
   text += ",\"shortest\":";
   const std::optional<std::uint32_t> shortest = ShortestSteps(run.model.MazeGrid);
   text += shortest ? std::to_string(*shortest) : "null";
+  if (run.program) {
+    text += ",\"robot_error\":";
+    if (run.robot_error) {
+      AppendJsonString(text, *run.robot_error);
+    } else {
+      text += "null";
+    }
+  }
   text += '}';
 }
 

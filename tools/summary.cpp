@@ -21,6 +21,8 @@ std::string Summary::Take(const std::string&, const MazeRun& run) {
     return "";
   }
   if (run.completed) ++completed_;
+  programs_ = programs_ || run.program;
+  if (run.robot_error) ++failed_robots_;
   if (run.pass1_ticks) pass1_.Add(static_cast<double>(*run.pass1_ticks));
   if (run.pass2_ticks) {
     pass2_.Add(static_cast<double>(*run.pass2_ticks));
@@ -34,8 +36,9 @@ std::string Summary::Take(const std::string&, const MazeRun& run) {
 void Summary::Write(std::ostream& out) const {
   const std::size_t ran = mazes_ - unreadable_;
   out << "kestrune-sim: " << mazes_ << (mazes_ == 1 ? " maze: " : " mazes: ") << completed_
-      << " completed, " << ran - completed_ << " at the tick limit, " << unreadable_
-      << " unreadable\n";
+      << " completed, " << ran - completed_ - failed_robots_ << " at the tick limit, ";
+  if (programs_) out << failed_robots_ << " failed by the robot, ";
+  out << unreadable_ << " unreadable\n";
   char line[96];
   std::snprintf(line, sizeof line, "%-20s%8s%8s\n", "", "mean", "worst");
   out << line;

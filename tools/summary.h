@@ -15,7 +15,8 @@ class Summary final : public MazeSink {
  public:
   std::string Take(const std::string& file, const MazeRun& run) override;
 
-  // The mazes, how their runs ended, and the mean and worst of the steps of
+  // The mazes, how their runs ended (and with a robot program, how many it
+  // failed on), and the mean and worst of the steps of
   // each pass and of pass 2 over the shortest way (mazes without a pass 2 or
   // without a shortest way left out of it).
   void Write(std::ostream& out) const;
@@ -32,6 +33,8 @@ class Summary final : public MazeSink {
   std::size_t mazes_ = 0;
   std::size_t completed_ = 0;
   std::size_t unreadable_ = 0;
+  bool programs_ = false;  // a robot program drove the runs
+  std::size_t failed_robots_ = 0;
   Figures pass1_;
   Figures pass2_;
   Figures over_shortest_;
