@@ -19,8 +19,8 @@
 #include "core/built_in_robot.h"
 #include "core/flood.h"
 #include "core/run.h"
-#include "core/step.h"
 #include "files/maze_file.h"
+#include "tests/support/flood_every_tick.h"
 #include "tests/support/stream_reading.h"
 #include "tests/support/temp_dir.h"
 #include "tools/sim.h"
@@ -29,24 +29,7 @@ namespace {
 
 using bench::Clock;
 
-// The robot's rules as they were first written: sense, clear and a whole
-// flood on every tick.
-class FloodEveryTick final : public core::Robot {
- public:
-  void BeginPass(core::Model&, std::int32_t) override {}
-  core::Reply Ask(core::Model& model) override {
-    core::SenseNeighbours(model);
-    core::ClearDistances(model.WeightGrid);
-    core::RelaxWeights(model.WeightGrid);
-    core::Direction heading = model.Heading;
-    const core::Cell to = core::SelectStep(model.WeightGrid, heading, model.RobotCell);
-    for (const core::Move move :
-         {core::Move::Up, core::Move::Right, core::Move::Down, core::Move::Left}) {
-      if (core::Step(model.RobotCell, move) == to) return core::Reply::Now(move);
-    }
-    return core::Reply::Now(core::Move::Stay);
-  }
-};
+using test_support::FloodEveryTick;
 
 // Both passes of the maze in `run.model` with `robot`, as the runner drives
 // them, its steps kept in the run.

@@ -10,31 +10,14 @@
 #include <string>
 
 #include "core/board.h"
-#include "core/flood.h"
 #include "core/maze_generator.h"
 #include "core/run.h"
-#include "core/step.h"
+#include "tests/support/flood_every_tick.h"
 
 namespace core {
 namespace {
 
-// The rule as first written: a whole flood on every tick.
-class FloodEveryTick final : public Robot {
- public:
-  void BeginPass(Model&, std::int32_t) override {}
-  Reply Ask(Model& model) override {
-    SenseNeighbours(model);
-    ClearDistances(model.WeightGrid);
-    RelaxWeights(model.WeightGrid);
-    const Direction before = model.Heading;
-    Direction heading = before;
-    const Cell to = SelectStep(model.WeightGrid, heading, model.RobotCell);
-    for (const Move move : {Move::Up, Move::Right, Move::Down, Move::Left}) {
-      if (Step(model.RobotCell, move) == to) return Reply::Now(move);
-    }
-    return Reply::Now(Move::Stay);  // never: a step always moves
-  }
-};
+using test_support::FloodEveryTick;
 
 struct Twin {
   explicit Twin(const Grid& maze) {

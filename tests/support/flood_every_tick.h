@@ -1,0 +1,31 @@
+// The built-in robot's rules as they were first written: sense, clear and a
+// whole flood on every tick. The oracle of the robot that floods only on
+// news, in the tests, and its baseline in the benchmarks.
+#pragma once
+
+#include <cstdint>
+
+#include "core/flood.h"
+#include "core/robot.h"
+#include "core/step.h"
+
+namespace test_support {
+
+class FloodEveryTick final : public core::Robot {
+ public:
+  void BeginPass(core::Model&, std::int32_t) override {}
+  core::Reply Ask(core::Model& model) override {
+    core::SenseNeighbours(model);
+    core::ClearDistances(model.WeightGrid);
+    core::RelaxWeights(model.WeightGrid);
+    core::Direction heading = model.Heading;
+    const core::Cell to = core::SelectStep(model.WeightGrid, heading, model.RobotCell);
+    for (const core::Move move :
+         {core::Move::Up, core::Move::Right, core::Move::Down, core::Move::Left}) {
+      if (core::Step(model.RobotCell, move) == to) return core::Reply::Now(move);
+    }
+    return core::Reply::Now(core::Move::Stay);  // never: a step always moves
+  }
+};
+
+}  // namespace test_support
