@@ -87,7 +87,7 @@ bool RobotLink::OnTimer(UINT_PTR id) {
     if (!m_Current) return true;
     const robot::Outcome outcome = m_Current->TimeUp();
     Refresh();
-    if (outcome.kind != robot::Outcome::Kind::Nothing) m_OnOutcome(outcome);
+    if (outcome.kind != robot::Outcome::Kind::Nothing) Tell(outcome);
     return true;
   }
   if (id == ROBOT_ENDING_TIMER_ID) {
@@ -104,7 +104,13 @@ void RobotLink::OnCurrentReady() {
   // Before the outcome is told: the window may open a box, whose loop must
   // not keep seeing a descriptor that is done with.
   Refresh();
-  if (outcome.kind != robot::Outcome::Kind::Nothing) m_OnOutcome(outcome);
+  if (outcome.kind != robot::Outcome::Kind::Nothing) Tell(outcome);
+}
+
+void RobotLink::Tell(const robot::Outcome& outcome) {
+  // A copy: the call may start another program, whose call replaces this one.
+  const OnOutcome call = m_OnOutcome;
+  call(outcome);
 }
 
 void RobotLink::OnEndingReady(Ending& ending) {

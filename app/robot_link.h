@@ -65,6 +65,8 @@ class RobotLink {
 
   // The current program's descriptors are ready.
   void OnCurrentReady();
+  // Hands an outcome of the current program to its caller.
+  void Tell(const robot::Outcome& outcome);
   // An ending program's: what it writes is drained, its end is awaited.
   void OnEndingReady(Ending& ending);
   // Sends the signals that are due, and reaps the programs that ended.
