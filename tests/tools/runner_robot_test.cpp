@@ -236,8 +236,9 @@ TEST_F(RunnerRobotTest, JobsGiveTheSameOutputAsOneJob) {
 
 TEST_F(RunnerRobotTest, SigtermToTheRunnerEndsEveryRobotFirst) {
   const std::string pids = temp_ / "pids";
+  // A time limit longer than the test: the robots hang until the signal.
   const std::vector<std::string> args = {
-      KESTRUNE_SIM,   "--jobs",      "2", "--robot", Fixture("writes_pid.sh"),
+      KESTRUNE_SIM,   "--jobs=2",    "--robot-timeout=600000", "--robot", Fixture("writes_pid.sh"),
       Open("a.maze"), Open("b.maze")};
   // The robots come back to this process once the runner is gone, to be
   // reaped here.
@@ -252,14 +253,19 @@ TEST_F(RunnerRobotTest, SigtermToTheRunnerEndsEveryRobotFirst) {
     ::execv(argv[0], argv.data());
     ::_exit(127);
   }
-  // Both robots have started and hang, each waiting for its move.
+  // Both robots have started and hang, each waiting for its move. The file
+  // may also name the program as it was started once and ended at once, to
+  // see that it can be started: only the living count.
   std::vector<pid_t> robots;
-  for (int i = 0; i < 200 && robots.size() < 2; ++i) {
+  for (int i = 0; i < 400 && robots.size() < 2; ++i) {
     std::this_thread::sleep_for(50ms);
     robots.clear();
     std::ifstream in(pids);
-    for (pid_t pid; in >> pid;) robots.push_back(pid);
+    for (pid_t pid; in >> pid;) {
+      if (::kill(pid, 0) == 0) robots.push_back(pid);
+    }
   }
+  if (robots.size() != 2) ::kill(runner, SIGKILL);  // nothing left running
   ASSERT_EQ(robots.size(), 2u);
   ASSERT_EQ(::kill(runner, SIGTERM), 0);
   int raw = 0;
