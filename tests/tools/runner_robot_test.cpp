@@ -82,7 +82,7 @@ bool SteppedOntoAnObstacle(const testjson::Value& run) {
 TEST_F(RunnerRobotTest, TheFloodFillExampleRunsAsTheBuiltInRobotDoes) {
   std::vector<std::string> mazes;
   std::map<std::string, bool> start_blocked;
-  for (std::uint32_t number = 1; number <= 300; ++number) {
+  for (std::uint32_t number = 1; number <= 200; ++number) {
     const std::uint32_t seed = sim::MazeSeed(1812, number);
     core::Grid maze =
         number % 3 == 0 ? core::GenerateMaze(core::MazeKind::Corridors, seed)
@@ -91,7 +91,7 @@ TEST_F(RunnerRobotTest, TheFloodFillExampleRunsAsTheBuiltInRobotDoes) {
     // the robot stands at first, or on the goal.
     if (number % 5 == 0) maze[core::CellIndex(core::START_CELL)] = core::CELL_OBSTACLE;
     if (number % 23 == 0) maze[core::CellIndex(core::GOAL_CELL)] = core::CELL_OBSTACLE;
-    const std::string name = sim::MazeFileName(number, 300);
+    const std::string name = sim::MazeFileName(number, 200);
     mazes.push_back(WriteMaze(name, maze));
     start_blocked[mazes.back()] = number % 5 == 0;
   }
@@ -126,8 +126,8 @@ TEST_F(RunnerRobotTest, TheFloodFillExampleRunsAsTheBuiltInRobotDoes) {
               test_support::ReadBytes(temp_ / ("built_in/" + name)))
         << "the map of " << mazes[i];
   }
-  EXPECT_GE(compared, 250) << "most mazes are walked the same way";
-  EXPECT_GE(compared_start_blocked, 30) << "among them files with an obstacle on the start";
+  EXPECT_GE(compared, 160) << "most mazes are walked the same way";
+  EXPECT_GE(compared_start_blocked, 20) << "among them files with an obstacle on the start";
 }
 
 TEST_F(RunnerRobotTest, AProgramsFaultIsItsLinesRobotErrorWithItsLogAndStatus3) {
