@@ -171,7 +171,8 @@ core::RunEvent ProgramRobot::AnswerRun(core::Run& run, core::Model& model) {
     case Outcome::Kind::Ready:
       break;
   }
-  return core::RunEvent::Waiting;
+  // Wait came back with no answer and no time running: none will come.
+  return run.Fault(NoAnswerMessage(limits_.move));
 }
 
 }  // namespace robot

@@ -59,7 +59,8 @@ class ProgramRobot final : public core::Robot {
   // Blocks until Pump has something for the run, or the time limit ends.
   Outcome Wait(core::Model& model);
   // For a driver without an event loop: waits for the answer that the
-  // run's last tick left waiting and hands it to `run`; what that did.
+  // run's last tick left waiting and hands it to `run`, or the fault that
+  // takes its place; what that did.
   core::RunEvent AnswerRun(core::Run& run, core::Model& model);
 
   // The name the program gave with `ready`; empty before, or when it gave none.

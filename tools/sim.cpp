@@ -168,6 +168,12 @@ RunEnd Drive(core::Model& model, std::uint64_t max_ticks, const StepSink& on_ste
       end.fault = run.FaultMessage();
       break;
     }
+    // A tick that moved nothing counts no step; from a robot that can no
+    // longer answer, nothing more will come.
+    if (event != core::RunEvent::Moved && event != core::RunEvent::FirstPassDone &&
+        event != core::RunEvent::RunDone) {
+      break;
+    }
     ++end.ticks;
     on_step(model.RunPass, model.RobotCell);
     if (event == core::RunEvent::FirstPassDone) {
