@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "bench/runner_common.h"
-#include "tools/batch.h"
+#include "runner/batch.h"
 
 extern char** environ;
 
@@ -134,7 +134,7 @@ constexpr int ROUNDS = 5;
 // processes: what the command line reaches of what the machine gives. The
 // output of every run must be byte for byte that of one job.
 void BM_RunnerCommandLine(benchmark::State& state) {
-  const unsigned cores = sim::AvailableCores();
+  const unsigned cores = runner::AvailableCores();
   if (!bench::Mazes().error().empty()) {
     state.SkipWithError(bench::Mazes().error().c_str());
     return;

@@ -16,7 +16,7 @@
 #include "core/flood.h"
 #include "core/run.h"
 #include "core/step.h"
-#include "tools/sim.h"
+#include "runner/sim.h"
 
 namespace {
 
@@ -113,7 +113,7 @@ std::vector<core::Grid> MapsOfARun(const core::Grid& maze) {
   core::Run run(model);
   run.Start(robot);
   std::vector<core::Grid> maps;
-  while (core::Running(model) && maps.size() < sim::DEFAULT_MAX_TICKS) {
+  while (core::Running(model) && maps.size() < runner::DEFAULT_MAX_TICKS) {
     if (run.Tick() == core::RunEvent::FirstPassDone) run.BeginSecondPass();
     maps.push_back(model.WeightGrid);
     core::ClearDistances(maps.back());
@@ -130,9 +130,9 @@ void WholeRun(benchmark::State& state, const core::Grid& maze) {
   AgainstBreadthFirst(
       state,
       [&](std::size_t) {
-        sim::MazeRun run;
+        runner::MazeRun run;
         run.model = ModelWith(maze);
-        sim::DriveRun(run, sim::DEFAULT_MAX_TICKS);
+        runner::DriveRun(run, runner::DEFAULT_MAX_TICKS);
         completed = completed && run.completed;
         ticks = run.ticks;
         benchmark::DoNotOptimize(run);

@@ -15,8 +15,8 @@
 #include "bench/mazes.h"
 #include "bench/side_by_side.h"
 #include "files/maze_file.h"
+#include "runner/sim.h"
 #include "tests/support/temp_dir.h"
-#include "tools/sim.h"
 
 namespace fs = std::filesystem;
 
@@ -98,8 +98,8 @@ void BM_RunnerThroughput(benchmark::State& state) {
   std::size_t next = 0;
   for (auto _ : state) {
     const std::string& path = paths[next++ % paths.size()];
-    const sim::MazeRun run = sim::RunMaze(path, sim::DEFAULT_MAX_TICKS);
-    benchmark::DoNotOptimize(sim::MazeRunJson(path, run));
+    const runner::MazeRun run = runner::RunMaze(path, runner::DEFAULT_MAX_TICKS);
+    benchmark::DoNotOptimize(runner::MazeRunJson(path, run));
   }
   state.counters["mazes_per_s"] =
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);

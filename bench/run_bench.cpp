@@ -20,10 +20,10 @@
 #include "core/flood.h"
 #include "core/run.h"
 #include "files/maze_file.h"
+#include "runner/sim.h"
 #include "tests/support/flood_every_tick.h"
 #include "tests/support/stream_reading.h"
 #include "tests/support/temp_dir.h"
-#include "tools/sim.h"
 
 namespace {
 
@@ -33,9 +33,9 @@ using test_support::FloodEveryTick;
 
 // Both passes of the maze in `run.model` with `robot`, as the runner drives
 // them, its steps kept in the run.
-void Drive(sim::MazeRun& run, core::Robot& robot) {
+void Drive(runner::MazeRun& run, core::Robot& robot) {
   run.start = run.model;
-  run.max_ticks = sim::DEFAULT_MAX_TICKS;
+  run.max_ticks = runner::DEFAULT_MAX_TICKS;
   core::Run driven(run.model);
   driven.Start(robot);
   while (run.ticks < run.max_ticks) {
@@ -54,7 +54,7 @@ void Drive(sim::MazeRun& run, core::Robot& robot) {
 }
 
 std::uint64_t WholeRun(const core::Grid& maze, core::Robot& robot) {
-  sim::MazeRun run;
+  runner::MazeRun run;
   core::InitialiseModel(run.model);
   run.model.MazeGrid = maze;
   Drive(run, robot);
@@ -157,17 +157,17 @@ void BM_RunnerAgainstFloodEveryTickAndStreams(benchmark::State& state) {
       state, "as_it_was_ns",
       [&](std::size_t i) {
         const std::string& path = paths[i % paths.size()];
-        sim::FormatMazeRunJson(line, path, sim::RunMaze(path, sim::DEFAULT_MAX_TICKS));
+        runner::FormatMazeRunJson(line, path, runner::RunMaze(path, runner::DEFAULT_MAX_TICKS));
       },
       [&](std::size_t i) {
         const std::string& path = paths[i % paths.size()];
-        sim::MazeRun run;
+        runner::MazeRun run;
         core::InitialiseModel(run.model);
         const files::LoadResult load = test_support::LoadMazeByStream(run.model.MazeGrid, path);
         run.opened = load.opened;
         run.errors = load.errors;
         Drive(run, every_tick);
-        sim::FormatMazeRunJson(line_as_it_was, path, run);
+        runner::FormatMazeRunJson(line_as_it_was, path, run);
         same = same && line == line_as_it_was;
       });
   if (!same) state.SkipWithError("the lines differ");

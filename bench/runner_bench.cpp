@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "bench/runner_common.h"
-#include "tools/batch.h"
+#include "runner/batch.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ struct Pass {
 };
 
 Pass RunSet(unsigned jobs) {
-  sim::BatchOptions options;
+  runner::BatchOptions options;
   options.jobs = jobs;
   options.mazes = MazeFiles();
   DiscardingBuffer discard;
@@ -61,7 +61,7 @@ Pass RunSet(unsigned jobs) {
   std::chrono::duration<double> took{};
   std::uint32_t rounds = 0;
   do {
-    if (sim::RunBatch(options, out, out) != sim::EXIT_COMPLETED) pass.completed = false;
+    if (runner::RunBatch(options, out, out) != runner::EXIT_COMPLETED) pass.completed = false;
     ++rounds;
     took = std::chrono::steady_clock::now() - start;
   } while (took.count() < PASS_SECONDS);
@@ -88,7 +88,7 @@ double IndependentMazesPerSecond(unsigned threads) {
     pool.emplace_back([&, t] {
       DiscardingBuffer discard;
       std::ostream out(&discard);
-      sim::BatchOptions options;
+      runner::BatchOptions options;
       options.jobs = 1;
       std::size_t next = (files.size() / threads * t) / SLICE * SLICE;
       std::uint64_t mazes = 0;
@@ -99,7 +99,7 @@ double IndependentMazesPerSecond(unsigned threads) {
         const std::size_t end = std::min(files.size(), next + SLICE);
         options.mazes.assign(files.begin() + static_cast<std::ptrdiff_t>(next),
                              files.begin() + static_cast<std::ptrdiff_t>(end));
-        sim::RunBatch(options, out, out);
+        runner::RunBatch(options, out, out);
         mazes += end - next;
         next = end == files.size() ? 0 : end;
         took = std::chrono::steady_clock::now() - from;
@@ -125,7 +125,7 @@ constexpr int ROUNDS = 3;
 // work itself, and `of_machine_speed_up` how much of what the processors
 // give together the batch reaches.
 void BM_RunnerParallelSpeedUp(benchmark::State& state) {
-  const unsigned cores = sim::AvailableCores();
+  const unsigned cores = runner::AvailableCores();
   if (!Mazes().error().empty()) {
     state.SkipWithError(Mazes().error().c_str());
     return;

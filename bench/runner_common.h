@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "core/maze_generator.h"
+#include "runner/generate.h"
 #include "tests/support/temp_dir.h"
-#include "tools/generate.h"
 
 namespace bench {
 
@@ -26,7 +26,7 @@ class MazeSet {
   MazeSet() {
     for (std::uint32_t i = 1; i <= MAZES; ++i) {
       const core::Grid maze = core::GenerateMaze(
-          core::MazeKind::Scatter, sim::MazeSeed(SET_SEED, i), core::DEFAULT_SCATTER_DENSITY);
+          core::MazeKind::Scatter, runner::MazeSeed(SET_SEED, i), core::DEFAULT_SCATTER_DENSITY);
       std::string text;
       for (std::int32_t y = 0; y < core::GRID_SIZE; ++y) {
         for (std::int32_t x = 0; x < core::GRID_SIZE; ++x) {
@@ -35,7 +35,7 @@ class MazeSet {
         }
         text += "\r\n";
       }
-      paths_.push_back((dir_.path() / sim::MazeFileName(i, MAZES)).string());
+      paths_.push_back((dir_.path() / runner::MazeFileName(i, MAZES)).string());
       std::ofstream file(paths_.back(), std::ios::binary);
       if (!(file << text).flush()) {
         error_ = "cannot write " + paths_.back();

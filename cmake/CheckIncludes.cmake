@@ -22,13 +22,13 @@ set(allowed_files "files;core;csv")
 set(allowed_platform "platform")
 set(allowed_render "render;core;platform")
 set(allowed_app "app;cli;core;robot;render;files;platform;kestrune")
-set(allowed_tools "tools;cli;core;robot;files;kestrune")
-set(allowed_tests "tests;cli;core;robot;csv;files;platform;render;app;tools;kestrune")
-set(allowed_bench "bench;tests;cli;core;robot;csv;files;platform;render;app;tools;kestrune")
-set(allowed_fuzz "fuzz;tests;core;csv;files;tools")
+set(allowed_runner "runner;cli;core;robot;files;kestrune")
+set(allowed_tests "tests;cli;core;robot;csv;files;platform;render;app;runner;kestrune")
+set(allowed_bench "bench;tests;cli;core;robot;csv;files;platform;render;app;runner;kestrune")
+set(allowed_fuzz "fuzz;tests;core;csv;files;runner")
 
 # The project's own first folders: the code's, and the generated kestrune/.
-set(project_folders core robot csv cli files platform render app tools tests bench fuzz)
+set(project_folders core robot csv cli files platform render app runner tests bench fuzz)
 set(project_tops ${project_folders} kestrune)
 
 set(failures "")

@@ -67,8 +67,8 @@ shoot docs/kestrune-map.png
 # is longer than its first, drawn with the robot's map.
 cmake --build --preset default --target kestrune-sim -j "$(nproc)" >/dev/null
 set_dir=$(mktemp -d)
-build/default/tools/kestrune-sim --generate 40 --seed 7 --out "$set_dir" >/dev/null
-(cd "$set_dir" && "$OLDPWD/build/default/tools/kestrune-sim" --pictures pictures --pictures-map \
+build/default/runner/kestrune-sim --generate 40 --seed 7 --out "$set_dir" >/dev/null
+(cd "$set_dir" && "$OLDPWD/build/default/runner/kestrune-sim" --pictures pictures --pictures-map \
   maze-0010.maze >/dev/null)
 cp "$set_dir/pictures/maze-0010.svg" docs/runner-picture.svg
 rm -rf "$set_dir"

@@ -1,6 +1,6 @@
 // Fuzz target for the runner's JSON line: whatever bytes the file name and
-// the messages hold, sim::MazeRunJson gives one line of strict JSON, and
-// sim::JsonString a string literal that decodes to valid UTF-8. The messages
+// the messages hold, runner::MazeRunJson gives one line of strict JSON, and
+// runner::JsonString a string literal that decodes to valid UTF-8. The messages
 // are the reader's own, from loading the input, and arbitrary ones cut from
 // the input.
 #include <cstddef>
@@ -10,7 +10,7 @@
 #include "files/maze_file.h"
 #include "fuzz/memory_file.h"
 #include "fuzz/oracle.h"
-#include "tools/sim.h"
+#include "runner/sim.h"
 
 namespace {
 
@@ -203,10 +203,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string name = bytes.substr(0, split);
   const std::string file = split == std::string::npos ? std::string() : bytes.substr(split + 1);
 
-  Check(IsJson(sim::JsonString(bytes)));
-  Check(IsJson(sim::JsonString(name)));
+  Check(IsJson(runner::JsonString(bytes)));
+  Check(IsJson(runner::JsonString(name)));
 
-  sim::MazeRun run;
+  runner::MazeRun run;
   fuzz::Input().Fill(file.data(), file.size());
   const files::LoadResult load = files::LoadMazeFile(run.model.MazeGrid, fuzz::Input().path());
   run.opened = load.opened;
@@ -223,7 +223,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   run.model.RobotCell = {-static_cast<std::int32_t>(size), static_cast<std::int32_t>(size)};
   run.model.Heading = static_cast<core::Direction>(size % 5);
 
-  const std::string line = sim::MazeRunJson(name, run);
+  const std::string line = runner::MazeRunJson(name, run);
   Check(line.find('\n') == std::string::npos && line.find('\r') == std::string::npos);
   Check(IsJson(line));
   return 0;

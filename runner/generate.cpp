@@ -1,0 +1,72 @@
+// Making a set of random mazes on disk.
+#include "runner/generate.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <system_error>
+
+#include "files/maze_file.h"
+#include "runner/file_helpers.h"
+
+namespace runner {
+
+std::uint32_t MazeSeed(std::uint32_t set_seed, std::uint32_t number) {
+  // One splitmix64 step over the pair, so that neighbouring numbers and sets
+  // give unrelated seeds.
+  std::uint64_t z = (std::uint64_t{set_seed} << 32 | number) + 0x9E3779B97F4A7C15ull;
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  z ^= z >> 31;
+  return static_cast<std::uint32_t>(z >> 32);
+}
+
+std::string MazeFileName(std::uint32_t number, std::uint32_t count, const std::string& prefix) {
+  const int width = std::max(4, static_cast<int>(std::to_string(count).size()));
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%0*u", width, static_cast<unsigned>(number));
+  return prefix + digits + ".maze";
+}
+
+ExitStatus GenerateMazes(const GenerateOptions& options, std::ostream& out, std::ostream& err) {
+  namespace fs = std::filesystem;
+  const fs::path dir(options.out_dir);
+  const std::uint32_t total = options.total != 0 ? options.total : options.count;
+  const std::uint32_t last = options.first + (options.count - 1);
+  const auto target_of = [&](std::uint32_t number) {
+    return dir / MazeFileName(number, total, options.prefix);
+  };
+  if (!MakeFolder(options.out_dir, err)) return EXIT_FAILED;
+  if (!options.force) {
+    for (std::uint32_t number = options.first; number <= last; ++number) {
+      const fs::path target = target_of(number);
+      std::error_code error;
+      const fs::file_status status = fs::symlink_status(target, error);
+      if (fs::exists(status)) {
+        err << "kestrune-sim: " << target.string()
+            << " already exists; give --force to replace the set\n";
+        return EXIT_FAILED;
+      }
+      if (error && status.type() != fs::file_type::not_found) {
+        err << "kestrune-sim: cannot look at " << target.string() << ": " << error.message()
+            << "\n";
+        return EXIT_FAILED;
+      }
+    }
+  }
+  const std::uint32_t set_seed = options.seed ? *options.seed : std::random_device{}();
+  for (std::uint32_t number = options.first; number <= last; ++number) {
+    const core::Grid maze =
+        core::GenerateMaze(options.kind, MazeSeed(set_seed, number), options.density);
+    const files::SaveResult saved = files::SaveMazeFile(maze, target_of(number).string());
+    if (!saved.ok) {
+      err << "kestrune-sim: cannot save " << saved.error << "\n";
+      return EXIT_FAILED;
+    }
+  }
+  out << "seed " << set_seed << "\n";
+  return EXIT_COMPLETED;
+}
+
+}  // namespace runner

@@ -1,0 +1,303 @@
+// kestrune-sim: runs .maze files without a window and prints one JSON line
+// per maze, for checking many mazes at once; also makes sets of random mazes.
+#include <unistd.h>  // isatty
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/options.h"
+#include "kestrune/version.h"
+#include "robot/child_process.h"
+#include "robot/protocol.h"
+#include "runner/batch.h"
+#include "runner/check.h"
+#include "runner/exit_status.h"
+#include "runner/file_helpers.h"
+#include "runner/generate.h"
+#include "runner/picture.h"
+#include "runner/report.h"
+#include "runner/summary.h"
+
+namespace {
+
+constexpr const char* PROGRAM = "kestrune-sim";
+
+runner::ExitStatus UsageError(const std::string& message) {
+  std::cerr << PROGRAM << ": " << message << "\n" << cli::TryHelp(PROGRAM) << "\n";
+  return runner::EXIT_FAILED;
+}
+
+// The exit status once everything printed has been written: output that
+// could not be written (a full disk, a closed pipe) is a failure too, or a
+// set's seed, its only record, would be lost without a word.
+runner::ExitStatus Finish(runner::ExitStatus status) {
+  std::cout.flush();
+  if (std::cout) return status;
+  std::cerr << PROGRAM << ": cannot write the output\n";
+  return runner::EXIT_FAILED;
+}
+
+// The options that mean something only with --generate.
+constexpr std::string_view GENERATE_ONLY[] = {"out",   "kind", "density", "seed",
+                                              "first", "of",   "prefix",  "force"};
+
+// Whether the standard stream `fd` is a terminal.
+bool Terminal(int fd) { return ::isatty(fd) == 1; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Lines go out in blocks rather than each with a call of its own, unless
+  // someone watches them come.
+  if (!Terminal(STDOUT_FILENO)) std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
+
+  runner::BatchOptions batch;
+  batch.jobs = runner::AvailableCores();
+  runner::GenerateOptions generate;
+  std::uint32_t seed = 0;
+  bool check = false;
+  bool summary = false;
+  std::string report;  // the report page; empty: none
+  bool help = false;
+  bool version = false;
+  std::string robot_command;
+  std::uint32_t robot_timeout_ms = 0;
+
+  const std::vector<cli::Option> options{
+      {.help = "Usage: kestrune-sim [OPTION]... FILE.maze...\n"
+               "       kestrune-sim --check FILE.maze...\n"
+               "       kestrune-sim --generate=N --out=DIR [OPTION]...\n"
+               "\n"
+               "Runs each maze as Kestrune does when a user loads it and presses Start,\n"
+               "ticking at once instead of every 250 ms, and prints one JSON object per\n"
+               "maze on its own line, in the order of the files.\n"},
+      {.name = "max-ticks",
+       .value = "N",
+       .help = "stop a run after N ticks in all (default 10000)",
+       .take = cli::Whole(batch.max_ticks)},
+      {.name = "weights-dir",
+       .letter = 'w',
+       .value = "DIR",
+       .help = "also save each robot's final map as DIR/NAME.wei; DIR is made if missing",
+       .take = cli::Text(batch.weights_dir)},
+      {.name = "jobs",
+       .letter = 'j',
+       .value = "N",
+       .help = "run N mazes at a time, 1 to 1024 (default: the number of processors this "
+               "process may use); the output is the same for every N",
+       .take = cli::Whole(batch.jobs, 1u, runner::MAX_JOBS)},
+      {.name = "pictures",
+       .value = "DIR",
+       .help = "also draw each run as DIR/NAME.svg: the board, the ways of both passes and "
+               "their steps against the shortest way; DIR is made if missing",
+       .take = cli::Text(batch.pictures_dir)},
+      {.name = "pictures-map",
+       .help = "show the robot's final map in the pictures, as the distances in the cells",
+       .take = cli::Set(batch.pictures_map)},
+      {.name = "report",
+       .value = "FILE.html",
+       .help = "also write one page with the summary and a row per maze with its picture, "
+               "from the --pictures folder or else from FILE-pictures beside the page",
+       .take = cli::Text(report)},
+      {.name = "robot",
+       .value = "COMMAND",
+       .help = "run each maze with this robot program instead of the built-in robot, started "
+               "afresh for every maze; its words split as a shell splits them, and never run "
+               "through one; each line then ends with \"robot_error\"",
+       .take = [&robot_command](const std::string& value) -> std::optional<std::string> {
+         if (!robot::SplitCommand(value).error.empty())
+           return "takes a command with its quotes closed and no backslash at its end";
+         robot_command = value;
+         return std::nullopt;
+       }},
+      {.name = "robot-timeout",
+       .value = "MS",
+       .help = "the time the robot has from a sense to its move, in milliseconds, 1 to "
+               "3600000 (default 2000)",
+       .take = cli::Whole(robot_timeout_ms, 1u, 3600000u)},
+      {.name = "summary",
+       .help = "after the last line, a short table of the runs on standard error",
+       .take = cli::Set(summary)},
+      {.name = "check",
+       .help = "load each file and run nothing: one line per file, \"fine\" or each line that "
+               "does not convert with the reader's message",
+       .take = cli::Set(check)},
+      {.name = "help",
+       .letter = 'h',
+       .help = "show this help and exit",
+       .take = cli::Set(help),
+       .ends = true},
+      {.name = "version",
+       .help = "show the version and exit",
+       .take = cli::Set(version),
+       .ends = true},
+      {.help = "With --generate it runs nothing and writes N random mazes (1 to 1000000)\n"
+               "as DIR/maze-0001.maze, DIR/maze-0002.maze and on, then prints \"seed S\":\n"
+               "the same S with the same options makes the same files again.\n"},
+      {.name = "generate",
+       .value = "N",
+       .help = "how many mazes to write",
+       .take = cli::Whole(generate.count, 1u, runner::MAX_GENERATED_MAZES)},
+      {.name = "out",
+       .letter = 'o',
+       .value = "DIR",
+       .help = "the folder for the mazes, made if missing",
+       .take = cli::Text(generate.out_dir)},
+      {.name = "kind",
+       .value = "KIND",
+       .help = "corridors (default): passages one cell wide, every free cell reachable; "
+               "scatter: obstacles at random, always with a way from the start to the goal",
+       .take = cli::OneOf(generate.kind, {{"corridors", core::MazeKind::Corridors},
+                                          {"scatter", core::MazeKind::Scatter}})},
+      {.name = "density",
+       .value = "P",
+       .help = "share of obstacle cells for scatter, 0 to 0.6 (default 0.25)",
+       .take = cli::Decimal(generate.density, 0.0, core::MAX_SCATTER_DENSITY)},
+      {.name = "seed",
+       .value = "S",
+       .help = "the set's seed, 0 to 4294967295 (default: random)",
+       .take = cli::Whole(seed, 0u, UINT32_MAX)},
+      {.name = "first",
+       .value = "I",
+       .help = "write only mazes I to I+N-1 of the set of TOTAL, the same files as the whole "
+               "set holds; needs --of and --seed",
+       .take = cli::Whole(generate.first, 1u, runner::MAX_GENERATED_MAZES)},
+      {.name = "of",
+       .value = "TOTAL",
+       .help = "the number of mazes in the whole set, for --first",
+       .take = cli::Whole(generate.total, 1u, runner::MAX_GENERATED_MAZES)},
+      {.name = "prefix",
+       .value = "TEXT",
+       .help = "the names' text before the number (default maze-)",
+       .take = [&generate](const std::string& value) -> std::optional<std::string> {
+         if (value.find('/') != std::string::npos) return "takes a name without a slash";
+         generate.prefix = value;
+         return std::nullopt;
+       }},
+      {.name = "force",
+       .help = "replace files of an earlier set",
+       .take = cli::Set(generate.force)},
+      {.help = "Exit status: 0 when every maze was completed (or the set was written, or\n"
+               "every file checked fine), 2 when a run reached the tick limit, 3 when the\n"
+               "robot program failed on a maze or cannot be started, 1 when a file could\n"
+               "not be read or written, had a bad line under --check, a folder could not\n"
+               "be made, the output could not be written or an argument is wrong; of\n"
+               "several, 1 before 3 and 3 before 2.\n"},
+  };
+
+  const cli::Parsed parsed = cli::Parse(options, argc, argv);
+  if (!parsed.error.empty()) return UsageError(parsed.error);
+  if (help) {
+    std::cout << cli::Help(options);
+    return Finish(runner::EXIT_COMPLETED);
+  }
+  if (version) {
+    std::cout << PROGRAM << " " << kestrune::VERSION << "\n";
+    return Finish(runner::EXIT_COMPLETED);
+  }
+  const auto given = [&](std::string_view name) {
+    return std::find(parsed.given.begin(), parsed.given.end(), name) != parsed.given.end();
+  };
+
+  if (given("generate")) {
+    if (check) return UsageError("--check and --generate do not go together");
+    if (!parsed.operands.empty()) return UsageError("--generate runs no maze files");
+    if (generate.out_dir.empty()) return UsageError("--generate needs --out DIR");
+    if (given("density") && generate.kind != core::MazeKind::Scatter) {
+      return UsageError("--density is for --kind scatter");
+    }
+    if (given("first") != given("of")) {
+      return UsageError(given("first") ? "--first needs --of" : "--of needs --first");
+    }
+    if (given("first") && !given("seed")) return UsageError("--first needs --seed");
+    if (given("of") && generate.first - 1 + generate.count > generate.total) {
+      return UsageError("--first " + std::to_string(generate.first) + " and --generate " +
+                        std::to_string(generate.count) + " go past --of " +
+                        std::to_string(generate.total));
+    }
+    if (given("seed")) generate.seed = seed;
+    return Finish(runner::GenerateMazes(generate, std::cout, std::cerr));
+  }
+  for (const std::string& name : parsed.given) {
+    if (std::find(std::begin(GENERATE_ONLY), std::end(GENERATE_ONLY), name) !=
+        std::end(GENERATE_ONLY)) {
+      return UsageError("--" + name + " needs --generate");
+    }
+  }
+  if (parsed.operands.empty()) return UsageError("no maze file given");
+  if (check) return Finish(runner::CheckMazes(parsed.operands, std::cout, std::cerr));
+
+  if (batch.pictures_map && batch.pictures_dir.empty() && report.empty()) {
+    return UsageError("--pictures-map needs --pictures or --report");
+  }
+  if (given("robot-timeout") && !given("robot")) return UsageError("--robot-timeout needs --robot");
+  if (given("robot")) {
+    runner::RobotProgram program;
+    program.argv = robot::SplitCommand(robot_command).words;
+    if (robot_timeout_ms != 0) program.limits.move = std::chrono::milliseconds(robot_timeout_ms);
+    // Said before the run: a program that cannot be started fails every maze.
+    try {
+      robot::ChildProcess(program.argv).Kill();
+    } catch (const robot::StartError& e) {
+      std::cerr << PROGRAM << ": " << e.what() << "\n";
+      return runner::EXIT_ROBOT_FAILED;
+    }
+    // Ctrl-C, SIGTERM and SIGHUP end every robot group before the runner.
+    robot::InstallRobotEndingHandlers();
+    // Each job's robot holds a few descriptors: no more jobs than fit.
+    const std::size_t fit = robot::RaiseDescriptorLimit();
+    batch.jobs = static_cast<unsigned>(std::clamp<std::size_t>(fit, 1, batch.jobs));
+    batch.robot = std::move(program);
+  }
+
+  batch.mazes = parsed.operands;
+  if (!batch.weights_dir.empty() && !runner::MakeFolder(batch.weights_dir, std::cerr)) {
+    return runner::EXIT_FAILED;
+  }
+  if (!report.empty()) {
+    const std::string folder = std::filesystem::path(report).parent_path().string();
+    if (!folder.empty() && !runner::MakeFolder(folder, std::cerr)) return runner::EXIT_FAILED;
+    if (batch.pictures_dir.empty()) batch.pictures_dir = runner::PicturesFolderBeside(report);
+  }
+  if (!batch.pictures_dir.empty() && !runner::MakeFolder(batch.pictures_dir, std::cerr)) {
+    return runner::EXIT_FAILED;
+  }
+  // Made before any maze runs, so that a page that cannot be written stops
+  // the batch before it begins.
+  runner::ReportPage page;
+  if (!report.empty()) {
+    const files::SaveResult begun =
+        page.Begin(report, batch.pictures_dir, runner::PictureNames(batch.mazes));
+    if (!begun.ok) {
+      std::cerr << PROGRAM << ": cannot write the report " << begun.error << "\n";
+      return runner::EXIT_FAILED;
+    }
+    batch.sinks.push_back(&page);
+  }
+  // On a terminal both, the JSON lines would write over the progress line.
+  batch.progress = Terminal(STDERR_FILENO) && !Terminal(STDOUT_FILENO);
+  runner::Summary table;
+  if (summary) batch.sinks.push_back(&table);
+  runner::ExitStatus status = runner::RunBatch(batch, std::cout, std::cerr);
+  if (!report.empty()) {
+    const files::SaveResult written = page.Finish();
+    if (!written.ok) {
+      std::cout.flush();
+      std::cerr << PROGRAM << ": cannot write the report " << written.error << "\n";
+      status = runner::Worse(status, runner::EXIT_FAILED);
+    }
+  }
+  if (summary) {
+    std::cout.flush();
+    table.Write(std::cerr);
+  }
+  return Finish(status);
+}

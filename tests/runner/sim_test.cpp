@@ -1,0 +1,144 @@
+// The runner's library: runs driven from the model's own step, paths kept in
+// memory or replayed to the output, and the names and seeds of a generated set.
+#include "runner/sim.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/board.h"
+#include "runner/exit_status.h"
+#include "runner/generate.h"
+
+namespace {
+
+core::Model ModelWith(const std::vector<core::Cell>& obstacles) {
+  core::Model model{};
+  core::InitialiseModel(model);
+  for (const core::Cell c : obstacles) model.MazeGrid[core::CellIndex(c)] = core::CELL_OBSTACLE;
+  return model;
+}
+
+runner::MazeRun Driven(const core::Model& model, std::uint64_t max_ticks, std::size_t kept) {
+  runner::MazeRun run;
+  run.opened = true;
+  run.model = model;
+  runner::DriveRun(run, max_ticks, kept);
+  return run;
+}
+
+const std::vector<core::Cell> WALLED_OFF_GOAL{{11, 3}, {13, 3}, {12, 2}, {12, 4}};
+
+std::vector<core::Cell> WallInColumn6() {
+  std::vector<core::Cell> wall;
+  for (std::int32_t y = 0; y <= 12; ++y) wall.push_back({6, y});
+  return wall;
+}
+
+TEST(SimLibraryTest, ReplayedPathsPrintTheSameLineAsKeptOnes) {
+  // Each row: a maze, the tick bound, and the bounds on kept steps to try;
+  // 0 replays everything, the others cut within either pass or at its end.
+  const struct {
+    const char* name;
+    std::vector<core::Cell> obstacles;
+    std::uint64_t max_ticks;
+  } cases[] = {
+      {"empty board, 24 + 24 steps", {}, 10000},
+      {"wall in column 6, 44 + 24 steps", WallInColumn6(), 10000},
+      {"walled-off goal, stopped by the bound", WALLED_OFF_GOAL, 3000},
+      {"stopped within the first pass", {}, 10},
+      {"stopped within the second pass", WallInColumn6(), 50},
+      {"no tick at all", {}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const core::Model model = ModelWith(c.obstacles);
+    const runner::MazeRun kept = Driven(model, c.max_ticks, runner::KEPT_PATH_STEPS);
+    ASSERT_TRUE(kept.paths_kept);
+    const std::string line = runner::MazeRunJson("a.maze", kept);
+    for (const std::size_t bound : {0u, 1u, 23u, 24u, 25u, 44u, 45u, 67u}) {
+      const runner::MazeRun cut = Driven(model, c.max_ticks, bound);
+      EXPECT_EQ(cut.paths_kept, kept.ticks <= bound) << bound;
+      EXPECT_EQ(runner::MazeRunJson("a.maze", cut), line) << bound;
+    }
+  }
+}
+
+TEST(SimLibraryTest, PathsAreTheStepsOfTheRobotsTrail) {
+  runner::MazeRun run = Driven(ModelWith(WALLED_OFF_GOAL), 5000, runner::KEPT_PATH_STEPS);
+  ASSERT_EQ(run.pass1_path.size(), 5000u);
+  const core::Trail& trail = run.model.RobotTrail;
+  ASSERT_EQ(trail.Size(), core::Trail::CAPACITY);
+  std::size_t i = run.pass1_path.size() - core::Trail::CAPACITY;
+  for (const core::Cell c : trail) EXPECT_EQ(c, run.pass1_path[i++]);
+
+  run = Driven(ModelWith(WallInColumn6()), 10000, runner::KEPT_PATH_STEPS);
+  ASSERT_TRUE(run.completed);
+  EXPECT_EQ(run.pass1_ticks, 44u);
+  EXPECT_EQ(run.pass2_ticks, 24u);
+  std::vector<core::Cell> second(run.model.RobotTrail.begin(), run.model.RobotTrail.end());
+  EXPECT_EQ(second, run.pass2_path);
+}
+
+// Valid UTF-8 and printable ASCII pass as they are, in runs; quotes,
+// backslashes and control bytes are escaped; each byte of a sequence that is
+// not shortest-form UTF-8 of a scalar value becomes U+FFFD on its own.
+TEST(SimLibraryTest, JsonStringEscapesWhatJsonNeedsAndReplacesBadUtf8) {
+  const struct {
+    std::string text;
+    std::string json;
+  } cases[] = {
+      {"", R"("")"},
+      {"maze-0001.maze", R"("maze-0001.maze")"},
+      {"say \"hi\"\\", R"("say \"hi\"\\")"},
+      {std::string("a\0b\x1F\x7F", 5), "\"a\\u0000b\\u001f\x7F\""},
+      {"\r\n\t", R"("\u000d\u000a\u0009")"},
+      {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x99\x82",
+       "\"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x99\x82\""},
+      {"x\xFFy", R"("x\ufffdy")"},
+      {"\xC3", R"("\ufffd")"},                                // cut short at the end
+      {"\xE2\x82z", R"("\ufffd\ufffdz")"},                    // cut short before a letter
+      {"\xC0\xAF", R"("\ufffd\ufffd")"},                      // overlong
+      {"\xED\xA0\x80", R"("\ufffd\ufffd\ufffd")"},            // a surrogate
+      {"\xF4\x90\x80\x80", R"("\ufffd\ufffd\ufffd\ufffd")"},  // past U+10FFFF
+      {"\"\xC3\xA9\"", "\"\\\"\xC3\xA9\\\"\""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(runner::JsonString(c.text), c.json) << c.json;
+  }
+}
+
+TEST(SimLibraryTest, SetNamesAndSeedsAreFixed) {
+  EXPECT_EQ(runner::MazeFileName(1, 1), "maze-0001.maze");
+  EXPECT_EQ(runner::MazeFileName(9999, 9999), "maze-9999.maze");
+  // A set of five-digit size pads every name to five, so they sort.
+  EXPECT_EQ(runner::MazeFileName(1, 10000), "maze-00001.maze");
+  EXPECT_EQ(runner::MazeFileName(10000, 10000), "maze-10000.maze");
+  EXPECT_EQ(runner::MazeFileName(1000000, 1000000), "maze-1000000.maze");
+  // Fixed values: a set made with a seed must stay the same set.
+  EXPECT_NE(runner::MazeSeed(0, 1), runner::MazeSeed(0, 2));
+  EXPECT_NE(runner::MazeSeed(0, 1), runner::MazeSeed(1, 1));
+  EXPECT_EQ(runner::MazeSeed(42, 1), 1771516672u);
+  EXPECT_EQ(runner::MazeSeed(4294967295u, 1000000), 2387477976u);
+}
+
+// A batch with several causes ends with the one that most needs a look: a
+// failure to read, write or parse, then a robot's failure, then the limit.
+TEST(SimLibraryTest, TheWorseStatusWinsWhateverTheOrder) {
+  const runner::ExitStatus ranked[] = {runner::EXIT_COMPLETED, runner::EXIT_TICK_LIMIT,
+                                       runner::EXIT_ROBOT_FAILED, runner::EXIT_FAILED};
+  for (std::size_t i = 0; i < 4; ++i) {
+    for (std::size_t k = 0; k < 4; ++k) {
+      EXPECT_EQ(runner::Worse(ranked[i], ranked[k]), ranked[std::max(i, k)]) << i << " " << k;
+    }
+  }
+  EXPECT_EQ(int{runner::EXIT_FAILED}, 1);
+  EXPECT_EQ(int{runner::EXIT_TICK_LIMIT}, 2);
+  EXPECT_EQ(int{runner::EXIT_ROBOT_FAILED}, 3);
+}
+
+}  // namespace
