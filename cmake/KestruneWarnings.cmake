@@ -1,5 +1,5 @@
-# Strict warnings, as errors unless KESTRUNE_WERROR is off, for the project's
-# own targets.
+# Strict warnings for the project's own targets, as errors when KESTRUNE_WERROR
+# is on (the presets turn it on).
 function(kestrune_strict_warnings target)
   target_compile_options(${target} PRIVATE
     -Wall -Wextra -Wpedantic -Wshadow -Wold-style-cast -Wsign-conversion

@@ -14,6 +14,7 @@ Run it in Kestrune with the command:  python3 flood_fill.py
 Kestrune talks to it on standard input and output (see "Robots of your own"
 in the README); debugging prints go to standard error.
 """
+# SPDX-License-Identifier: MIT-0
 import sys
 from collections import deque
 

@@ -5,6 +5,8 @@
 //
 // Build it with one line, then give Kestrune the command ./least_visited:
 //   g++ -std=c++17 -O2 -Wall -o least_visited least_visited.cpp
+//
+// SPDX-License-Identifier: MIT-0
 #include <iostream>
 #include <sstream>
 #include <string>

@@ -10,6 +10,7 @@ mazes of your own and see where it fails.
 
 Run it in Kestrune with the command:  python3 wall_follower.py
 """
+# SPDX-License-Identifier: MIT-0
 import sys
 
 # The four directions clockwise, as the "sense" line lists the neighbours.

@@ -7,6 +7,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace robot {
@@ -168,21 +169,25 @@ TEST(ProtocolTest, SessionTurnsAWholeConversationIntoEvents) {
 
 TEST(ProtocolTest, SessionFaultsALineOutOfTurnOrOutOfTheProtocol) {
   const std::string longest(MAX_LINE_BYTES, 'x');
+  const std::string longest_message =
+      "The robot wrote a line longer than 4096 bytes: \"" + std::string(80, 'x') + "...\".";
+  // Views, not strings: GCC 12 at -O3 takes the cleanup of a half-built array
+  // of strings for a read of uninitialised ones (-Wmaybe-uninitialized).
   const struct {
     int senses;  // 0: at the greeting, 1: after a sense, -1: between steps
-    Line line;
-    std::string message;
+    std::string_view text;
+    bool too_long;
+    std::string_view message;
   } cases[] = {
-      {0, {"up"}, "The robot answered the greeting with \"up\" instead of ready."},
-      {1, {"ready"}, "The robot answered a sense with \"ready\" instead of a map line or a move."},
-      {-1, {"up"}, "The robot wrote \"up\" when nothing was asked of it."},
-      {-1, {"map 1 1 1"}, "The robot wrote \"map 1 1 1\" when nothing was asked of it."},
-      {0, {"hello"}, "The robot wrote a line that is not in the protocol: \"hello\"."},
-      {1, {"UP"}, "The robot wrote a line that is not in the protocol: \"UP\"."},
-      {-1, {"x"}, "The robot wrote a line that is not in the protocol: \"x\"."},
-      {1,
-       {longest, true},
-       "The robot wrote a line longer than 4096 bytes: \"" + std::string(80, 'x') + "...\"."},
+      {0, "up", false, "The robot answered the greeting with \"up\" instead of ready."},
+      {1, "ready", false,
+       "The robot answered a sense with \"ready\" instead of a map line or a move."},
+      {-1, "up", false, "The robot wrote \"up\" when nothing was asked of it."},
+      {-1, "map 1 1 1", false, "The robot wrote \"map 1 1 1\" when nothing was asked of it."},
+      {0, "hello", false, "The robot wrote a line that is not in the protocol: \"hello\"."},
+      {1, "UP", false, "The robot wrote a line that is not in the protocol: \"UP\"."},
+      {-1, "x", false, "The robot wrote a line that is not in the protocol: \"x\"."},
+      {1, longest, true, longest_message},
   };
   for (const auto& c : cases) {
     Session session;
@@ -192,7 +197,9 @@ TEST(ProtocolTest, SessionFaultsALineOutOfTurnOrOutOfTheProtocol) {
       session.Pass(1);
     }
     if (c.senses == 1) session.Sense(core::START_CELL, {});
-    EXPECT_EQ(session.Take(c.line), Event(Fault{c.message})) << c.line.text;
+    EXPECT_EQ(session.Take(Line{std::string(c.text), c.too_long}),
+              Event(Fault{std::string(c.message)}))
+        << c.text;
     EXPECT_TRUE(session.Over());
     EXPECT_EQ(Take(session, "up"), Event(std::monostate{}));  // the first fault is the one
   }
