@@ -15,6 +15,7 @@
 #include "core/board.h"
 #include "core/built_in_robot.h"
 #include "tests/support/maze_text.h"
+#include "tests/support/mazes.h"
 #include "tests/support/scripted_robot.h"
 
 namespace core {
@@ -59,7 +60,7 @@ std::vector<Cell> TrailCells(const Trail& trail) {
   return cells;
 }
 
-const std::vector<Cell> WALLED_OFF_GOAL{{11, 3}, {13, 3}, {12, 2}, {12, 4}};
+using test_support::WALLED_OFF_GOAL;
 
 class RunTest : public testing::Test {
  protected:
@@ -68,9 +69,7 @@ class RunTest : public testing::Test {
   void Block(const std::vector<Cell>& cells) {
     for (const Cell c : cells) model.MazeGrid[CellIndex(c)] = CELL_OBSTACLE;
   }
-  void WallInColumn6() {
-    for (std::int32_t y = 0; y <= 12; ++y) Block({{6, y}});
-  }
+  void WallInColumn6() { Block(test_support::WallInColumn6()); }
 
   // Ticks until a tick does something else than move, or `limit` ticks;
   // the robot's cell after each move goes to `cells`.

@@ -13,6 +13,7 @@
 #include "core/board.h"
 #include "core/drive.h"
 #include "core/run.h"
+#include "tests/support/robot_fixtures.h"
 
 namespace robot {
 namespace {
@@ -21,7 +22,7 @@ using namespace std::chrono_literals;
 using core::Cell;
 using core::RunEvent;
 
-std::string Fixture(const std::string& name) { return KESTRUNE_ROBOT_FIXTURES "/" + name; }
+using test_support::Fixture;
 
 class ProgramRobotTest : public testing::Test {
  protected:
