@@ -42,7 +42,8 @@ class Robot {
   // START_CELL; the map kept in model.WeightGrid is the run's so far.
   virtual void BeginPass(Model& model, std::int32_t pass) = 0;
   // Where to go from model.RobotCell. The robot may write its map into
-  // model.WeightGrid; the run moves the robot.
+  // model.WeightGrid and nothing else: the phase, the pass, its cell, its
+  // heading and its trail change only through the run.
   virtual Reply Ask(Model& model) = 0;
   // The run found the robot's move blocked: onto an obstacle or off the
   // board, as `kind` says, at `to`. Returns the words of the fault that ends
