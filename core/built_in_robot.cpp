@@ -7,36 +7,20 @@
 #include "core/step.h"
 
 namespace core {
-namespace {
 
-Move MoveOf(Direction d) {
-  switch (d) {
-    case Direction::Up:
-      return Move::Up;
-    case Direction::Down:
-      return Move::Down;
-    case Direction::Right:
-      return Move::Right;
-    case Direction::Left:
-      return Move::Left;
-  }
-  return Move::Up;
-}
-
-}  // namespace
-
-Reply BuiltInRobot::Ask(Model& model) {
+Reply BuiltInRobot::Ask(const Model& model, Grid& map) {
   if (std::exchange(flood_next_, false)) {
-    SenseNeighbours(model);
-    ClearDistances(model.WeightGrid);
-    RelaxWeights(model.WeightGrid);
-  } else if (const SensedObstacles learnt = SenseNewObstacles(model); learnt.count != 0) {
+    SenseNeighbours(model.MazeGrid, model.RobotCell, map);
+    ClearDistances(map);
+    RelaxWeights(map);
+  } else if (const SensedObstacles learnt = SenseNewObstacles(model.MazeGrid, model.RobotCell, map);
+             learnt.count != 0) {
     // Only the distances that went through what was learnt can change.
-    RelaxAroundNewObstacles(model.WeightGrid, learnt.Cells());
+    RelaxAroundNewObstacles(map, learnt.Cells());
   }
   Direction heading = model.Heading;
-  SelectStep(model.WeightGrid, heading, model.RobotCell);
-  return Reply::Now(MoveOf(heading));
+  SelectStep(map, heading, model.RobotCell);
+  return Reply::Now(heading);
 }
 
 }  // namespace core

@@ -13,27 +13,36 @@ using Clock = std::chrono::steady_clock;
 
 }  // namespace
 
+core::Fault NotStartableFault(const StartError& error) {
+  return {core::FaultKind::NotStartable, error.what(), {}};
+}
+
 ProgramRobot::ProgramRobot(const std::vector<std::string>& argv, TimeLimits limits)
     : process_(argv), session_(limits), limits_(limits), told_(core::GRID_SIZE * core::GRID_SIZE) {
   Send(session_.Hello());
   deadline_ = Clock::now() + limits_.ready;
 }
 
-void ProgramRobot::BeginPass(core::Model& model, std::int32_t pass) {
+void ProgramRobot::BeginPass(const core::Model& model, core::Grid& map, std::int32_t pass) {
   if (pass == 0) {
-    model.WeightGrid.fill(core::CELL_OPEN);
+    map.fill(core::CELL_OPEN);
     told_.assign(told_.size(), false);
   }
   owed_pass_ = pass + 1;
-  SendOwed(model);
+  SendOwed(model, map);
 }
 
-core::Reply ProgramRobot::Ask(core::Model& model) {
+core::Reply ProgramRobot::Ask(const core::Model& model, core::Grid& map) {
   if (fault_) return core::Reply::Failed(*std::exchange(fault_, std::nullopt));
   owed_sense_ = true;
-  SendOwed(model);
-  if (std::optional<std::string> fault = ExitFault()) return core::Reply::Failed(*fault);
+  SendOwed(model, map);
+  if (std::optional<core::Fault> fault = ExitFault()) return core::Reply::Failed(*fault);
   return core::Reply::Later();
+}
+
+std::optional<std::string> ProgramRobot::BlockedMove(core::FaultKind kind, core::Cell to) {
+  return Fail(kind, kind == core::FaultKind::OffBoard ? OffBoardMessage(to) : ObstacleMessage(to))
+      .fault.message;
 }
 
 void ProgramRobot::EndRun() {
@@ -47,7 +56,7 @@ void ProgramRobot::Send(const std::string& line) {
   if (!process_.InputBroken()) process_.Write(line);
 }
 
-void ProgramRobot::SendOwed(core::Model& model) {
+void ProgramRobot::SendOwed(const core::Model& model, core::Grid& map) {
   if (!ready_ || ended_ || session_.Over() || session_.Expected() != Expect::Nothing) return;
   if (owed_pass_ != 0) Send(session_.Pass(std::exchange(owed_pass_, 0)));
   if (!owed_sense_) return;
@@ -56,22 +65,22 @@ void ProgramRobot::SendOwed(core::Model& model) {
   const core::Surroundings around = core::Sense(model);
   for (std::size_t i = 0; i < around.size(); ++i) {
     if (around[i] != core::Sight::Obstacle) continue;
-    const std::size_t cell = core::CellIndex(core::Step(at, static_cast<core::Move>(i)));
-    model.WeightGrid[cell] = core::CELL_OBSTACLE;
+    const std::size_t cell = core::CellIndex(core::Step(at, static_cast<core::Direction>(i)));
+    map[cell] = core::CELL_OBSTACLE;
     told_[cell] = true;
   }
   Send(session_.Sense(at, around));
   deadline_ = Clock::now() + limits_.move;
 }
 
-Outcome ProgramRobot::Fail(std::string message) {
+Outcome ProgramRobot::Fail(core::FaultKind kind, std::string message) {
   ended_ = true;
   deadline_.reset();
   // What it wrote there before it ended is all in the pipe by now.
   process_.ReadErrors();
   Outcome outcome;
   outcome.kind = Outcome::Kind::Failed;
-  outcome.message = WithErrorTail(std::move(message), process_.Errors().Kept());
+  outcome.fault = {kind, WithErrorTail(std::move(message), process_.Errors().Kept()), {}};
   return outcome;
 }
 
@@ -82,31 +91,25 @@ void ProgramRobot::Take(const Line& line, core::Model& model, Outcome& outcome) 
     name_ = ready->name;
     deadline_.reset();
     if (outcome.kind == Outcome::Kind::Nothing) outcome.kind = Outcome::Kind::Ready;
-    SendOwed(model);
+    SendOwed(model, model.WeightGrid);
   } else if (const auto* value = std::get_if<MapValue>(&event)) {
     const std::size_t at = core::CellIndex(value->cell);
     if (!told_[at]) model.WeightGrid[at] = value->value;
   } else if (const auto* moved = std::get_if<Moved>(&event)) {
     deadline_.reset();
-    const core::Move move = moved->move;
-    const core::Cell to = core::Step(model.RobotCell, move);
-    if (!core::IsOnBoard(to)) {
-      fault_ = OffBoardMessage(to);
-    } else if (model.MazeGrid[core::CellIndex(to)] == core::CELL_OBSTACLE) {
-      fault_ = ObstacleMessage(to);
-    } else {
-      outcome.kind = Outcome::Kind::Moved;
-      outcome.move = move;
-    }
+    outcome.kind = Outcome::Kind::Moved;
+    outcome.move = moved->move;
   } else if (const auto* fault = std::get_if<Fault>(&event)) {
-    if (!fault_) fault_ = fault->message;
+    if (!fault_) fault_ = core::Fault{core::FaultKind::Protocol, fault->message, {}};
   }
 }
 
-std::optional<std::string> ProgramRobot::ExitFault() {
+std::optional<core::Fault> ProgramRobot::ExitFault() {
   const std::optional<ChildExit> exit = process_.Exit();
   if (!exit) return std::nullopt;
-  return exit->signal != 0 ? SignalMessage(exit->signal) : ExitMessage(exit->status);
+  return core::Fault{core::FaultKind::Ended,
+                     exit->signal != 0 ? SignalMessage(exit->signal) : ExitMessage(exit->status),
+                     {}};
 }
 
 Outcome ProgramRobot::Pump(core::Model& model) {
@@ -122,7 +125,10 @@ Outcome ProgramRobot::Pump(core::Model& model) {
   // A move made just before the program ended still counts: the fault is
   // told at the next Pump or Ask, and never if the move ends the run.
   if (outcome.kind == Outcome::Kind::Moved) return outcome;
-  if (fault_) return Fail(*std::exchange(fault_, std::nullopt));
+  if (fault_) {
+    core::Fault fault = *std::exchange(fault_, std::nullopt);
+    return Fail(fault.kind, std::move(fault.message));
+  }
   return outcome;
 }
 
@@ -130,11 +136,13 @@ Outcome ProgramRobot::TimeUp() {
   if (ended_ || !deadline_ || Clock::now() < *deadline_) return {};
   // A pipe the program closed is its fault only if it goes on living: a
   // program that ends closes its pipes first, and its end says more.
-  if (std::optional<std::string> fault = ExitFault()) return Fail(*fault);
-  if (process_.OutputClosed()) return Fail(OutputClosedMessage());
-  if (process_.InputBroken()) return Fail(InputClosedMessage());
+  if (std::optional<core::Fault> fault = ExitFault()) return Fail(fault->kind, fault->message);
+  if (process_.OutputClosed()) return Fail(core::FaultKind::Ended, OutputClosedMessage());
+  if (process_.InputBroken()) return Fail(core::FaultKind::Ended, InputClosedMessage());
   const Event event = session_.TimeUp();
-  if (const auto* fault = std::get_if<Fault>(&event)) return Fail(fault->message);
+  if (const auto* fault = std::get_if<Fault>(&event)) {
+    return Fail(core::FaultKind::TimeLimit, fault->message);
+  }
   return {};
 }
 
@@ -166,13 +174,13 @@ core::RunEvent ProgramRobot::AnswerRun(core::Run& run, core::Model& model) {
     case Outcome::Kind::Moved:
       return run.Answer(outcome.move);
     case Outcome::Kind::Failed:
-      return run.Fault(outcome.message);
+      return run.Fault(outcome.fault);
     case Outcome::Kind::Nothing:
     case Outcome::Kind::Ready:
       break;
   }
   // Wait came back with no answer and no time running: none will come.
-  return run.Fault(NoAnswerMessage(limits_.move));
+  return run.Fault({core::FaultKind::TimeLimit, NoAnswerMessage(limits_.move), {}});
 }
 
 }  // namespace robot

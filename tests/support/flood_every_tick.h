@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "core/flood.h"
 #include "core/robot.h"
@@ -13,18 +15,17 @@ namespace test_support {
 
 class FloodEveryTick final : public core::Robot {
  public:
-  void BeginPass(core::Model&, std::int32_t) override {}
-  core::Reply Ask(core::Model& model) override {
-    core::SenseNeighbours(model);
-    core::ClearDistances(model.WeightGrid);
-    core::RelaxWeights(model.WeightGrid);
+  void BeginPass(const core::Model&, core::Grid&, std::int32_t) override {}
+  core::Reply Ask(const core::Model& model, core::Grid& map) override {
+    core::SenseNeighbours(model.MazeGrid, model.RobotCell, map);
+    core::ClearDistances(map);
+    core::RelaxWeights(map);
     core::Direction heading = model.Heading;
-    const core::Cell to = core::SelectStep(model.WeightGrid, heading, model.RobotCell);
-    for (const core::Move move :
-         {core::Move::Up, core::Move::Right, core::Move::Down, core::Move::Left}) {
-      if (core::Step(model.RobotCell, move) == to) return core::Reply::Now(move);
-    }
-    return core::Reply::Now(core::Move::Stay);  // never: a step always moves
+    core::SelectStep(map, heading, model.RobotCell);
+    return core::Reply::Now(heading);
+  }
+  std::optional<std::string> BlockedMove(core::FaultKind, core::Cell) override {
+    return std::nullopt;
   }
 };
 
