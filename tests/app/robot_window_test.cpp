@@ -45,6 +45,7 @@ class RobotWindowTest : public ::testing::Test {
   // One step timer message, then the event loop until the program's answer
   // has been taken (or the run ended); false when none came in time.
   bool Step() {
+    const platform::seams::TimersByHand by_hand;  // no real tick while the answer comes
     platform::seams::DeliverTimer(dlg_, SOLVER_TIMER_ID);
     return platform::seams::ProcessEventsUntil([&] { return !dlg_.GetRun().Asked(); }, 10s);
   }
