@@ -47,7 +47,8 @@ void FailNextTimers(int count);
 // While one lives, the windows' timers send no WM_TIMER by themselves:
 // SetTimer and KillTimer answer as ever, but the messages come only through
 // DeliverTimer, however long the test runs the event loop meanwhile, so a
-// test that counts the ticks it gives is never sent one more.
+// test that counts the ticks it gives is never sent one more. The layer's
+// own timers (platform::Timer) run as usual.
 class TimersByHand {
  public:
   TimersByHand();
