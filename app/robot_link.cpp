@@ -13,14 +13,10 @@ using namespace std::chrono_literals;
 // `end`, and after the polite signal.
 constexpr auto kGrace = 1s;
 
-// A timer's period in milliseconds, to `when`: at least 1, so that it fires.
-UINT MillisecondsUntil(std::chrono::steady_clock::time_point when) {
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-      when - std::chrono::steady_clock::now());
-  return static_cast<UINT>(std::max<std::chrono::milliseconds::rep>(left.count(), 1));
-}
-
 }  // namespace
+
+RobotLink::RobotLink()
+    : m_LimitTimer([this] { OnTimeUp(); }), m_EndingTimer([this] { AdvanceEnding(); }) {}
 
 RobotLink::~RobotLink() {
   // The window is gone: no timers, no watches, only a short wait.
@@ -46,28 +42,71 @@ robot::ProgramRobot& RobotLink::Start(const std::vector<std::string>& argv, core
   m_Current = std::make_unique<robot::ProgramRobot>(argv, limits);
   m_Model = &model;
   m_OnOutcome = std::move(on_outcome);
+  m_Failed = false;
   Refresh();
   return *m_Current;
 }
 
+bool RobotLink::StartCommand(CWnd& owner, const std::string& command, core::Model& model,
+                             OnOutcome on_outcome) {
+  const robot::CommandWords words = robot::SplitCommand(command);
+  if (!words.error.empty()) {
+    owner.MessageBox(words.error.c_str(), ROBOT_ERROR_CAPTION, MB_OK | MB_ICONERROR);
+    return false;
+  }
+  try {
+    Start(words.words, model, std::move(on_outcome));
+  } catch (const robot::StartError& e) {
+    owner.MessageBox(e.what(), ROBOT_ERROR_CAPTION, MB_OK | MB_ICONERROR);
+    return false;
+  }
+  return true;
+}
+
+void RobotLink::BeginPass(core::Model& model, std::int32_t pass) {
+  if (!m_Current) return;
+  m_Current->BeginPass(model, pass);
+  Refresh();
+}
+
+core::Reply RobotLink::Ask(core::Model& model) {
+  if (!m_Current) return core::Reply::Later();
+  core::Reply reply = m_Current->Ask(model);
+  if (reply.kind == core::Reply::Kind::Failed) m_Failed = true;
+  Refresh();
+  return reply;
+}
+
+std::optional<std::string> RobotLink::BlockedMove(core::FaultKind kind, core::Cell to) {
+  if (!m_Current) return std::nullopt;
+  std::optional<std::string> fault = m_Current->BlockedMove(kind, to);
+  if (fault) m_Failed = true;
+  return fault;
+}
+
+void RobotLink::EndRun() { Finish(m_Failed); }
+
 void RobotLink::Refresh() {
   if (!m_Current) {
     m_Watches.clear();
-    m_Window.KillTimer(ROBOT_LIMIT_TIMER_ID);
+    m_LimitTimer.Stop();
     return;
   }
   Watch(m_Current->Process(), m_Watches, [this] { OnCurrentReady(); });
-  if (const auto deadline = m_Current->Deadline()) {
-    m_Window.SetTimer(ROBOT_LIMIT_TIMER_ID, MillisecondsUntil(*deadline), nullptr);
-  } else {
-    m_Window.KillTimer(ROBOT_LIMIT_TIMER_ID);
+  // The same deadline leaves the timer alone: a program that keeps writing
+  // must not keep putting its limit off.
+  const std::optional<Clock::time_point> deadline = m_Current->Deadline();
+  if (!deadline) {
+    m_LimitTimer.Stop();
+  } else if (m_LimitTimer.When() != deadline) {
+    m_LimitTimer.StartAt(*deadline);
   }
 }
 
 void RobotLink::Finish(bool failed) {
   if (!m_Current) return;
   m_Watches.clear();
-  m_Window.KillTimer(ROBOT_LIMIT_TIMER_ID);
+  m_LimitTimer.Stop();
   m_Current->EndRun();
   Ending& ending = m_Ending.emplace_back();
   ending.program = std::move(m_Current);
@@ -81,20 +120,11 @@ void RobotLink::Finish(bool failed) {
   ArmEndingTimer();
 }
 
-bool RobotLink::OnTimer(UINT_PTR id) {
-  if (id == ROBOT_LIMIT_TIMER_ID) {
-    m_Window.KillTimer(ROBOT_LIMIT_TIMER_ID);
-    if (!m_Current) return true;
-    const robot::Outcome outcome = m_Current->TimeUp();
-    Refresh();
-    if (outcome.kind != robot::Outcome::Kind::Nothing) Tell(outcome);
-    return true;
-  }
-  if (id == ROBOT_ENDING_TIMER_ID) {
-    AdvanceEnding();
-    return true;
-  }
-  return false;
+void RobotLink::OnTimeUp() {
+  if (!m_Current) return;
+  const robot::Outcome outcome = m_Current->TimeUp();
+  Refresh();
+  if (outcome.kind != robot::Outcome::Kind::Nothing) Tell(outcome);
 }
 
 void RobotLink::OnCurrentReady() {
@@ -108,6 +138,7 @@ void RobotLink::OnCurrentReady() {
 }
 
 void RobotLink::Tell(const robot::Outcome& outcome) {
+  if (outcome.kind == robot::Outcome::Kind::Failed) m_Failed = true;
   // A copy: the call may start another program, whose call replaces this one.
   const OnOutcome call = m_OnOutcome;
   call(outcome);
@@ -177,12 +208,12 @@ void RobotLink::Watch(robot::ChildProcess& process, Watches& watches,
 
 void RobotLink::ArmEndingTimer() {
   if (m_Ending.empty()) {
-    m_Window.KillTimer(ROBOT_ENDING_TIMER_ID);
+    m_EndingTimer.Stop();
     return;
   }
   Clock::time_point first = m_Ending.front().next;
   for (const Ending& ending : m_Ending) first = std::min(first, ending.next);
-  m_Window.SetTimer(ROBOT_ENDING_TIMER_ID, MillisecondsUntil(first), nullptr);
+  m_EndingTimer.StartAt(first);
 }
 
 }  // namespace app
