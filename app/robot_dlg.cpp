@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "robot/command.h"
 #include "robot/protocol.h"
 
 namespace {
