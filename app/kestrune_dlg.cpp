@@ -19,6 +19,7 @@
 #include "platform/extensions.h"
 #include "platform/winapp.h"
 #include "render/board_geometry.h"
+#include "robot/command.h"
 
 namespace {
 

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "robot/command.h"
+
 namespace app {
 namespace {
 

@@ -16,6 +16,7 @@
 #include "cli/options.h"
 #include "kestrune/version.h"
 #include "robot/child_process.h"
+#include "robot/command.h"
 #include "robot/protocol.h"
 #include "runner/batch.h"
 #include "runner/check.h"
