@@ -65,15 +65,15 @@ bool RobotLink::StartCommand(CWnd& owner, const std::string& command, core::Mode
   return true;
 }
 
-void RobotLink::BeginPass(core::Model& model, std::int32_t pass) {
+void RobotLink::BeginPass(const core::Model& model, core::Grid& map, std::int32_t pass) {
   if (!m_Current) return;
-  m_Current->BeginPass(model, pass);
+  m_Current->BeginPass(model, map, pass);
   Refresh();
 }
 
-core::Reply RobotLink::Ask(core::Model& model) {
+core::Reply RobotLink::Ask(const core::Model& model, core::Grid& map) {
   if (!m_Current) return core::Reply::Later();
-  core::Reply reply = m_Current->Ask(model);
+  core::Reply reply = m_Current->Ask(model, map);
   if (reply.kind == core::Reply::Kind::Failed) m_Failed = true;
   Refresh();
   return reply;

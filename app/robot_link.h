@@ -56,8 +56,8 @@ class RobotLink final : public core::Robot {
 
   // The run's robot: the current program's, each followed by what it changed.
   // The run's end finishes the program, at once when it failed.
-  void BeginPass(core::Model& model, std::int32_t pass) override;
-  core::Reply Ask(core::Model& model) override;
+  void BeginPass(const core::Model& model, core::Grid& map, std::int32_t pass) override;
+  core::Reply Ask(const core::Model& model, core::Grid& map) override;
   std::optional<std::string> BlockedMove(core::FaultKind kind, core::Cell to) override;
   void EndRun() override;
 
