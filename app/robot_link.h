@@ -13,6 +13,7 @@
 #include "core/model.h"
 #include "platform/extensions.h"
 #include "platform/wnd.h"
+#include "robot/ending.h"
 #include "robot/program_robot.h"
 
 namespace app {
@@ -26,7 +27,8 @@ class RobotLink {
  public:
   using OnOutcome = std::function<void(const robot::Outcome&)>;
 
-  explicit RobotLink(CWnd& window) : m_Window(window) {}
+  // Orphans of the window's robots come back to it, to be ended.
+  explicit RobotLink(CWnd& window);
   // Ends every program still there, the current one too: a polite signal,
   // and a forced one to whatever is left a second later.
   ~RobotLink();
@@ -44,9 +46,9 @@ class RobotLink {
   // After the current program was told something: what to watch, and the
   // timer of its time limit.
   void Refresh();
-  // Ends the current program: `end` and its input closed, a second for it
-  // to end by itself (none when it `failed`), then the polite signal to its
-  // group and, a second later, the forced one. Nothing waits meanwhile.
+  // Ends the current program: `end` and its input closed, then the steps of
+  // robot::EndingSteps (none of the time to end by itself when it
+  // `failed`), on the window's timers. Nothing waits meanwhile.
   void Finish(bool failed = false);
 
   // The window's WM_TIMER; true when the id was the link's.
@@ -59,8 +61,8 @@ class RobotLink {
   struct Ending {
     std::unique_ptr<robot::ProgramRobot> program;
     Watches watches;
-    Clock::time_point next;  // when the next signal is due
-    bool terminated = false;
+    robot::EndingSteps steps{false, Clock::now()};
+    Clock::time_point next;  // when the next step is due
   };
 
   // The current program's descriptors are ready.
@@ -69,7 +71,9 @@ class RobotLink {
   void Tell(const robot::Outcome& outcome);
   // An ending program's: what it writes is drained, its end is awaited.
   void OnEndingReady(Ending& ending);
-  // Sends the signals that are due, and reaps the programs that ended.
+  // Takes the step due of `ending`; false once it is over.
+  bool Step(Ending& ending);
+  // Takes the steps that are due, and forgets the programs that are ended.
   void AdvanceEnding();
   // The descriptors of `process` worth watching now, each calling `ready`.
   void Watch(robot::ChildProcess& process, Watches& watches, const std::function<void()>& ready);

@@ -27,6 +27,7 @@
 #include <variant>
 #include <vector>
 
+#include "robot/ending.h"
 #include "robot/protocol.h"
 #include "tests/robot/await_event.h"
 
@@ -37,6 +38,9 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 std::string Fixture(const std::string& name) { return KESTRUNE_ROBOT_FIXTURES "/" + name; }
+
+// As the runner and the window do before their first robot.
+const bool KEEPS_ORPHANS = (ProcessTree::KeepOrphans(), ProcessTree::KeepsOrphans());
 
 std::size_t OpenDescriptors() {
   std::size_t count = 0;
@@ -84,7 +88,7 @@ Outcome Drive(const std::vector<std::string>& argv, const core::Grid& maze, int 
   };
   const auto fail = [&](const std::string& message) {
     run.fault = message;
-    child.End();
+    EndProgram(child, true);
   };
 
   ask(session.Hello());
@@ -125,7 +129,7 @@ Outcome Drive(const std::vector<std::string>& argv, const core::Grid& maze, int 
   child.Write(session.End());
   child.CloseInput();
   child.WaitForExit(Clock::now() + 1s);
-  child.End();
+  EndProgram(child, true);
   return run;
 }
 
@@ -260,7 +264,7 @@ TEST(ChildProcessTest, DescendantsThatLeaveTheGroupAreEndedToo) {
       EXPECT_EQ(::getsid(descendant), mode == "child" ? descendant : ::getpgid(descendant));
       EXPECT_NE(::getpgid(descendant), group) << mode;
       EXPECT_EQ(ParentOf(descendant), mode == "child" ? group : ::getpid()) << mode;
-      robot.End();
+      EndProgram(robot, true);
     }
     EXPECT_TRUE(GroupGone(group)) << mode;
     EXPECT_TRUE(ProcessGone(descendant)) << mode;
@@ -386,7 +390,7 @@ TEST(ChildProcessTest, ARobotThatStopsReadingNeverBlocksNorKillsTheWriter) {
   robot.Write(megabyte);  // returns at once, with the rest queued
   EXPECT_TRUE(robot.WritePending());
   EXPECT_FALSE(robot.InputBroken());
-  robot.End();
+  EndProgram(robot, true);
 
   // A robot that closed its input: the write fails with EPIPE, and neither
   // a SIGPIPE is left pending nor is SIGPIPE ignored in the process.
@@ -412,7 +416,7 @@ TEST(ChildProcessTest, KeepsTheLastOfAChattyStandardError) {
   robot.Write(EndLine());
   robot.CloseInput();
   EXPECT_TRUE(robot.WaitForExit(Clock::now() + 10s));
-  robot.End();
+  EndProgram(robot, true);
   EXPECT_EQ(robot.Exit(), (ChildExit{0, 0}));
   const std::string_view kept = robot.Errors().Kept();
   EXPECT_EQ(kept.size(), ErrorLog::KEPT_BYTES);

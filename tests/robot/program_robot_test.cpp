@@ -11,6 +11,7 @@
 
 #include "core/board.h"
 #include "core/run.h"
+#include "robot/ending.h"
 
 namespace robot {
 namespace {
@@ -48,7 +49,7 @@ class ProgramRobotTest : public testing::Test {
   // The run holds the robot it was started with until it ends.
   void EndRobot() {
     run.Stop();
-    if (robot) robot->Process().End(1s);
+    if (robot) EndProgram(robot->Process(), true);
   }
   void TearDown() override { EndRobot(); }
 
