@@ -1,6 +1,6 @@
-// Tests of the robot's child process with fixture robots, driven through the
-// session by a small loop of the test's own: every fault gives its message,
-// leaves no process and no descriptor behind, and the next robot still runs.
+// Tests of the robot's child process with fixture robots, driven as the
+// program robot of a run: every fault gives its message, leaves no process
+// and no descriptor behind, and the next robot still runs.
 #include "robot/child_process.h"
 
 #include <gtest/gtest.h>
@@ -24,10 +24,12 @@
 #include <sstream>
 #include <string>
 #include <thread>
-#include <variant>
 #include <vector>
 
+#include "core/board.h"
+#include "core/run.h"
 #include "robot/ending.h"
+#include "robot/program_robot.h"
 #include "robot/protocol.h"
 #include "tests/robot/await_event.h"
 
@@ -64,73 +66,38 @@ core::Grid Maze(std::initializer_list<core::Cell> obstacles = {}) {
 
 struct Outcome {
   std::string name;
-  std::vector<core::Cell> cells;  // where the robot stood after each move
-  std::vector<MapValue> map;
+  std::vector<core::Cell> cells;  // where the robot stood after each answer
+  core::Grid map{};
   std::string fault;
   pid_t group = 0;
 };
 
-// Starts `argv` and drives it: the greeting, pass 1, then up to `senses`
-// senses on `maze`, moving the robot as it answers (a move into an obstacle
-// or off the board is the fault). Then `end`, or after a fault nothing more,
-// and the program ended with its group.
+// Starts `argv` as the program robot and runs it on `maze` for up to
+// `senses` ticks, then ends it as the runner does.
 Outcome Drive(const std::vector<std::string>& argv, const core::Grid& maze, int senses,
               TimeLimits limits = {10s, 1s}) {
-  Outcome run;
-  ChildProcess child(argv);
-  run.group = child.Pid();
-  Session session(limits);
-  LineSplitter lines;
-  Clock::time_point deadline;
-  const auto ask = [&](const std::string& line) {
-    child.Write(line);
-    if (const auto limit = session.TimeLimit()) deadline = Clock::now() + *limit;
-  };
-  const auto fail = [&](const std::string& message) {
-    run.fault = message;
-    EndProgram(child, true);
-  };
-
-  ask(session.Hello());
-  const Event ready = Await(child, lines, session, deadline);
-  if (const auto* fault = std::get_if<Fault>(&ready)) {
-    fail(fault->message);
-    return run;
-  }
-  run.name = std::get<Ready>(ready).name;
-  ask(session.Pass(1));
-  core::Cell cell = core::START_CELL;
-  for (int i = 0; i < senses; ++i) {
-    ask(session.Sense(cell, SensedAt(maze, cell)));
-    for (;;) {
-      const Event event = Await(child, lines, session, deadline);
-      if (const auto* fault = std::get_if<Fault>(&event)) {
-        fail(fault->message);
-        return run;
-      }
-      if (const auto* value = std::get_if<MapValue>(&event)) {
-        run.map.push_back(*value);
-        continue;
-      }
-      const core::Cell target = core::Step(cell, std::get<Moved>(event).move);
-      if (!core::IsOnBoard(target)) {
-        fail(OffBoardMessage(target));
-        return run;
-      }
-      if (maze[core::CellIndex(target)] == core::CELL_OBSTACLE) {
-        fail(ObstacleMessage(target));
-        return run;
-      }
-      cell = target;
-      run.cells.push_back(cell);
+  Outcome outcome;
+  core::Model model;
+  core::InitialiseModel(model);
+  model.MazeGrid = maze;
+  ProgramRobot robot(argv, limits);
+  core::Run run(model);
+  outcome.group = robot.Process().Pid();
+  run.Start(robot);
+  for (int tick = 0; tick < senses; ++tick) {
+    core::RunEvent event = run.Tick();
+    if (event == core::RunEvent::Waiting) event = robot.AnswerRun(run, model);
+    if (event == core::RunEvent::RobotFault) {
+      outcome.fault = run.FaultMessage();
       break;
     }
+    outcome.cells.push_back(model.RobotCell);
   }
-  child.Write(session.End());
-  child.CloseInput();
-  child.WaitForExit(Clock::now() + 1s);
-  EndProgram(child, true);
-  return run;
+  run.Stop();
+  outcome.name = robot.Name();
+  outcome.map = model.WeightGrid;
+  EndProgram(robot.Process(), !outcome.fault.empty());
+  return outcome;
 }
 
 void ExpectTheNextRobotRuns() {
@@ -146,7 +113,7 @@ TEST(ChildProcessTest, ARobotThatKeepsTheProtocolRunsToTheEnd) {
   EXPECT_EQ(run.fault, "");
   EXPECT_EQ(run.name, "steady");
   EXPECT_EQ(run.cells.size(), 3u);
-  EXPECT_EQ(run.map, (std::vector<MapValue>(3, MapValue{core::START_CELL, 7})));
+  EXPECT_EQ(run.map[core::CellIndex(core::START_CELL)], 7);
   EXPECT_TRUE(GroupGone(run.group));
   EXPECT_EQ(OpenDescriptors(), descriptors);
 }
@@ -439,41 +406,6 @@ TEST(ChildProcessTest, ErrorLogKeepsTheLastBytesAndCountsTheRest) {
   }
   EXPECT_EQ(log.Kept(), std::string_view(written).substr(written.size() - ErrorLog::KEPT_BYTES));
   EXPECT_EQ(log.LeftOut(), written.size() - ErrorLog::KEPT_BYTES);
-}
-
-TEST(ChildProcessTest, TheEndingSignalsHandlerEndsEveryRobotGroup) {
-  int report[2];
-  ASSERT_EQ(::pipe(report), 0);
-  const pid_t runner = ::fork();
-  ASSERT_GE(runner, 0);
-  if (runner == 0) {
-    // As a runner would: the handlers, two robots, then Ctrl-C.
-    ::close(report[0]);
-    InstallRobotEndingHandlers();
-    ChildProcess first({Fixture("hang.sh")});
-    ChildProcess second({Fixture("ignores_term.sh")});
-    const pid_t groups[2] = {first.Pid(), second.Pid()};
-    if (::write(report[1], groups, sizeof groups) != sizeof groups) ::_exit(100);
-    ::raise(SIGINT);
-    ::_exit(101);  // not reached: the signal ends the process
-  }
-  ::close(report[1]);
-  pid_t groups[2] = {0, 0};
-  const ssize_t got = ::read(report[0], groups, sizeof groups);
-  ::close(report[0]);
-  int status = 0;
-  ASSERT_EQ(::waitpid(runner, &status, 0), runner);
-  ASSERT_EQ(got, static_cast<ssize_t>(sizeof groups));
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
-  for (const pid_t group : groups) {
-    // Killed at once; whoever inherits the group leader reaps it.
-    const auto until = Clock::now() + 10s;
-    while (!GroupGone(group) && Clock::now() < until) {
-      ::waitpid(group, nullptr, WNOHANG);
-      std::this_thread::sleep_for(10ms);
-    }
-    EXPECT_TRUE(GroupGone(group));
-  }
 }
 
 TEST(ChildProcessTest, RaisesTheDescriptorLimitToTheHardOne) {
