@@ -7,7 +7,6 @@
 #include <pthread.h>  // pthread_sigmask
 #include <signal.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/syscall.h>  // SYS_pidfd_open
 #include <sys/wait.h>
 #include <time.h>  // timespec
@@ -142,25 +141,6 @@ ChildProcess::SigpipeHeld::~SigpipeHeld() {
   ::pthread_sigmask(SIG_UNBLOCK, &sigpipe, nullptr);
 }
 
-void ErrorLog::Append(std::string_view bytes) {
-  text_.append(bytes);
-  if (text_.size() > 2 * KEPT_BYTES) {
-    const std::size_t drop = text_.size() - KEPT_BYTES;
-    text_.erase(0, drop);
-    trimmed_ += drop;
-  }
-}
-
-std::string_view ErrorLog::Kept() const {
-  std::string_view kept = text_;
-  if (kept.size() > KEPT_BYTES) kept.remove_prefix(kept.size() - KEPT_BYTES);
-  return kept;
-}
-
-std::uint64_t ErrorLog::LeftOut() const {
-  return trimmed_ + (text_.size() > KEPT_BYTES ? text_.size() - KEPT_BYTES : 0);
-}
-
 ChildProcess::ChildProcess(const std::vector<std::string>& argv) {
   if (argv.empty()) throw std::invalid_argument("a robot's command has at least one word");
   Pipe input;
@@ -175,6 +155,8 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv) {
   for (const std::string& entry : environment) env.push_back(const_cast<char*>(entry.c_str()));
   env.push_back(nullptr);
 
+  // This side's ends only: the robot's stay blocking, as programs expect.
+  for (const int fd : {input.write, output.read, error.read}) SetNonBlocking(fd);
   SpawnSetup setup;
   SpawnSetup::Check(::posix_spawn_file_actions_adddup2(&setup.actions, input.read, STDIN_FILENO));
   SpawnSetup::Check(
@@ -202,6 +184,7 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv) {
   const int reason = pidfd_ < 0 ? errno : EAGAIN;
   if (pidfd_ < 0 || !tree_.TakeIn(pid_, pidfd_)) {
     ::kill(-pid_, SIGKILL);
+    ::kill(pid_, SIGKILL);
     tree_.Release();
     siginfo_t info{};
     // Killed while still in its own group: it cannot have held the signal off.
@@ -214,7 +197,6 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv) {
   in_ = input.TakeWrite();
   out_ = output.TakeRead();
   err_ = error.TakeRead();
-  for (const int fd : {in_, out_, err_}) SetNonBlocking(fd);
 }
 
 ChildProcess::~ChildProcess() {
@@ -389,23 +371,6 @@ void ChildProcess::CloseAll() {
   for (int* fd : {&in_, &out_, &err_, &pidfd_}) CloseFd(*fd);
   queued_.clear();
   written_ = 0;
-}
-
-std::size_t RaiseDescriptorLimit() {
-  // Four descriptors stay open for each robot (three pipe ends and the
-  // pidfd) and seven while one is started; some are kept for everything else.
-  constexpr rlim_t PER_ROBOT = 8;
-  constexpr rlim_t RESERVED = 64;
-  rlimit limit{};
-  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return 1;
-  if (limit.rlim_cur < limit.rlim_max) {
-    rlimit raised = limit;
-    raised.rlim_cur = limit.rlim_max;
-    if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
-  }
-  if (limit.rlim_cur <= RESERVED + PER_ROBOT) return 1;
-  return static_cast<std::size_t>(
-      std::min<rlim_t>((limit.rlim_cur - RESERVED) / PER_ROBOT, ProcessTree::MAX_ROBOTS));
 }
 
 }  // namespace robot

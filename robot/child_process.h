@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "robot/error_log.h"
 #include "robot/process_tree.h"
 
 namespace robot {
@@ -30,21 +31,6 @@ struct ChildExit {
 class StartError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
-};
-
-// The robot's standard error as it is kept: the last KEPT_BYTES bytes, and
-// how many bytes before them were left out.
-class ErrorLog {
- public:
-  static constexpr std::size_t KEPT_BYTES = 64 * 1024;
-
-  void Append(std::string_view bytes);
-  std::string_view Kept() const;
-  std::uint64_t LeftOut() const;
-
- private:
-  std::string text_;           // up to twice KEPT_BYTES, so that trimming is rare
-  std::uint64_t trimmed_ = 0;  // bytes dropped from the front of text_
 };
 
 // One robot program. The program is found as execvp finds it (a name without
@@ -150,9 +136,5 @@ class ChildProcess {
   bool reaped_ = false;
   ErrorLog errors_;
 };
-
-// Raises this process's soft limit on open descriptors to its hard limit and
-// returns how many robots can then live at once.
-std::size_t RaiseDescriptorLimit();
 
 }  // namespace robot

@@ -6,7 +6,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/prctl.h>    // PR_SET_CHILD_SUBREAPER
+#include <sys/prctl.h>  // PR_SET_CHILD_SUBREAPER
+#include <sys/resource.h>
 #include <sys/syscall.h>  // SYS_pidfd_open, SYS_pidfd_send_signal
 #include <sys/wait.h>
 #include <unistd.h>
@@ -287,6 +288,23 @@ void InstallRobotEndingHandlers() {
     ::sigemptyset(&action.sa_mask);
     ::sigaction(signal, &action, nullptr);
   }
+}
+
+std::size_t RaiseDescriptorLimit() {
+  // Four descriptors stay open for each robot (three pipe ends and the
+  // pidfd) and seven while one is started; some are kept for everything else.
+  constexpr rlim_t PER_ROBOT = 8;
+  constexpr rlim_t RESERVED = 64;
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return 1;
+  if (limit.rlim_cur < limit.rlim_max) {
+    rlimit raised = limit;
+    raised.rlim_cur = limit.rlim_max;
+    if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
+  }
+  if (limit.rlim_cur <= RESERVED + PER_ROBOT) return 1;
+  return static_cast<std::size_t>(
+      std::min<rlim_t>((limit.rlim_cur - RESERVED) / PER_ROBOT, ProcessTree::MAX_ROBOTS));
 }
 
 }  // namespace robot

@@ -90,4 +90,8 @@ void KillEveryRobot() noexcept;
 // raises no signal here (see ChildProcess::Write).
 void InstallRobotEndingHandlers();
 
+// Raises this process's soft limit on open descriptors to its hard limit and
+// returns how many robots can then live at once.
+std::size_t RaiseDescriptorLimit();
+
 }  // namespace robot

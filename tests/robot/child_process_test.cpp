@@ -8,8 +8,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <stdlib.h>  // setenv
-#include <sys/resource.h>
+#include <stdlib.h>       // setenv
 #include <sys/syscall.h>  // SYS_clock_nanosleep
 #include <sys/wait.h>
 #include <unistd.h>
@@ -391,34 +390,6 @@ TEST(ChildProcessTest, KeepsTheLastOfAChattyStandardError) {
             204800u + std::string("steady: the end\n").size());
   EXPECT_NE(kept.find("chatty robot, thinking aloud\n"), std::string_view::npos);
   EXPECT_TRUE(kept.ends_with("steady: the end\n"));
-}
-
-TEST(ChildProcessTest, ErrorLogKeepsTheLastBytesAndCountsTheRest) {
-  ErrorLog log;
-  log.Append("abc");
-  EXPECT_EQ(log.Kept(), "abc");
-  EXPECT_EQ(log.LeftOut(), 0u);
-  std::string written = "abc";
-  for (int i = 0; i < 50; ++i) {
-    const std::string piece(5000, static_cast<char>('a' + i % 26));
-    log.Append(piece);
-    written += piece;
-  }
-  EXPECT_EQ(log.Kept(), std::string_view(written).substr(written.size() - ErrorLog::KEPT_BYTES));
-  EXPECT_EQ(log.LeftOut(), written.size() - ErrorLog::KEPT_BYTES);
-}
-
-TEST(ChildProcessTest, RaisesTheDescriptorLimitToTheHardOne) {
-  rlimit before{};
-  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
-  rlimit lowered = before;
-  lowered.rlim_cur = std::min<rlim_t>(before.rlim_max, 256);
-  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
-  const std::size_t robots = RaiseDescriptorLimit();
-  rlimit after{};
-  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &after), 0);
-  EXPECT_EQ(after.rlim_cur, before.rlim_max);
-  EXPECT_EQ(robots, std::min<std::size_t>((after.rlim_cur - 64) / 8, 1024));
 }
 
 }  // namespace

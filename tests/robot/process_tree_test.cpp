@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <barrier>
 #include <cerrno>
 #include <chrono>
@@ -198,6 +200,19 @@ TEST(ProcessTreeTest, TheEndingSignalsHandlerEndsEveryRobot) {
     }
     EXPECT_TRUE(Gone(pid));
   }
+}
+
+TEST(ProcessTreeTest, RaisesTheDescriptorLimitToTheHardOne) {
+  rlimit before{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+  rlimit lowered = before;
+  lowered.rlim_cur = std::min<rlim_t>(before.rlim_max, 256);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+  const std::size_t robots = RaiseDescriptorLimit();
+  rlimit after{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &after), 0);
+  EXPECT_EQ(after.rlim_cur, before.rlim_max);
+  EXPECT_EQ(robots, std::min<std::size_t>((after.rlim_cur - 64) / 8, 1024));
 }
 
 }  // namespace
