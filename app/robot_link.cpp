@@ -7,34 +7,30 @@
 #include "robot/command.h"
 
 namespace app {
-namespace {
-
-using namespace std::chrono_literals;
-
-// How long an ending program has at each step: to end by itself after
-// `end`, and after the polite signal.
-constexpr auto kGrace = 1s;
-
-}  // namespace
 
 RobotLink::RobotLink()
-    : m_LimitTimer([this] { OnTimeUp(); }), m_EndingTimer([this] { AdvanceEnding(); }) {}
+    : m_LimitTimer([this] { OnTimeUp(); }), m_EndingTimer([this] { AdvanceEnding(); }) {
+  robot::ProcessTree::KeepOrphans();
+}
 
 RobotLink::~RobotLink() {
-  // The window is gone: no timers, no watches, only a short wait.
+  // The window is gone: no timers, no watches, only a short wait, with no
+  // more time for any program to end by itself.
   m_Watches.clear();
   if (m_Current) {
     m_Current->EndRun();
-    m_Ending.push_back({std::move(m_Current), {}, Clock::now() + kGrace, false});
+    m_Ending.emplace_back().program = std::move(m_Current);
   }
   for (Ending& ending : m_Ending) {
     ending.watches.clear();
-    if (!ending.terminated) ending.program->Process().Terminate();
+    ending.steps.Hurry(Clock::now());
   }
-  const Clock::time_point deadline = Clock::now() + kGrace;
-  for (Ending& ending : m_Ending) {
-    ending.program->Process().WaitForExit(deadline);
-    ending.program->Process().Kill();
+  while (!m_Ending.empty()) {
+    std::erase_if(m_Ending, [this](Ending& ending) { return !Step(ending); });
+    if (m_Ending.empty()) break;
+    Clock::time_point first = m_Ending.front().next;
+    for (const Ending& ending : m_Ending) first = std::min(first, ending.next);
+    m_Ending.front().program->Process().WaitForExit(first);
   }
 }
 
@@ -112,11 +108,11 @@ void RobotLink::Finish(bool failed) {
   m_Current->EndRun();
   Ending& ending = m_Ending.emplace_back();
   ending.program = std::move(m_Current);
-  if (failed) {
-    ending.program->Process().Terminate();
-    ending.terminated = true;
+  ending.steps = robot::EndingSteps(failed, Clock::now());
+  if (!Step(ending)) {
+    m_Ending.pop_back();
+    return;
   }
-  ending.next = Clock::now() + kGrace;
   Ending* at = &ending;
   Watch(at->program->Process(), at->watches, [this, at] { OnEndingReady(*at); });
   ArmEndingTimer();
@@ -152,9 +148,9 @@ void RobotLink::OnEndingReady(Ending& ending) {
   process.ReadOutput();
   process.ReadErrors();
   if (process.Exit()) {
-    // The program ended by itself; what it left in its group goes with it.
+    // The program ended by itself; what it left in its tree goes with it.
     ending.watches.clear();
-    process.Kill();
+    Step(ending);
     m_Ending.remove_if([&ending](const Ending& e) { return &e == &ending; });
     ArmEndingTimer();
     return;
@@ -162,23 +158,18 @@ void RobotLink::OnEndingReady(Ending& ending) {
   Watch(process, ending.watches, [this, at = &ending] { OnEndingReady(*at); });
 }
 
-void RobotLink::AdvanceEnding() {
-  const Clock::time_point now = Clock::now();
-  for (auto it = m_Ending.begin(); it != m_Ending.end();) {
-    robot::ChildProcess& process = it->program->Process();
-    if (it->next > now && !process.Exit()) {
-      ++it;
-    } else if (!it->terminated && !process.Exit()) {
-      process.Terminate();
-      it->terminated = true;
-      it->next = now + kGrace;
-      ++it;
-    } else {
-      it->watches.clear();
-      process.Kill();
-      it = m_Ending.erase(it);
-    }
+bool RobotLink::Step(Ending& ending) {
+  const auto next = ending.steps.Advance(ending.program->Process(), Clock::now());
+  if (next) {
+    ending.next = *next;
+  } else {
+    ending.watches.clear();
   }
+  return next.has_value();
+}
+
+void RobotLink::AdvanceEnding() {
+  std::erase_if(m_Ending, [this](Ending& ending) { return !Step(ending); });
   ArmEndingTimer();
 }
 

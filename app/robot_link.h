@@ -16,6 +16,7 @@
 #include "core/robot.h"
 #include "platform/extensions.h"
 #include "platform/wnd.h"
+#include "robot/ending.h"
 #include "robot/program_robot.h"
 
 namespace app {
@@ -30,6 +31,7 @@ class RobotLink final : public core::Robot {
  public:
   using OnOutcome = std::function<void(const robot::Outcome&)>;
 
+  // Orphans of the window's robots come back to it, to be ended.
   RobotLink();
   // Ends every program still there, the current one too: a polite signal,
   // and a forced one to whatever is left a second later.
@@ -49,9 +51,9 @@ class RobotLink final : public core::Robot {
                     OnOutcome on_outcome);
   robot::ProgramRobot* Current() { return m_Current.get(); }
 
-  // Ends the current program: `end` and its input closed, a second for it
-  // to end by itself (none when it `failed`), then the polite signal to its
-  // group and, a second later, the forced one. Nothing waits meanwhile.
+  // Ends the current program: `end` and its input closed, then the steps of
+  // robot::EndingSteps (none of the time to end by itself when it
+  // `failed`), on the link's timer. Nothing waits meanwhile.
   void Finish(bool failed = false);
 
   // The run's robot: the current program's, each followed by what it changed.
@@ -68,8 +70,8 @@ class RobotLink final : public core::Robot {
   struct Ending {
     std::unique_ptr<robot::ProgramRobot> program;
     Watches watches;
-    Clock::time_point next;  // when the next signal is due
-    bool terminated = false;
+    robot::EndingSteps steps{false, Clock::now()};
+    Clock::time_point next;  // when the next step is due
   };
 
   // After the current program was told something: what to watch, and its
@@ -83,7 +85,9 @@ class RobotLink final : public core::Robot {
   void Tell(const robot::Outcome& outcome);
   // An ending program's: what it writes is drained, its end is awaited.
   void OnEndingReady(Ending& ending);
-  // Sends the signals that are due, and reaps the programs that ended.
+  // Takes the step due of `ending`; false once it is over.
+  bool Step(Ending& ending);
+  // Takes the steps that are due, and forgets the programs that are ended.
   void AdvanceEnding();
   // The descriptors of `process` worth watching now, each calling `ready`.
   void Watch(robot::ChildProcess& process, Watches& watches, const std::function<void()>& ready);
