@@ -16,6 +16,7 @@
 #include "kestrune/version.h"
 #include "platform/extensions.h"
 #include "render/com_exception.h"
+#include "robot/command.h"
 #include "robot/protocol.h"
 
 namespace {

@@ -19,6 +19,7 @@
 #include "platform/extensions.h"
 #include "platform/winapp.h"
 #include "render/board_geometry.h"
+#include "robot/command.h"
 
 namespace {
 
@@ -38,7 +39,6 @@ constexpr const char* kSettingsSection = "Settings";
 constexpr const char* kShowMapEntry = "ShowMap";
 constexpr const char* kStepIntervalEntry = "StepIntervalMs";
 constexpr const char* kRobotEntry = "Robot";
-constexpr const char* kRobotErrorCaption = "Robot error";
 
 int SpeedStepOf(std::uint32_t interval_ms) {
   for (int i = 0; i < static_cast<int>(std::size(kSpeedSteps)); ++i) {
@@ -312,29 +312,24 @@ void CKestruneDlg::StartStepTimer() {
 
 // Start leaves the repaint to the first tick.
 void CKestruneDlg::OnClickedStart() {
+  // A run still going ends before the next robot starts, as the link may be
+  // the robot of both.
+  m_Run.Stop();
   core::Robot* robot = StartRobot();
   if (robot == nullptr) return;
   ShowRunButtons(true);
   m_Run.Start(*robot);
-  AfterProgramChange();
   StartStepTimer();
   DescribeCursorCell();  // the robot is back on the start
 }
 
 core::Robot* CKestruneDlg::StartRobot() {
   if (m_RobotCommand.empty()) return &m_BuiltInRobot;
-  const robot::CommandWords words = robot::SplitCommand(m_RobotCommand);
-  if (!words.error.empty()) {
-    MessageBox(words.error.c_str(), kRobotErrorCaption, MB_OK | MB_ICONERROR);
-    return nullptr;
-  }
-  try {
-    return &m_RobotLink.Start(words.words, m_Model,
-                              [this](const robot::Outcome& outcome) { OnRobotOutcome(outcome); });
-  } catch (const robot::StartError& e) {
-    MessageBox(e.what(), kRobotErrorCaption, MB_OK | MB_ICONERROR);
-    return nullptr;
-  }
+  // The link drives the run for the program it starts.
+  const bool started =
+      m_RobotLink.StartCommand(*this, m_RobotCommand, m_Model,
+                               [this](const robot::Outcome& outcome) { OnRobotOutcome(outcome); });
+  return started ? &m_RobotLink : nullptr;
 }
 
 void CKestruneDlg::OnRobotOutcome(const robot::Outcome& outcome) {
@@ -357,15 +352,6 @@ void CKestruneDlg::OnRobotOutcome(const robot::Outcome& outcome) {
   }
 }
 
-void CKestruneDlg::AfterProgramChange() {
-  if (m_RobotLink.Current() == nullptr) return;
-  if (core::Running(m_Model)) {
-    m_RobotLink.Refresh();
-  } else {
-    m_RobotLink.Finish(!m_Run.FaultMessage().empty());
-  }
-}
-
 void CKestruneDlg::UpdateTitle() {
   std::string name = m_RobotName;
   if (name.empty() && !m_RobotCommand.empty()) {
@@ -380,14 +366,11 @@ void CKestruneDlg::OnClickedStop() {
   ShowRunButtons(false);
   m_Run.Stop();
   if (m_TimerId != 0) KillTimer(m_TimerId);
-  AfterProgramChange();
 }
 
 void CKestruneDlg::OnTimer(UINT_PTR nIDEvent) {
-  if (m_RobotLink.OnTimer(nIDEvent)) {
-    // the program's limit or ending: nothing of the run's own
-  } else if (m_TimerId != 0 && nIDEvent == m_TimerId) {
-    // A TimerId of 0 means no timer was made, so no message can be the run's.
+  // A TimerId of 0 means no timer was made, so no message can be the run's.
+  if (m_TimerId != 0 && nIDEvent == m_TimerId) {
     OnRunEvent(m_Run.Tick());
     DescribeCursorCell();  // the robot may have come or gone
   }
@@ -395,7 +378,6 @@ void CKestruneDlg::OnTimer(UINT_PTR nIDEvent) {
 }
 
 void CKestruneDlg::OnRunEvent(core::RunEvent event) {
-  AfterProgramChange();
   switch (event) {
     case core::RunEvent::None:
     case core::RunEvent::Waiting:
@@ -413,7 +395,6 @@ void CKestruneDlg::OnRunEvent(core::RunEvent event) {
       if (m_Run.Generation() != run || m_Model.Phase != core::RunPhase::AtFirstGoal) return;
       // The first tick of the second pass repaints.
       m_Run.BeginSecondPass();
-      AfterProgramChange();
       StartStepTimer();
       return;
     }
@@ -427,15 +408,14 @@ void CKestruneDlg::OnRunEvent(core::RunEvent event) {
       m_Painter.InvalidateChanges(*this, m_Model);
       KillTimer(m_TimerId);
       ShowRunButtons(false);
-      MessageBox(m_Run.FaultMessage().c_str(), kRobotErrorCaption, MB_OK | MB_ICONERROR);
+      MessageBox(m_Run.FaultMessage().c_str(), app::ROBOT_ERROR_CAPTION, MB_OK | MB_ICONERROR);
       return;
   }
 }
 
 void CKestruneDlg::OnDestroy() {
   if (m_TimerId != 0) KillTimer(m_TimerId);
-  m_Run.Stop();
-  AfterProgramChange();
+  m_Run.Stop();  // which ends the program too
   CDialogEx::OnDestroy();
 }
 

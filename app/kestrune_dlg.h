@@ -124,8 +124,6 @@ class CKestruneDlg : public CDialogEx {
   core::Robot* StartRobot();
   // What the program's output, end or time limit came to, for the run.
   void OnRobotOutcome(const robot::Outcome& outcome);
-  // After the run told or asked the program something, or ended.
-  void AfterProgramChange();
   // The window's title names the robot when it is not the built-in one.
   void UpdateTitle();
   // (Re-)arms the step timer at the chosen pace.
@@ -163,5 +161,5 @@ class CKestruneDlg : public CDialogEx {
   std::string m_RobotCommand;  // empty: the built-in robot
   bool m_RobotGiven = false;   // from the command line, not the settings
   std::string m_RobotName;     // what the program said with `ready`
-  app::RobotLink m_RobotLink{*this};
+  app::RobotLink m_RobotLink;
 };

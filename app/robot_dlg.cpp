@@ -3,15 +3,12 @@
 
 #include <utility>
 
-#include "robot/protocol.h"
-
 namespace {
 
 constexpr const char* kHint =
     "The program gets what the robot senses on its standard input and answers with its moves "
     "on its standard output.";
 constexpr const char* kChecking = "Starting the robot and waiting for it to say it is ready\u2026";
-constexpr const char* kErrorCaption = "Robot error";
 
 }  // namespace
 
@@ -65,18 +62,9 @@ void CRobotDlg::OnOK() {
   }
   std::string command;
   m_CommandEdit.GetWindowText(command);
-  const robot::CommandWords words = robot::SplitCommand(command);
-  if (!words.error.empty()) {
-    MessageBox(words.error.c_str(), kErrorCaption, MB_OK | MB_ICONERROR);
+  if (!m_Link.StartCommand(*this, command, m_CheckModel,
+                           [this](const robot::Outcome& outcome) { OnCheckOutcome(outcome); }))
     return;
-  }
-  try {
-    m_Link.Start(words.words, m_CheckModel,
-                 [this](const robot::Outcome& outcome) { OnCheckOutcome(outcome); });
-  } catch (const robot::StartError& e) {
-    MessageBox(e.what(), kErrorCaption, MB_OK | MB_ICONERROR);
-    return;
-  }
   m_Command = command;
   ShowChecking(true);
 }
@@ -94,7 +82,7 @@ void CRobotDlg::OnCheckOutcome(const robot::Outcome& outcome) {
   // Anything else before `ready` is a fault: a move or a map line out of
   // turn says so in its message too.
   ShowChecking(false);
-  MessageBox(outcome.fault.message.c_str(), kErrorCaption, MB_OK | MB_ICONERROR);
+  MessageBox(outcome.fault.message.c_str(), app::ROBOT_ERROR_CAPTION, MB_OK | MB_ICONERROR);
 }
 
 void CRobotDlg::OnCancel() {

@@ -13,7 +13,7 @@
 class CRobotDlg : public CDialogEx {
  public:
   // `command` is the program's command, empty for the built-in robot; the
-  // check runs through `link`, whose timers are on the main window.
+  // check runs through the main window's `link`.
   CRobotDlg(CWnd* pParent, app::RobotLink& link, std::string command);
 
   enum { IDD = IDD_ROBOT_DIALOG };

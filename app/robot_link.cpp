@@ -4,39 +4,33 @@
 #include <algorithm>
 #include <utility>
 
+#include "robot/command.h"
+
 namespace app {
-namespace {
 
-using namespace std::chrono_literals;
-
-// How long an ending program has at each step: to end by itself after
-// `end`, and after the polite signal.
-constexpr auto kGrace = 1s;
-
-// A timer's period in milliseconds, to `when`: at least 1, so that it fires.
-UINT MillisecondsUntil(std::chrono::steady_clock::time_point when) {
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-      when - std::chrono::steady_clock::now());
-  return static_cast<UINT>(std::max<std::chrono::milliseconds::rep>(left.count(), 1));
+RobotLink::RobotLink()
+    : m_LimitTimer([this] { OnTimeUp(); }), m_EndingTimer([this] { AdvanceEnding(); }) {
+  robot::ProcessTree::KeepOrphans();
 }
 
-}  // namespace
-
 RobotLink::~RobotLink() {
-  // The window is gone: no timers, no watches, only a short wait.
+  // The window is gone: no timers, no watches, only a short wait, with no
+  // more time for any program to end by itself.
   m_Watches.clear();
   if (m_Current) {
     m_Current->EndRun();
-    m_Ending.push_back({std::move(m_Current), {}, Clock::now() + kGrace, false});
+    m_Ending.emplace_back().program = std::move(m_Current);
   }
   for (Ending& ending : m_Ending) {
     ending.watches.clear();
-    if (!ending.terminated) ending.program->Process().Terminate();
+    ending.steps.Hurry(Clock::now());
   }
-  const Clock::time_point deadline = Clock::now() + kGrace;
-  for (Ending& ending : m_Ending) {
-    ending.program->Process().WaitForExit(deadline);
-    ending.program->Process().Kill();
+  while (!m_Ending.empty()) {
+    std::erase_if(m_Ending, [this](Ending& ending) { return !Step(ending); });
+    if (m_Ending.empty()) break;
+    Clock::time_point first = m_Ending.front().next;
+    for (const Ending& ending : m_Ending) first = std::min(first, ending.next);
+    m_Ending.front().program->Process().WaitForExit(first);
   }
 }
 
@@ -46,55 +40,89 @@ robot::ProgramRobot& RobotLink::Start(const std::vector<std::string>& argv, core
   m_Current = std::make_unique<robot::ProgramRobot>(argv, limits);
   m_Model = &model;
   m_OnOutcome = std::move(on_outcome);
+  m_Failed = false;
   Refresh();
   return *m_Current;
 }
 
+bool RobotLink::StartCommand(CWnd& owner, const std::string& command, core::Model& model,
+                             OnOutcome on_outcome) {
+  const robot::CommandWords words = robot::SplitCommand(command);
+  if (!words.error.empty()) {
+    owner.MessageBox(words.error.c_str(), ROBOT_ERROR_CAPTION, MB_OK | MB_ICONERROR);
+    return false;
+  }
+  try {
+    Start(words.words, model, std::move(on_outcome));
+  } catch (const robot::StartError& e) {
+    owner.MessageBox(e.what(), ROBOT_ERROR_CAPTION, MB_OK | MB_ICONERROR);
+    return false;
+  }
+  return true;
+}
+
+void RobotLink::BeginPass(const core::Model& model, core::Grid& map, std::int32_t pass) {
+  if (!m_Current) return;
+  m_Current->BeginPass(model, map, pass);
+  Refresh();
+}
+
+core::Reply RobotLink::Ask(const core::Model& model, core::Grid& map) {
+  if (!m_Current) return core::Reply::Later();
+  core::Reply reply = m_Current->Ask(model, map);
+  if (reply.kind == core::Reply::Kind::Failed) m_Failed = true;
+  Refresh();
+  return reply;
+}
+
+std::optional<std::string> RobotLink::BlockedMove(core::FaultKind kind, core::Cell to) {
+  if (!m_Current) return std::nullopt;
+  std::optional<std::string> fault = m_Current->BlockedMove(kind, to);
+  if (fault) m_Failed = true;
+  return fault;
+}
+
+void RobotLink::EndRun() { Finish(m_Failed); }
+
 void RobotLink::Refresh() {
   if (!m_Current) {
     m_Watches.clear();
-    m_Window.KillTimer(ROBOT_LIMIT_TIMER_ID);
+    m_LimitTimer.Stop();
     return;
   }
   Watch(m_Current->Process(), m_Watches, [this] { OnCurrentReady(); });
-  if (const auto deadline = m_Current->Deadline()) {
-    m_Window.SetTimer(ROBOT_LIMIT_TIMER_ID, MillisecondsUntil(*deadline), nullptr);
-  } else {
-    m_Window.KillTimer(ROBOT_LIMIT_TIMER_ID);
+  // The same deadline leaves the timer alone: a program that keeps writing
+  // must not keep putting its limit off.
+  const std::optional<Clock::time_point> deadline = m_Current->Deadline();
+  if (!deadline) {
+    m_LimitTimer.Stop();
+  } else if (m_LimitTimer.When() != deadline) {
+    m_LimitTimer.StartAt(*deadline);
   }
 }
 
 void RobotLink::Finish(bool failed) {
   if (!m_Current) return;
   m_Watches.clear();
-  m_Window.KillTimer(ROBOT_LIMIT_TIMER_ID);
+  m_LimitTimer.Stop();
   m_Current->EndRun();
   Ending& ending = m_Ending.emplace_back();
   ending.program = std::move(m_Current);
-  if (failed) {
-    ending.program->Process().Terminate();
-    ending.terminated = true;
+  ending.steps = robot::EndingSteps(failed, Clock::now());
+  if (!Step(ending)) {
+    m_Ending.pop_back();
+    return;
   }
-  ending.next = Clock::now() + kGrace;
   Ending* at = &ending;
   Watch(at->program->Process(), at->watches, [this, at] { OnEndingReady(*at); });
   ArmEndingTimer();
 }
 
-bool RobotLink::OnTimer(UINT_PTR id) {
-  if (id == ROBOT_LIMIT_TIMER_ID) {
-    m_Window.KillTimer(ROBOT_LIMIT_TIMER_ID);
-    if (!m_Current) return true;
-    const robot::Outcome outcome = m_Current->TimeUp();
-    Refresh();
-    if (outcome.kind != robot::Outcome::Kind::Nothing) Tell(outcome);
-    return true;
-  }
-  if (id == ROBOT_ENDING_TIMER_ID) {
-    AdvanceEnding();
-    return true;
-  }
-  return false;
+void RobotLink::OnTimeUp() {
+  if (!m_Current) return;
+  const robot::Outcome outcome = m_Current->TimeUp();
+  Refresh();
+  if (outcome.kind != robot::Outcome::Kind::Nothing) Tell(outcome);
 }
 
 void RobotLink::OnCurrentReady() {
@@ -108,6 +136,7 @@ void RobotLink::OnCurrentReady() {
 }
 
 void RobotLink::Tell(const robot::Outcome& outcome) {
+  if (outcome.kind == robot::Outcome::Kind::Failed) m_Failed = true;
   // A copy: the call may start another program, whose call replaces this one.
   const OnOutcome call = m_OnOutcome;
   call(outcome);
@@ -119,9 +148,9 @@ void RobotLink::OnEndingReady(Ending& ending) {
   process.ReadOutput();
   process.ReadErrors();
   if (process.Exit()) {
-    // The program ended by itself; what it left in its group goes with it.
+    // The program ended by itself; what it left in its tree goes with it.
     ending.watches.clear();
-    process.Kill();
+    Step(ending);
     m_Ending.remove_if([&ending](const Ending& e) { return &e == &ending; });
     ArmEndingTimer();
     return;
@@ -129,23 +158,18 @@ void RobotLink::OnEndingReady(Ending& ending) {
   Watch(process, ending.watches, [this, at = &ending] { OnEndingReady(*at); });
 }
 
-void RobotLink::AdvanceEnding() {
-  const Clock::time_point now = Clock::now();
-  for (auto it = m_Ending.begin(); it != m_Ending.end();) {
-    robot::ChildProcess& process = it->program->Process();
-    if (it->next > now && !process.Exit()) {
-      ++it;
-    } else if (!it->terminated && !process.Exit()) {
-      process.Terminate();
-      it->terminated = true;
-      it->next = now + kGrace;
-      ++it;
-    } else {
-      it->watches.clear();
-      process.Kill();
-      it = m_Ending.erase(it);
-    }
+bool RobotLink::Step(Ending& ending) {
+  const auto next = ending.steps.Advance(ending.program->Process(), Clock::now());
+  if (next) {
+    ending.next = *next;
+  } else {
+    ending.watches.clear();
   }
+  return next.has_value();
+}
+
+void RobotLink::AdvanceEnding() {
+  std::erase_if(m_Ending, [this](Ending& ending) { return !Step(ending); });
   ArmEndingTimer();
 }
 
@@ -177,12 +201,12 @@ void RobotLink::Watch(robot::ChildProcess& process, Watches& watches,
 
 void RobotLink::ArmEndingTimer() {
   if (m_Ending.empty()) {
-    m_Window.KillTimer(ROBOT_ENDING_TIMER_ID);
+    m_EndingTimer.Stop();
     return;
   }
   Clock::time_point first = m_Ending.front().next;
   for (const Ending& ending : m_Ending) first = std::min(first, ending.next);
-  m_Window.SetTimer(ROBOT_ENDING_TIMER_ID, MillisecondsUntil(first), nullptr);
+  m_EndingTimer.StartAt(first);
 }
 
 }  // namespace app

@@ -1,35 +1,41 @@
 // The window's side of robot programs: their pipes and their exit watched
 // through the event loop, their time limits and the grace of their ending
-// run on the window's timers, so that the window never waits on a robot.
+// run on the link's own timers, so that the window never waits on a robot.
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/model.h"
+#include "core/robot.h"
 #include "platform/extensions.h"
 #include "platform/wnd.h"
+#include "robot/ending.h"
 #include "robot/program_robot.h"
 
 namespace app {
 
-// The window's timers for the robot program: its time limit, and the steps
-// of ending programs.
-inline constexpr UINT_PTR ROBOT_LIMIT_TIMER_ID = 10002;
-inline constexpr UINT_PTR ROBOT_ENDING_TIMER_ID = 10003;
+// The caption of every box that tells of a robot program's fault.
+inline constexpr const char* ROBOT_ERROR_CAPTION = "Robot error";
 
-class RobotLink {
+// The link is the run's robot while a program drives it: it hands the run's
+// questions to the current program and follows what that changes (what to
+// write to it, its time limit, its end) without being told.
+class RobotLink final : public core::Robot {
  public:
   using OnOutcome = std::function<void(const robot::Outcome&)>;
 
-  explicit RobotLink(CWnd& window) : m_Window(window) {}
+  // Orphans of the window's robots come back to it, to be ended.
+  RobotLink();
   // Ends every program still there, the current one too: a polite signal,
   // and a forced one to whatever is left a second later.
-  ~RobotLink();
+  ~RobotLink() override;
   RobotLink(const RobotLink&) = delete;
   RobotLink& operator=(const RobotLink&) = delete;
 
@@ -39,18 +45,23 @@ class RobotLink {
   // robot::StartError.
   robot::ProgramRobot& Start(const std::vector<std::string>& argv, core::Model& model,
                              OnOutcome on_outcome, robot::TimeLimits limits = {});
+  // Start for a command as a shell would split it; when it cannot be split
+  // or started, says why in a box on `owner` and returns false.
+  bool StartCommand(CWnd& owner, const std::string& command, core::Model& model,
+                    OnOutcome on_outcome);
   robot::ProgramRobot* Current() { return m_Current.get(); }
 
-  // After the current program was told something: what to watch, and the
-  // timer of its time limit.
-  void Refresh();
-  // Ends the current program: `end` and its input closed, a second for it
-  // to end by itself (none when it `failed`), then the polite signal to its
-  // group and, a second later, the forced one. Nothing waits meanwhile.
+  // Ends the current program: `end` and its input closed, then the steps of
+  // robot::EndingSteps (none of the time to end by itself when it
+  // `failed`), on the link's timer. Nothing waits meanwhile.
   void Finish(bool failed = false);
 
-  // The window's WM_TIMER; true when the id was the link's.
-  bool OnTimer(UINT_PTR id);
+  // The run's robot: the current program's, each followed by what it changed.
+  // The run's end finishes the program, at once when it failed.
+  void BeginPass(const core::Model& model, core::Grid& map, std::int32_t pass) override;
+  core::Reply Ask(const core::Model& model, core::Grid& map) override;
+  std::optional<std::string> BlockedMove(core::FaultKind kind, core::Cell to) override;
+  void EndRun() override;
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -59,28 +70,37 @@ class RobotLink {
   struct Ending {
     std::unique_ptr<robot::ProgramRobot> program;
     Watches watches;
-    Clock::time_point next;  // when the next signal is due
-    bool terminated = false;
+    robot::EndingSteps steps{false, Clock::now()};
+    Clock::time_point next;  // when the next step is due
   };
 
+  // After the current program was told something: what to watch, and its
+  // time limit, armed again only when the program's deadline moved.
+  void Refresh();
   // The current program's descriptors are ready.
   void OnCurrentReady();
+  // The current program's time limit came.
+  void OnTimeUp();
   // Hands an outcome of the current program to its caller.
   void Tell(const robot::Outcome& outcome);
   // An ending program's: what it writes is drained, its end is awaited.
   void OnEndingReady(Ending& ending);
-  // Sends the signals that are due, and reaps the programs that ended.
+  // Takes the step due of `ending`; false once it is over.
+  bool Step(Ending& ending);
+  // Takes the steps that are due, and forgets the programs that are ended.
   void AdvanceEnding();
   // The descriptors of `process` worth watching now, each calling `ready`.
   void Watch(robot::ChildProcess& process, Watches& watches, const std::function<void()>& ready);
   void ArmEndingTimer();
 
-  CWnd& m_Window;
   std::unique_ptr<robot::ProgramRobot> m_Current;
   core::Model* m_Model = nullptr;
   OnOutcome m_OnOutcome;
+  bool m_Failed = false;  // the current program's fault was told
   Watches m_Watches;
+  platform::Timer m_LimitTimer;
   std::list<Ending> m_Ending;
+  platform::Timer m_EndingTimer;
 };
 
 }  // namespace app

@@ -218,6 +218,7 @@ BENCHMARK(BM_PaintBoard)
 // (outside the timing) before it can reach the goal, where a box would come.
 void BM_PaintTick(benchmark::State& state) {
   const int height = static_cast<int>(state.range(0));
+  const seams::TimersByHand by_hand;  // only the ticks timed, none of the real timer's
   CKestruneDlg dlg;
   seams::ScopedDialog shown(dlg);
   if (!SizeBoard(state, dlg, height)) return;

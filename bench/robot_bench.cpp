@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "robot/child_process.h"
+#include "robot/ending.h"
 #include "robot/protocol.h"
 
 extern char** environ;
@@ -230,7 +231,7 @@ void BM_RobotStartAgainstBareStart(benchmark::State& state) {
     child.Write(session.End());
     child.CloseInput();
     child.WaitForExit(Clock::now() + 10s);
-    child.End();
+    robot::EndProgram(child, true);
     return ready;
   };
   const auto start_bare = [&] {

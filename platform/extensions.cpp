@@ -6,9 +6,12 @@
 #include <QObject>
 #include <QSocketNotifier>
 #include <QString>
+#include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <utility>
 
 #include "platform/private/window.h"
@@ -94,6 +97,55 @@ DescriptorWatch::~DescriptorWatch() {
   // now, deleted once the event loop is back.
   m_notifier->setEnabled(false);
   m_notifier->deleteLater();
+}
+
+struct Timer::Clockwork final : QTimer {};
+
+Timer::Timer(std::function<void()> due) : m_due(std::move(due)), m_clockwork(new Clockwork) {
+  m_clockwork->setSingleShot(true);
+  m_clockwork->setTimerType(Qt::PreciseTimer);
+  QObject::connect(m_clockwork, &QTimer::timeout, m_clockwork, [this] { Fire(); });
+}
+
+Timer::~Timer() {
+  // The clockwork may be the sender of the signal being handled: cut off
+  // from this timer now, deleted once the event loop is back.
+  m_clockwork->stop();
+  QObject::disconnect(m_clockwork, nullptr, nullptr, nullptr);
+  m_clockwork->deleteLater();
+}
+
+void Timer::StartAt(Clock::time_point when) {
+  m_when = when;
+  Arm();
+}
+
+void Timer::Stop() {
+  m_when.reset();
+  m_clockwork->stop();
+}
+
+void Timer::Arm() {
+  // Whole milliseconds, rounded up: the call never comes early.
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(*m_when - Clock::now());
+  m_clockwork->start(static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(
+      left.count(), 0, std::numeric_limits<int>::max())));
+}
+
+void Timer::Fire() {
+  if (HandlersStopped() || !m_when) return;
+  if (Clock::now() < *m_when) {
+    Arm();  // a wake-up before the time, or a time beyond one period
+    return;
+  }
+  m_when.reset();
+  // A copy, alive through the call, which may destroy the timer.
+  const std::function<void()> call = m_due;
+  try {
+    call();
+  } catch (...) {
+    EndOnHandlerException(std::current_exception(), 0);
+  }
 }
 
 }  // namespace platform

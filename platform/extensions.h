@@ -4,8 +4,10 @@
 // values. Holds no Qt.
 #pragma once
 
+#include <chrono>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -67,6 +69,40 @@ class DescriptorWatch {
   int m_fd;
   bool m_forWriting;
   Notifier* m_notifier;  // handed to Qt to delete once the watch is gone
+};
+
+// ---------------------------------------------------------------------------
+// Timers.
+
+// Calls `due` from the event loop, inside modal loops too, once the time
+// StartAt gave has come, never before it. Unlike a window's timer it needs
+// no window and no id: whoever holds it owns it. StartAt again replaces the
+// time; Stop and the timer's end cancel the call, and may both happen from
+// the call itself. An exception that leaves `due` ends the program, as one
+// that leaves a message handler does.
+class Timer {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  explicit Timer(std::function<void()> due);
+  ~Timer();
+  Timer(const Timer&) = delete;
+  Timer& operator=(const Timer&) = delete;
+
+  void StartAt(Clock::time_point when);
+  void Stop();
+  // The time the call is due at; none when stopped or once it was made.
+  std::optional<Clock::time_point> When() const { return m_when; }
+
+ private:
+  struct Clockwork;
+  // Arms the clockwork for what is left until m_when.
+  void Arm();
+  void Fire();
+
+  std::function<void()> m_due;
+  std::optional<Clock::time_point> m_when;
+  Clockwork* m_clockwork;  // handed to Qt to delete once the timer is gone
 };
 
 }  // namespace platform

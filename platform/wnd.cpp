@@ -185,7 +185,8 @@ UINT_PTR CWnd::StartTimer(UINT_PTR id, UINT elapse_ms, void* callback) {
     timer = std::make_unique<QTimer>();
     HWND hwnd = m_hWnd;
     QObject::connect(timer.get(), &QTimer::timeout, widget, [hwnd, id] {
-      if (!hwnd->destroying) hwnd->Deliver(WM_TIMER, id, 0);
+      if (!hwnd->destroying && platform::TheSeamHooks().timers_by_hand == 0)
+        hwnd->Deliver(WM_TIMER, id, 0);
     });
   }
   timer->start(static_cast<int>(std::max(elapse_ms, kTimerMinimumMs)));

@@ -1,15 +1,12 @@
 // The robot's child process: posix_spawn without a shell, non-blocking pipes,
-// a pidfd for its exit, and the ending of its group and its descendants.
+// a pidfd for its exit, and its reaping.
 #include "robot/child_process.h"
 
-#include <dirent.h>  // opendir
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>  // pthread_sigmask
 #include <signal.h>
 #include <spawn.h>
-#include <sys/prctl.h>  // PR_SET_CHILD_SUBREAPER
-#include <sys/resource.h>
 #include <sys/syscall.h>  // SYS_pidfd_open
 #include <sys/wait.h>
 #include <time.h>  // timespec
@@ -17,9 +14,7 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cerrno>
-#include <mutex>
 #include <system_error>
 #include <utility>
 
@@ -29,48 +24,13 @@ namespace robot {
 
 namespace {
 
-// The robots alive in this process, by process id (their group id too), for
-// the ending signals' handler: a fixed table of atomics, which a handler may
-// read.
-constexpr std::size_t MAX_ROBOTS = 1024;
-std::array<std::atomic<pid_t>, MAX_ROBOTS> g_robots{};
-static_assert(std::atomic<pid_t>::is_always_lock_free, "a signal handler reads the table");
-
-// Held while a robot is started and registered, while one is reaped and
-// unregistered, and while orphans are looked for, so that a robot just
-// started or being reaped is never taken for an orphan.
-std::mutex g_registry_mutex;
-
-bool Register(pid_t pid) {
-  for (std::atomic<pid_t>& slot : g_robots) {
-    pid_t empty = 0;
-    if (slot.compare_exchange_strong(empty, pid)) return true;
-  }
-  return false;
-}
-
-void Unregister(pid_t pid) {
-  for (std::atomic<pid_t>& slot : g_robots) {
-    pid_t expected = pid;
-    if (slot.compare_exchange_strong(expected, 0)) return;
-  }
-}
-
-bool IsRobot(pid_t pid) {
-  return std::any_of(g_robots.begin(), g_robots.end(),
-                     [pid](const std::atomic<pid_t>& slot) { return slot.load() == pid; });
-}
-
-// Descendants that leave their robot's group and lose their parent come back
-// to this process instead of to init, so that they can still be ended.
-void BecomeSubreaper() {
-  static std::once_flag once;
-  std::call_once(once, [] { ::prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0); });
-}
-
 void CloseFd(int& fd) {
   if (fd >= 0) ::close(fd);
   fd = -1;
+}
+
+[[noreturn]] void Fail(int error, const char* what) {
+  throw std::system_error(error, std::generic_category(), what);
 }
 
 // A pipe whose ends are close-on-exec and above the standard descriptors, so
@@ -81,8 +41,7 @@ struct Pipe {
   int write = -1;
   Pipe() {
     int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0)
-      throw std::system_error(errno, std::generic_category(), "pipe2");
+    if (::pipe2(fds, O_CLOEXEC) != 0) Fail(errno, "pipe2");
     read = fds[0];
     write = fds[1];
     for (int* end : {&read, &write}) {
@@ -94,7 +53,7 @@ struct Pipe {
       if (moved < 0) {
         CloseFd(read);
         CloseFd(write);
-        throw std::system_error(error, std::generic_category(), "fcntl");
+        Fail(error, "fcntl");
       }
     }
   }
@@ -108,117 +67,35 @@ struct Pipe {
   int TakeWrite() { return std::exchange(write, -1); }
 };
 
+// The attributes of a robot's start, destroyed however the start ends; each
+// call's failure is thrown.
+struct SpawnSetup {
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attributes;
+  SpawnSetup() {
+    Check(::posix_spawn_file_actions_init(&actions));
+    if (const int error = ::posix_spawnattr_init(&attributes); error != 0) {
+      ::posix_spawn_file_actions_destroy(&actions);
+      Fail(error, "posix_spawnattr_init");
+    }
+  }
+  ~SpawnSetup() {
+    ::posix_spawn_file_actions_destroy(&actions);
+    ::posix_spawnattr_destroy(&attributes);
+  }
+  SpawnSetup(const SpawnSetup&) = delete;
+  SpawnSetup& operator=(const SpawnSetup&) = delete;
+  static void Check(int error) {
+    if (error != 0) Fail(error, "posix_spawn attributes");
+  }
+};
+
 // Through syscall(): glibc's own declaration is not C++-ready in every version.
 int PidfdOpen(pid_t pid) { return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)); }
 
-void SetNonBlocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
-
-// The whole of a small file under /proc, or empty when it cannot be read.
-std::string ReadProcFile(const std::string& path) {
-  std::string text;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return text;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n > 0) {
-      text.append(buffer, static_cast<std::size_t>(n));
-    } else if (n == 0 || errno != EINTR) {
-      break;
-    }
-  }
-  ::close(fd);
-  return text;
-}
-
-// The first `limit` numbers in `text`, each a pid or below; larger ones,
-// which no pid is, stop growing instead of overflowing.
-std::vector<pid_t> Numbers(std::string_view text, std::size_t limit = std::string_view::npos) {
-  constexpr pid_t CAP = 100000000;
-  std::vector<pid_t> numbers;
-  pid_t n = 0;
-  bool in_number = false;
-  for (const char c : text) {
-    if (c >= '0' && c <= '9') {
-      if (n < CAP) n = n * 10 + (c - '0');
-      in_number = true;
-      continue;
-    }
-    if (in_number) numbers.push_back(n);
-    if (numbers.size() == limit) return numbers;
-    n = 0;
-    in_number = false;
-  }
-  if (in_number) numbers.push_back(n);
-  return numbers;
-}
-
-// The children of every thread of `pid`, as the kernel lists them.
-std::vector<pid_t> Children(pid_t pid) {
-  const std::string task = "/proc/" + std::to_string(pid) + "/task/";
-  std::vector<pid_t> children;
-  // The thread ids, from the names in the folder.
-  std::vector<pid_t> threads;
-  if (DIR* listing = ::opendir(task.c_str()); listing != nullptr) {
-    while (const dirent* entry = ::readdir(listing)) {
-      for (const pid_t tid : Numbers(entry->d_name)) threads.push_back(tid);
-    }
-    ::closedir(listing);
-  }
-  for (const pid_t tid : threads) {
-    for (const pid_t child : Numbers(ReadProcFile(task + std::to_string(tid) + "/children"))) {
-      children.push_back(child);
-    }
-  }
-  return children;
-}
-
-// Every descendant of `pid` whose parent is still alive, whatever its group
-// or session, up to a bound that no robot reaches by fair means.
-std::vector<pid_t> Descendants(pid_t pid) {
-  constexpr std::size_t BOUND = 4096;
-  std::vector<pid_t> found = Children(pid);
-  for (std::size_t i = 0; i < found.size() && found.size() < BOUND; ++i) {
-    for (const pid_t child : Children(found[i])) found.push_back(child);
-  }
-  return found;
-}
-
-// The process group of `pid` from /proc/PID/stat, or 0 when it is gone.
-pid_t GroupOf(pid_t pid) {
-  const std::string stat = ReadProcFile("/proc/" + std::to_string(pid) + "/stat");
-  // The command name in parentheses may hold anything, so the fields are
-  // counted from the last parenthesis: state, parent, group.
-  const std::size_t close = stat.rfind(')');
-  if (close == std::string::npos) return 0;
-  const std::vector<pid_t> fields = Numbers(std::string_view(stat).substr(close + 1), 2);
-  return fields.size() >= 2 ? fields[1] : 0;
-}
-
-// Kills and reaps the orphans that came back to this process: its children
-// that are no robot and belong to no living robot's group nor to this
-// process's own group (where its other children live). Repeated while it
-// finds some, as an orphan's own children come back once it is killed.
-void EndOrphans() {
-  const std::lock_guard lock(g_registry_mutex);
-  const pid_t own_group = ::getpgrp();
-  // Orphans come back to the first live thread of the process, the main one
-  // while it lives: only its list of children is read.
-  const std::string children = "/proc/self/task/" + std::to_string(::getpid()) + "/children";
-  for (int round = 0; round < 64; ++round) {
-    bool found = false;
-    for (const pid_t child : Numbers(ReadProcFile(children))) {
-      if (IsRobot(child)) continue;
-      const pid_t group = GroupOf(child);
-      if (group == 0 || group == own_group || IsRobot(group)) continue;
-      ::kill(child, SIGKILL);
-      siginfo_t info{};
-      while (::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED) != 0 && errno == EINTR) {
-      }
-      found = true;
-    }
-    if (!found) return;
-  }
+void SetNonBlocking(int fd) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) < 0) Fail(errno, "fcntl");
 }
 
 ChildExit ExitOf(const siginfo_t& info) {
@@ -226,64 +103,46 @@ ChildExit ExitOf(const siginfo_t& info) {
   return {0, info.si_status};
 }
 
-// write() with SIGPIPE held back in this thread only, so that a robot that
-// closed its input gives EPIPE instead of a signal that ends the process; a
-// SIGPIPE that the write raised is taken off again, one already pending
-// before it left alone.
-ssize_t WriteWithoutSigpipe(int fd, const char* data, std::size_t size) {
-  sigset_t sigpipe;
-  ::sigemptyset(&sigpipe);
-  ::sigaddset(&sigpipe, SIGPIPE);
-  sigset_t pending;
-  ::sigpending(&pending);
-  const bool was_pending = ::sigismember(&pending, SIGPIPE) == 1;
-  sigset_t old_mask;
-  ::pthread_sigmask(SIG_BLOCK, &sigpipe, &old_mask);
-  const ssize_t n = ::write(fd, data, size);
-  const int error = errno;
-  if (n < 0 && error == EPIPE && !was_pending) {
-    const timespec zero{};
-    while (::sigtimedwait(&sigpipe, nullptr, &zero) < 0 && errno == EINTR) {
-    }
-  }
-  ::pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
-  errno = error;
-  return n;
+// How many robots the thread has, and whether SIGPIPE was blocked in it
+// before the first.
+thread_local int t_robots = 0;
+thread_local bool t_sigpipe_was_blocked = false;
+
+sigset_t SigpipeSet() {
+  sigset_t set;
+  ::sigemptyset(&set);
+  ::sigaddset(&set, SIGPIPE);
+  return set;
 }
 
-void EndRobotsAndDie(int signal) {
-  const int saved = errno;
-  KillEveryRobot();
-  // SA_RESETHAND has put the default action back; the signal is delivered
-  // again once the handler returns.
-  ::raise(signal);
-  errno = saved;
+// Takes the SIGPIPE that a write to a closed pipe left pending in this
+// thread, where it is blocked.
+void TakeSigpipe() {
+  const sigset_t sigpipe = SigpipeSet();
+  const timespec zero{};
+  while (::sigtimedwait(&sigpipe, nullptr, &zero) < 0 && errno == EINTR) {
+  }
 }
 
 }  // namespace
 
-void ErrorLog::Append(std::string_view bytes) {
-  text_.append(bytes);
-  if (text_.size() > 2 * KEPT_BYTES) {
-    const std::size_t drop = text_.size() - KEPT_BYTES;
-    text_.erase(0, drop);
-    trimmed_ += drop;
-  }
+ChildProcess::SigpipeHeld::SigpipeHeld() {
+  if (t_robots++ > 0) return;
+  const sigset_t sigpipe = SigpipeSet();
+  sigset_t old_mask;
+  ::pthread_sigmask(SIG_BLOCK, &sigpipe, &old_mask);
+  t_sigpipe_was_blocked = ::sigismember(&old_mask, SIGPIPE) == 1;
 }
 
-std::string_view ErrorLog::Kept() const {
-  std::string_view kept = text_;
-  if (kept.size() > KEPT_BYTES) kept.remove_prefix(kept.size() - KEPT_BYTES);
-  return kept;
-}
-
-std::uint64_t ErrorLog::LeftOut() const {
-  return trimmed_ + (text_.size() > KEPT_BYTES ? text_.size() - KEPT_BYTES : 0);
+ChildProcess::SigpipeHeld::~SigpipeHeld() {
+  if (--t_robots > 0 || t_sigpipe_was_blocked) return;
+  // A SIGPIPE of another write of this thread's meanwhile is delivered now.
+  const sigset_t sigpipe = SigpipeSet();
+  ::pthread_sigmask(SIG_UNBLOCK, &sigpipe, nullptr);
 }
 
 ChildProcess::ChildProcess(const std::vector<std::string>& argv) {
   if (argv.empty()) throw std::invalid_argument("a robot's command has at least one word");
-  BecomeSubreaper();
   Pipe input;
   Pipe output;
   Pipe error;
@@ -291,51 +150,53 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv) {
   std::vector<char*> args;
   for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
+  const std::vector<std::string> environment = tree_.Environment();
+  std::vector<char*> env;
+  for (const std::string& entry : environment) env.push_back(const_cast<char*>(entry.c_str()));
+  env.push_back(nullptr);
 
-  posix_spawn_file_actions_t actions;
-  ::posix_spawn_file_actions_init(&actions);
-  ::posix_spawn_file_actions_adddup2(&actions, input.read, STDIN_FILENO);
-  ::posix_spawn_file_actions_adddup2(&actions, output.write, STDOUT_FILENO);
-  ::posix_spawn_file_actions_adddup2(&actions, error.write, STDERR_FILENO);
+  // This side's ends only: the robot's stay blocking, as programs expect.
+  for (const int fd : {input.write, output.read, error.read}) SetNonBlocking(fd);
+  SpawnSetup setup;
+  SpawnSetup::Check(::posix_spawn_file_actions_adddup2(&setup.actions, input.read, STDIN_FILENO));
+  SpawnSetup::Check(
+      ::posix_spawn_file_actions_adddup2(&setup.actions, output.write, STDOUT_FILENO));
+  SpawnSetup::Check(::posix_spawn_file_actions_adddup2(&setup.actions, error.write, STDERR_FILENO));
   // Every descriptor is close-on-exec where this process makes it; this
   // also closes those a library made without the flag.
-  ::posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
-  posix_spawnattr_t attributes;
-  ::posix_spawnattr_init(&attributes);
-  ::posix_spawnattr_setflags(
-      &attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-  ::posix_spawnattr_setpgroup(&attributes, 0);
+  SpawnSetup::Check(::posix_spawn_file_actions_addclosefrom_np(&setup.actions, STDERR_FILENO + 1));
+  SpawnSetup::Check(::posix_spawnattr_setflags(
+      &setup.attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF));
+  SpawnSetup::Check(::posix_spawnattr_setpgroup(&setup.attributes, 0));
   sigset_t signals;
   ::sigemptyset(&signals);
-  ::posix_spawnattr_setsigmask(&attributes, &signals);
+  SpawnSetup::Check(::posix_spawnattr_setsigmask(&setup.attributes, &signals));
   ::sigfillset(&signals);
-  ::posix_spawnattr_setsigdefault(&attributes, &signals);
+  SpawnSetup::Check(::posix_spawnattr_setsigdefault(&setup.attributes, &signals));
 
-  int failed;
-  bool registered = false;
-  {
-    const std::lock_guard lock(g_registry_mutex);
-    failed = ::posix_spawnp(&pid_, args[0], &actions, &attributes, args.data(), environ);
-    if (failed == 0) registered = Register(pid_);
-  }
-  ::posix_spawn_file_actions_destroy(&actions);
-  ::posix_spawnattr_destroy(&attributes);
+  const int failed =
+      ::posix_spawnp(&pid_, args[0], &setup.actions, &setup.attributes, args.data(), env.data());
   if (failed != 0) {
     pid_ = -1;
     throw StartError(CannotStartMessage(argv.front(), failed));
   }
-  if (!registered || (pidfd_ = PidfdOpen(pid_)) < 0) {
-    const int reason = registered ? errno : EAGAIN;
+  pidfd_ = PidfdOpen(pid_);
+  const int reason = pidfd_ < 0 ? errno : EAGAIN;
+  if (pidfd_ < 0 || !tree_.TakeIn(pid_, pidfd_)) {
     ::kill(-pid_, SIGKILL);
+    ::kill(pid_, SIGKILL);
+    tree_.Release();
     siginfo_t info{};
-    ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED);
-    Unregister(pid_);
+    // Killed while still in its own group: it cannot have held the signal off.
+    while (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED) != 0 && errno == EINTR) {
+    }
+    CloseFd(pidfd_);
+    pid_ = -1;
     throw std::system_error(reason, std::generic_category(), "a robot cannot be watched");
   }
   in_ = input.TakeWrite();
   out_ = output.TakeRead();
   err_ = error.TakeRead();
-  for (const int fd : {in_, out_, err_}) SetNonBlocking(fd);
 }
 
 ChildProcess::~ChildProcess() {
@@ -351,8 +212,7 @@ void ChildProcess::Write(std::string_view bytes) {
 
 void ChildProcess::WriteReady() {
   while (in_ >= 0 && WritePending()) {
-    const ssize_t n =
-        WriteWithoutSigpipe(in_, queued_.data() + written_, queued_.size() - written_);
+    const ssize_t n = ::write(in_, queued_.data() + written_, queued_.size() - written_);
     if (n > 0) {
       written_ += static_cast<std::size_t>(n);
     } else if (n < 0 && errno == EINTR) {
@@ -360,6 +220,7 @@ void ChildProcess::WriteReady() {
     } else if (n < 0 && errno == EAGAIN) {
       break;
     } else {
+      if (n < 0 && errno == EPIPE) TakeSigpipe();
       input_broken_ = true;
       CloseFd(in_);
     }
@@ -425,7 +286,7 @@ std::optional<ChildExit> ChildProcess::Exit() {
     // Reaped by someone else in this process, who took its status with it.
     exit_ = ChildExit{-1, 0};
     reaped_ = true;
-    Unregister(pid_);
+    tree_.Release();
   }
   return exit_;
 }
@@ -480,89 +341,36 @@ bool ChildProcess::WaitForExit(std::chrono::steady_clock::time_point deadline) {
   return exit_.has_value();
 }
 
-void ChildProcess::Signal(int signal) {
-  // The descendants are listed before the group is signalled, while their
-  // parents still live to name them; a program that has ended has none, its
-  // children came back to this process. A pid read here could be taken by a
-  // new process before the signal only after the system handed out every
-  // other.
-  const std::vector<pid_t> descendants = exit_ ? std::vector<pid_t>() : Descendants(pid_);
-  ::kill(-pid_, signal);
-  for (const pid_t pid : descendants) ::kill(pid, signal);
-}
-
 void ChildProcess::Terminate() {
-  if (!reaped_ && pid_ > 0) Signal(SIGTERM);
+  if (!reaped_ && pid_ > 0) tree_.Signal(SIGTERM);
 }
 
 void ChildProcess::Kill() {
   if (reaped_ || pid_ < 0) return;
-  {
-    // Unregistered and reaped under the lock, so that EndOrphans() in
-    // another thread never takes the program for an orphan; unregistered
-    // before it is reaped, so that the ending signals' handler never
-    // signals a group id that is free again.
-    const std::lock_guard lock(g_registry_mutex);
-    Signal(SIGKILL);
-    Unregister(pid_);
+  const auto deadline = std::chrono::steady_clock::now() + KILL_BOUND;
+  tree_.Signal(SIGKILL);
+  // A robot whose end is held (a tracer of its own) is not waited for past
+  // the bound; the destructor tries once more.
+  if (!exit_) Poll(deadline, false);
+  if (exit_) {
+    // Released before it is reaped, so that the ending signals' handler
+    // never signals a group id that is free again.
+    tree_.Release();
     siginfo_t info{};
-    while (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED) != 0 && errno == EINTR) {
+    while (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG) != 0 &&
+           errno == EINTR) {
     }
-    if (!exit_ && info.si_pid == pid_) exit_ = ExitOf(info);
     reaped_ = true;
   }
-  EndOrphans();
+  tree_.EndBy(deadline);
   ReadErrors();
-  CloseAll();
-}
-
-void ChildProcess::End(std::chrono::milliseconds grace) {
-  Terminate();
-  WaitForExit(std::chrono::steady_clock::now() + grace);
-  Kill();
+  if (reaped_) CloseAll();
 }
 
 void ChildProcess::CloseAll() {
   for (int* fd : {&in_, &out_, &err_, &pidfd_}) CloseFd(*fd);
   queued_.clear();
   written_ = 0;
-}
-
-void KillEveryRobot() noexcept {
-  for (const std::atomic<pid_t>& slot : g_robots) {
-    if (const pid_t pid = slot.load(); pid > 0) ::kill(-pid, SIGKILL);
-  }
-}
-
-void InstallRobotEndingHandlers() {
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
-    struct sigaction action {};
-    ::sigaction(signal, nullptr, &action);
-    // A signal ignored from the start (nohup) stays ignored.
-    if (action.sa_handler == SIG_IGN) continue;
-    action = {};
-    action.sa_handler = EndRobotsAndDie;
-    action.sa_flags = static_cast<int>(SA_RESETHAND);
-    ::sigemptyset(&action.sa_mask);
-    ::sigaction(signal, &action, nullptr);
-  }
-}
-
-std::size_t RaiseDescriptorLimit() {
-  // Four descriptors stay open for each robot (three pipe ends and the
-  // pidfd) and seven while one is started; some are kept for everything else.
-  constexpr rlim_t PER_ROBOT = 8;
-  constexpr rlim_t RESERVED = 64;
-  rlimit limit{};
-  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return 1;
-  if (limit.rlim_cur < limit.rlim_max) {
-    rlimit raised = limit;
-    raised.rlim_cur = limit.rlim_max;
-    if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
-  }
-  if (limit.rlim_cur <= RESERVED + PER_ROBOT) return 1;
-  return static_cast<std::size_t>(
-      std::min<rlim_t>((limit.rlim_cur - RESERVED) / PER_ROBOT, MAX_ROBOTS));
 }
 
 }  // namespace robot

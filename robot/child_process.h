@@ -1,6 +1,6 @@
 // A robot program in a child process of its own group: started directly,
 // talked to over non-blocking pipes, its exit seen through a pidfd, and
-// ended with everything it started.
+// ended with its process tree.
 #pragma once
 
 #include <sys/types.h>  // pid_t
@@ -13,6 +13,9 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "robot/error_log.h"
+#include "robot/process_tree.h"
 
 namespace robot {
 
@@ -30,25 +33,11 @@ class StartError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The robot's standard error as it is kept: the last KEPT_BYTES bytes, and
-// how many bytes before them were left out.
-class ErrorLog {
- public:
-  static constexpr std::size_t KEPT_BYTES = 64 * 1024;
-
-  void Append(std::string_view bytes);
-  std::string_view Kept() const;
-  std::uint64_t LeftOut() const;
-
- private:
-  std::string text_;           // up to twice KEPT_BYTES, so that trimming is rare
-  std::uint64_t trimmed_ = 0;  // bytes dropped from the front of text_
-};
-
 // One robot program. The program is found as execvp finds it (a name without
 // a slash on PATH) and started without a shell, in a process group of its
-// own, with default signal dispositions, an empty signal mask and exactly
-// three descriptors: pipes for its standard input, output and error.
+// own, with default signal dispositions, an empty signal mask, exactly three
+// descriptors (pipes for its standard input, output and error) and this
+// process's environment with its tree's mark (ProcessTree).
 //
 // For an event loop: watch InputFd() for writing while WritePending(), and
 // OutputFd(), ErrorFd() and PidFd() for reading, then call WriteReady(),
@@ -57,14 +46,17 @@ class ErrorLog {
 // no longer be watched. For the runner, WaitForOutput() and WaitForExit()
 // block up to a deadline.
 //
-// Ending: Terminate() sends SIGTERM, Kill() SIGKILL and reaps; End() does
-// both with a grace between them. Each reaches the group and the program's
-// descendants that left it. The destructor kills and reaps whatever is still
-// there. Not thread-safe: one thread uses one object.
+// Ending (see EndingSteps for the order): Terminate() sends SIGTERM, Kill()
+// SIGKILL and reaps, each to the program and its whole tree; no wait is
+// without a bound. The destructor kills and reaps whatever is still there.
+// While an object lives, SIGPIPE is held back in the thread that made it, so
+// that a robot that closed its input gives EPIPE instead of a signal that
+// ends the process. Not thread-safe: one thread uses one object.
 class ChildProcess {
  public:
   // Throws StartError when the program cannot be started, and
-  // std::system_error when a pipe or a pidfd cannot be made.
+  // std::system_error when a pipe, a pidfd or the start's attributes cannot
+  // be made.
   explicit ChildProcess(const std::vector<std::string>& argv);
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
@@ -108,16 +100,29 @@ class ChildProcess {
   bool WaitForExit(std::chrono::steady_clock::time_point deadline);
 
   void Terminate();
+  // Waits up to KILL_BOUND for the program to be reaped and for its tree to
+  // be empty.
   void Kill();
-  // Terminate(), then Kill() as soon as the program has ended or `grace`
-  // has passed.
-  void End(std::chrono::milliseconds grace = std::chrono::seconds(1));
+  static constexpr std::chrono::milliseconds KILL_BOUND{1000};
+  // Nothing of the program and its tree is left.
+  bool Gone() const { return reaped_ && tree_.Empty(); }
+  const ProcessTree& Tree() const { return tree_; }
 
  private:
-  void Signal(int signal);
+  // SIGPIPE held back in one thread while it has robots.
+  class SigpipeHeld {
+   public:
+    SigpipeHeld();
+    ~SigpipeHeld();
+    SigpipeHeld(const SigpipeHeld&) = delete;
+    SigpipeHeld& operator=(const SigpipeHeld&) = delete;
+  };
+
   bool Poll(std::chrono::steady_clock::time_point deadline, bool until_output);
   void CloseAll();
 
+  SigpipeHeld sigpipe_held_;
+  ProcessTree tree_;
   pid_t pid_ = -1;
   int pidfd_ = -1;
   int in_ = -1;
@@ -131,20 +136,5 @@ class ChildProcess {
   bool reaped_ = false;
   ErrorLog errors_;
 };
-
-// Sends SIGKILL to every robot group that is still alive in this process.
-// Async-signal-safe, for a handler of the runner's own ending signals.
-void KillEveryRobot() noexcept;
-
-// Installs handlers for SIGINT, SIGTERM, SIGHUP and SIGPIPE that kill every
-// robot group and then end the process by the same signal, as it would have
-// ended without them: output read by a command that stops early (`| head`)
-// ends the process as ever, and its robots with it. A robot's own closed
-// pipe raises no signal here (see Write).
-void InstallRobotEndingHandlers();
-
-// Raises this process's soft limit on open descriptors to its hard limit and
-// returns how many robots can then live at once.
-std::size_t RaiseDescriptorLimit();
 
 }  // namespace robot

@@ -168,16 +168,4 @@ std::string ErrorTail(std::string_view log);
 // `message`, then on the lines after it the tail of `log`, when there is any.
 std::string WithErrorTail(std::string message, std::string_view log);
 
-// A command split into words as a POSIX shell splits them (blanks between
-// words; single quotes; double quotes, inside which a backslash escapes only
-// $, `, ", \ and a line feed; a backslash outside quotes), with no expansion
-// of any kind: $, ~, *, ;, | and the like are plain characters. `error` is
-// set, and `words` empty, for an unclosed quote, a trailing backslash or a
-// command without a word.
-struct CommandWords {
-  std::vector<std::string> words;
-  std::string error;
-};
-CommandWords SplitCommand(std::string_view command);
-
 }  // namespace robot

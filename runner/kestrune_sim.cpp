@@ -16,6 +16,7 @@
 #include "cli/options.h"
 #include "kestrune/version.h"
 #include "robot/child_process.h"
+#include "robot/command.h"
 #include "robot/protocol.h"
 #include "runner/batch.h"
 #include "runner/check.h"
@@ -243,6 +244,7 @@ int main(int argc, char** argv) {
     runner::RobotProgram program;
     program.argv = robot::SplitCommand(robot_command).words;
     if (robot_timeout_ms != 0) program.limits.move = std::chrono::milliseconds(robot_timeout_ms);
+    robot::ProcessTree::KeepOrphans();
     // Said before the run: a program that cannot be started fails every maze.
     try {
       robot::ChildProcess(program.argv).Kill();
@@ -250,7 +252,7 @@ int main(int argc, char** argv) {
       std::cerr << PROGRAM << ": " << e.what() << "\n";
       return runner::EXIT_ROBOT_FAILED;
     }
-    // Ctrl-C, SIGTERM and SIGHUP end every robot group before the runner.
+    // Ctrl-C, SIGTERM and SIGHUP end every robot before the runner.
     robot::InstallRobotEndingHandlers();
     // Each job's robot holds a few descriptors: no more jobs than fit.
     const std::size_t fit = robot::RaiseDescriptorLimit();

@@ -10,6 +10,7 @@
 #include "core/built_in_robot.h"
 #include "core/drive.h"
 #include "core/run.h"
+#include "robot/ending.h"
 #include "robot/program_robot.h"
 #include "runner/shortest.h"
 
@@ -175,13 +176,11 @@ RunEnd Drive(core::Model& model, std::uint64_t max_ticks, const StepSink& on_ste
 
 namespace {
 
-// The program's end after its run: a second to end by itself after `end`
-// (none after a fault), then the polite signal and, a second later, the
-// forced one; then its standard error, drained to the last byte.
+// The program's end after its run, then its standard error, drained to the
+// last byte.
 void EndProgram(robot::ProgramRobot& program, bool failed, MazeRun& run) {
   robot::ChildProcess& process = program.Process();
-  if (!failed) process.WaitForExit(std::chrono::steady_clock::now() + std::chrono::seconds(1));
-  process.End(std::chrono::seconds(1));
+  robot::EndProgram(process, failed);
   run.robot_log = process.Errors().Kept();
   run.robot_log_left_out = process.Errors().LeftOut();
 }

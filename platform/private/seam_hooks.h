@@ -10,6 +10,7 @@ namespace platform {
 
 struct SeamHooks {
   int timers_to_fail = 0;  // the next SetTimer calls that return 0
+  int timers_by_hand = 0;  // while above 0, window timers deliver no WM_TIMER themselves
   std::function<void(HWND, const RECT*, BOOL)> on_invalidate;
   std::function<RECT(const RECT&)> distort_invalidation;  // changes each rectangle
   // SetTimer (set true, with its period and result) and KillTimer calls.

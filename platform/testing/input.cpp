@@ -93,6 +93,10 @@ void DeliverTimer(CWnd& window, UINT_PTR id) {
 
 void FailNextTimers(int count) { TheSeamHooks().timers_to_fail = count; }
 
+TimersByHand::TimersByHand() { ++TheSeamHooks().timers_by_hand; }
+
+TimersByHand::~TimersByHand() { --TheSeamHooks().timers_by_hand; }
+
 void ProcessEvents(std::chrono::milliseconds duration) {
   QTest::qWait(static_cast<int>(duration.count()));
 }

@@ -44,6 +44,19 @@ void DeliverTimer(CWnd& window, UINT_PTR id);
 // The next `count` SetTimer calls fail (return 0).
 void FailNextTimers(int count);
 
+// While one lives, the windows' timers send no WM_TIMER by themselves:
+// SetTimer and KillTimer answer as ever, but the messages come only through
+// DeliverTimer, however long the test runs the event loop meanwhile, so a
+// test that counts the ticks it gives is never sent one more. The layer's
+// own timers (platform::Timer) run as usual.
+class TimersByHand {
+ public:
+  TimersByHand();
+  ~TimersByHand();
+  TimersByHand(const TimersByHand&) = delete;
+  TimersByHand& operator=(const TimersByHand&) = delete;
+};
+
 // Runs the event loop for `duration`.
 void ProcessEvents(std::chrono::milliseconds duration);
 // Runs the event loop until `done` is true; false when `deadline` passed first.

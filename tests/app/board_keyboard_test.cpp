@@ -48,6 +48,7 @@ class BoardKeyboardTest : public ::testing::Test {
   std::int32_t MazeAt(Cell cell) const { return dlg_.GetModel().MazeGrid[core::CellIndex(cell)]; }
   std::string Description() { return platform::seams::AccessibleDescription(dlg_, IDC_BOARD); }
 
+  platform::seams::TimersByHand by_hand_;  // the step timer ticks only when the test says
   CKestruneDlg dlg_;
 };
 

@@ -139,6 +139,7 @@ class FileCommandsTest : public ::testing::Test {
     EXPECT_EQ(Model().RobotCell, before.RobotCell) << what;
   }
 
+  platform::seams::TimersByHand by_hand_;  // the step timer ticks only when the test says
   CKestruneDlg dlg_;
   TempDir dir_;
 };
@@ -416,7 +417,6 @@ TEST_F(FileCommandsTest, AMazeLoadedDuringARunIsWhatTheNextTickSenses) {
   Click(IDC_START);
   // The ticks come only by hand, so the robot is where the test left it when
   // the load's file dialog runs the event loop.
-  dlg_.KillTimer(SOLVER_TIMER_ID);
   for (int tick = 0; tick < 3; ++tick) platform::seams::DeliverTimer(dlg_, SOLVER_TIMER_ID);
   ASSERT_EQ(Model().WeightGrid[core::CellIndex(learnt)], core::CELL_OBSTACLE)
       << "the robot passed next to it";

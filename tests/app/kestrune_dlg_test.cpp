@@ -50,6 +50,7 @@ class KestruneDlgTest : public ::testing::Test {
     return -1;
   }
 
+  platform::seams::TimersByHand by_hand_;  // the step timer ticks only when the test says
   CKestruneDlg dlg_;
 };
 
@@ -340,10 +341,6 @@ TEST_F(KestruneDlgTest, StopInEitherPassRestoresTheButtonsAndStopsTheTimer) {
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_FALSE(calls[0].set);
     EXPECT_EQ(calls[0].id, SOLVER_TIMER_ID);
-
-    const Cell stopped = Model().RobotCell;
-    platform::seams::ProcessEvents(600ms);
-    EXPECT_EQ(Model().RobotCell, stopped) << "no tick arrives after Stop, pass " << pass;
   }
 }
 
@@ -497,8 +494,8 @@ TEST(KestruneDlgClose, ClosingDuringARunStopsTheTimerBeforeTheWindowGoes) {
 }
 
 // The whole run is driven tick by tick above; here real timer messages arrive
-// on their own and each one steps the robot.
-TEST(KestruneDlgRealTimer, RealTicksArriveAndStepTheRobot) {
+// on their own, each one steps the robot, and none comes after Stop.
+TEST(KestruneDlgRealTimer, RealTicksArriveAndStepTheRobotUntilStop) {
   CKestruneDlg dlg;
   platform::seams::ScopedDialog shown(dlg);
   platform::seams::InvalidationRecorder invalidations;
@@ -515,6 +512,9 @@ TEST(KestruneDlgRealTimer, RealTicksArriveAndStepTheRobot) {
             static_cast<int>(ticks))
       << "one cell per tick on an empty board";
   platform::seams::ClickControl(dlg, IDC_STOP);
+  const Cell stopped = dlg.GetModel().RobotCell;
+  platform::seams::ProcessEvents(600ms);
+  EXPECT_EQ(dlg.GetModel().RobotCell, stopped) << "no tick arrives after Stop";
 }
 
 }  // namespace

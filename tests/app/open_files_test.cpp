@@ -146,6 +146,7 @@ class DropTest : public ::testing::Test {
   }
 
   TempDir dir_;
+  platform::seams::TimersByHand by_hand_;  // the step timer ticks only when the test says
   CKestruneDlg dlg_;
 };
 

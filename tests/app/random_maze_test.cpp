@@ -28,6 +28,7 @@ class RandomMazeTest : public ::testing::Test {
   bool Enabled(int id) { return platform::seams::Control(dlg_, id).enabled; }
   const core::Grid& Maze() const { return dlg_.GetModel().MazeGrid; }
 
+  platform::seams::TimersByHand by_hand_;  // the step timer ticks only when the test says
   CKestruneDlg dlg_;
 };
 

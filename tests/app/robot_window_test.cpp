@@ -1,7 +1,7 @@
 // A robot program in the window: it drives whole runs with both boxes, its
-// faults end the run in a box, the window never waits on it, Stop and the
-// close box end it and everything it started, and the Robot dialog chooses
-// it once it says it is ready.
+// faults and its time limit end the run in a box, the window never waits on
+// it, Stop and the close box end it and everything it started, and the Robot
+// dialog chooses it once it says it is ready.
 #include <gtest/gtest.h>
 
 #include <signal.h>  // kill
@@ -58,6 +58,9 @@ class RobotWindowTest : public ::testing::Test {
     return -1;
   }
 
+  // The step timer ticks only when the test says, so that no real tick
+  // comes while an answer is awaited; the link's own timers run.
+  platform::seams::TimersByHand by_hand_;
   CKestruneDlg dlg_;
 };
 
@@ -122,6 +125,16 @@ TEST_F(RobotWindowTest, AHangingProgramNeverHoldsTheWindowAndStopEndsItAtOnce) {
   platform::seams::ClickControl(dlg_, IDC_STOP);
 }
 
+TEST_F(RobotWindowTest, AProgramThatKeepsWritingButNeverMovesMeetsItsTimeLimit) {
+  Show(Fixture("thinks_aloud.sh"));
+  platform::seams::ClickControl(dlg_, IDC_START);
+  MessageBoxAnswer fault;
+  EXPECT_EQ(StepUntil(fault, 1), 1);
+  EXPECT_EQ(fault.Record().text.rfind("The robot did not answer within 2 seconds.", 0), 0u)
+      << fault.Record().text;
+  EXPECT_FALSE(core::Running(Model()));
+}
+
 TEST_F(RobotWindowTest, AProgramThatCannotBeStartedIsSaidAndNoRunBegins) {
   Show("/nonexistent/robot --fast");
   MessageBoxAnswer refused;
@@ -137,6 +150,7 @@ TEST_F(RobotWindowTest, AProgramThatCannotBeStartedIsSaidAndNoRunBegins) {
 TEST(RobotWindowClose, ClosingTheWindowDuringARunEndsTheProgramAndWhatItStarted) {
   pid_t group = 0;
   pid_t descendant = 0;  // in a session of its own, its parent gone
+  const platform::seams::TimersByHand by_hand;
   {
     CKestruneDlg dlg;
     dlg.SetRobotCommand(Fixture("setsid_child.py") + " orphan");

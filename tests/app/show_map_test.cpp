@@ -40,6 +40,7 @@ class ShowMapTest : public ::testing::Test {
     EXPECT_EQ(records[0].window, dlg_.GetSafeHwnd()) << what;
   }
 
+  platform::seams::TimersByHand by_hand_;  // the step timer ticks only when the test says
   CKestruneDlg dlg_;
   platform::seams::InvalidationRecorder invalidations_;
 };

@@ -37,6 +37,7 @@ class SpeedTest : public ::testing::Test {
 
   std::string Shown() { return platform::seams::Control(dlg_, IDC_SPEED).text; }
 
+  platform::seams::TimersByHand by_hand_;  // the step timer ticks only when the test says
   CKestruneDlg dlg_;
 };
 

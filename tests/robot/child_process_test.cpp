@@ -1,6 +1,6 @@
-// Tests of the robot's child process with fixture robots, driven through the
-// session by a small loop of the test's own: every fault gives its message,
-// leaves no process and no descriptor behind, and the next robot still runs.
+// Tests of the robot's child process with fixture robots, driven as the
+// program robot of a run: every fault gives its message, leaves no process
+// and no descriptor behind, and the next robot still runs.
 #include "robot/child_process.h"
 
 #include <gtest/gtest.h>
@@ -8,8 +8,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <stdlib.h>  // setenv
-#include <sys/resource.h>
+#include <stdlib.h>       // setenv
 #include <sys/syscall.h>  // SYS_clock_nanosleep
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,9 +23,12 @@
 #include <sstream>
 #include <string>
 #include <thread>
-#include <variant>
 #include <vector>
 
+#include "core/board.h"
+#include "core/run.h"
+#include "robot/ending.h"
+#include "robot/program_robot.h"
 #include "robot/protocol.h"
 #include "tests/robot/await_event.h"
 #include "tests/support/robot_fixtures.h"
@@ -38,6 +40,9 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 using test_support::Fixture;
+
+// As the runner and the window do before their first robot.
+const bool KEEPS_ORPHANS = (ProcessTree::KeepOrphans(), ProcessTree::KeepsOrphans());
 
 std::size_t OpenDescriptors() {
   std::size_t count = 0;
@@ -61,73 +66,38 @@ core::Grid Maze(std::initializer_list<core::Cell> obstacles = {}) {
 
 struct Outcome {
   std::string name;
-  std::vector<core::Cell> cells;  // where the robot stood after each move
-  std::vector<MapValue> map;
+  std::vector<core::Cell> cells;  // where the robot stood after each answer
+  core::Grid map{};
   std::string fault;
   pid_t group = 0;
 };
 
-// Starts `argv` and drives it: the greeting, pass 1, then up to `senses`
-// senses on `maze`, moving the robot as it answers (a move into an obstacle
-// or off the board is the fault). Then `end`, or after a fault nothing more,
-// and the program ended with its group.
+// Starts `argv` as the program robot and runs it on `maze` for up to
+// `senses` ticks, then ends it as the runner does.
 Outcome Drive(const std::vector<std::string>& argv, const core::Grid& maze, int senses,
               TimeLimits limits = {10s, 1s}) {
-  Outcome run;
-  ChildProcess child(argv);
-  run.group = child.Pid();
-  Session session(limits);
-  LineSplitter lines;
-  Clock::time_point deadline;
-  const auto ask = [&](const std::string& line) {
-    child.Write(line);
-    if (const auto limit = session.TimeLimit()) deadline = Clock::now() + *limit;
-  };
-  const auto fail = [&](const std::string& message) {
-    run.fault = message;
-    child.End();
-  };
-
-  ask(session.Hello());
-  const Event ready = Await(child, lines, session, deadline);
-  if (const auto* fault = std::get_if<Fault>(&ready)) {
-    fail(fault->message);
-    return run;
-  }
-  run.name = std::get<Ready>(ready).name;
-  ask(session.Pass(1));
-  core::Cell cell = core::START_CELL;
-  for (int i = 0; i < senses; ++i) {
-    ask(session.Sense(cell, SensedAt(maze, cell)));
-    for (;;) {
-      const Event event = Await(child, lines, session, deadline);
-      if (const auto* fault = std::get_if<Fault>(&event)) {
-        fail(fault->message);
-        return run;
-      }
-      if (const auto* value = std::get_if<MapValue>(&event)) {
-        run.map.push_back(*value);
-        continue;
-      }
-      const core::Cell target = core::Step(cell, std::get<Moved>(event).move);
-      if (!core::IsOnBoard(target)) {
-        fail(OffBoardMessage(target));
-        return run;
-      }
-      if (maze[core::CellIndex(target)] == core::CELL_OBSTACLE) {
-        fail(ObstacleMessage(target));
-        return run;
-      }
-      cell = target;
-      run.cells.push_back(cell);
+  Outcome outcome;
+  core::Model model;
+  core::InitialiseModel(model);
+  model.MazeGrid = maze;
+  ProgramRobot robot(argv, limits);
+  core::Run run(model);
+  outcome.group = robot.Process().Pid();
+  run.Start(robot);
+  for (int tick = 0; tick < senses; ++tick) {
+    core::RunEvent event = run.Tick();
+    if (event == core::RunEvent::Waiting) event = robot.AnswerRun(run, model);
+    if (event == core::RunEvent::RobotFault) {
+      outcome.fault = run.FaultMessage();
       break;
     }
+    outcome.cells.push_back(model.RobotCell);
   }
-  child.Write(session.End());
-  child.CloseInput();
-  child.WaitForExit(Clock::now() + 1s);
-  child.End();
-  return run;
+  run.Stop();
+  outcome.name = robot.Name();
+  outcome.map = model.WeightGrid;
+  EndProgram(robot.Process(), !outcome.fault.empty());
+  return outcome;
 }
 
 void ExpectTheNextRobotRuns() {
@@ -143,7 +113,7 @@ TEST(ChildProcessTest, ARobotThatKeepsTheProtocolRunsToTheEnd) {
   EXPECT_EQ(run.fault, "");
   EXPECT_EQ(run.name, "steady");
   EXPECT_EQ(run.cells.size(), 3u);
-  EXPECT_EQ(run.map, (std::vector<MapValue>(3, MapValue{core::START_CELL, 7})));
+  EXPECT_EQ(run.map[core::CellIndex(core::START_CELL)], 7);
   EXPECT_TRUE(GroupGone(run.group));
   EXPECT_EQ(OpenDescriptors(), descriptors);
 }
@@ -261,7 +231,7 @@ TEST(ChildProcessTest, DescendantsThatLeaveTheGroupAreEndedToo) {
       EXPECT_EQ(::getsid(descendant), mode == "child" ? descendant : ::getpgid(descendant));
       EXPECT_NE(::getpgid(descendant), group) << mode;
       EXPECT_EQ(ParentOf(descendant), mode == "child" ? group : ::getpid()) << mode;
-      robot.End();
+      EndProgram(robot, true);
     }
     EXPECT_TRUE(GroupGone(group)) << mode;
     EXPECT_TRUE(ProcessGone(descendant)) << mode;
@@ -387,7 +357,7 @@ TEST(ChildProcessTest, ARobotThatStopsReadingNeverBlocksNorKillsTheWriter) {
   robot.Write(megabyte);  // returns at once, with the rest queued
   EXPECT_TRUE(robot.WritePending());
   EXPECT_FALSE(robot.InputBroken());
-  robot.End();
+  EndProgram(robot, true);
 
   // A robot that closed its input: the write fails with EPIPE, and neither
   // a SIGPIPE is left pending nor is SIGPIPE ignored in the process.
@@ -413,7 +383,7 @@ TEST(ChildProcessTest, KeepsTheLastOfAChattyStandardError) {
   robot.Write(EndLine());
   robot.CloseInput();
   EXPECT_TRUE(robot.WaitForExit(Clock::now() + 10s));
-  robot.End();
+  EndProgram(robot, true);
   EXPECT_EQ(robot.Exit(), (ChildExit{0, 0}));
   const std::string_view kept = robot.Errors().Kept();
   EXPECT_EQ(kept.size(), ErrorLog::KEPT_BYTES);
@@ -421,69 +391,6 @@ TEST(ChildProcessTest, KeepsTheLastOfAChattyStandardError) {
             204800u + std::string("steady: the end\n").size());
   EXPECT_NE(kept.find("chatty robot, thinking aloud\n"), std::string_view::npos);
   EXPECT_TRUE(kept.ends_with("steady: the end\n"));
-}
-
-TEST(ChildProcessTest, ErrorLogKeepsTheLastBytesAndCountsTheRest) {
-  ErrorLog log;
-  log.Append("abc");
-  EXPECT_EQ(log.Kept(), "abc");
-  EXPECT_EQ(log.LeftOut(), 0u);
-  std::string written = "abc";
-  for (int i = 0; i < 50; ++i) {
-    const std::string piece(5000, static_cast<char>('a' + i % 26));
-    log.Append(piece);
-    written += piece;
-  }
-  EXPECT_EQ(log.Kept(), std::string_view(written).substr(written.size() - ErrorLog::KEPT_BYTES));
-  EXPECT_EQ(log.LeftOut(), written.size() - ErrorLog::KEPT_BYTES);
-}
-
-TEST(ChildProcessTest, TheEndingSignalsHandlerEndsEveryRobotGroup) {
-  int report[2];
-  ASSERT_EQ(::pipe(report), 0);
-  const pid_t runner = ::fork();
-  ASSERT_GE(runner, 0);
-  if (runner == 0) {
-    // As a runner would: the handlers, two robots, then Ctrl-C.
-    ::close(report[0]);
-    InstallRobotEndingHandlers();
-    ChildProcess first({Fixture("hang.sh")});
-    ChildProcess second({Fixture("ignores_term.sh")});
-    const pid_t groups[2] = {first.Pid(), second.Pid()};
-    if (::write(report[1], groups, sizeof groups) != sizeof groups) ::_exit(100);
-    ::raise(SIGINT);
-    ::_exit(101);  // not reached: the signal ends the process
-  }
-  ::close(report[1]);
-  pid_t groups[2] = {0, 0};
-  const ssize_t got = ::read(report[0], groups, sizeof groups);
-  ::close(report[0]);
-  int status = 0;
-  ASSERT_EQ(::waitpid(runner, &status, 0), runner);
-  ASSERT_EQ(got, static_cast<ssize_t>(sizeof groups));
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
-  for (const pid_t group : groups) {
-    // Killed at once; whoever inherits the group leader reaps it.
-    const auto until = Clock::now() + 10s;
-    while (!GroupGone(group) && Clock::now() < until) {
-      ::waitpid(group, nullptr, WNOHANG);
-      std::this_thread::sleep_for(10ms);
-    }
-    EXPECT_TRUE(GroupGone(group));
-  }
-}
-
-TEST(ChildProcessTest, RaisesTheDescriptorLimitToTheHardOne) {
-  rlimit before{};
-  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
-  rlimit lowered = before;
-  lowered.rlim_cur = std::min<rlim_t>(before.rlim_max, 256);
-  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
-  const std::size_t robots = RaiseDescriptorLimit();
-  rlimit after{};
-  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &after), 0);
-  EXPECT_EQ(after.rlim_cur, before.rlim_max);
-  EXPECT_EQ(robots, std::min<std::size_t>((after.rlim_cur - 64) / 8, 1024));
 }
 
 }  // namespace

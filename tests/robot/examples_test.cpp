@@ -16,6 +16,7 @@
 #include "core/maze_generator.h"
 #include "core/step.h"
 #include "robot/child_process.h"
+#include "robot/ending.h"
 #include "robot/protocol.h"
 #include "tests/robot/await_event.h"
 
@@ -43,7 +44,7 @@ class Conversation {
     if (!session_.Over()) child_.Write(session_.End());
     child_.CloseInput();
     child_.WaitForExit(Clock::now() + 2s);
-    child_.End();
+    EndProgram(child_, true);
   }
 
   const std::string& Name() const { return name_; }

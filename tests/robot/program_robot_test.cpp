@@ -13,6 +13,7 @@
 #include "core/board.h"
 #include "core/drive.h"
 #include "core/run.h"
+#include "robot/ending.h"
 #include "tests/support/robot_fixtures.h"
 
 namespace robot {
@@ -44,7 +45,7 @@ class ProgramRobotTest : public testing::Test {
   // The run holds the robot it was started with until it ends.
   void EndRobot() {
     run.Stop();
-    if (robot) robot->Process().End(1s);
+    if (robot) EndProgram(robot->Process(), true);
   }
   void TearDown() override { EndRobot(); }
 
