@@ -1,6 +1,7 @@
 // The replay: records applied one after another, with states kept on the way.
 #include "robot/replay.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <string>
@@ -95,12 +96,15 @@ Replay::Replay(Transcript transcript, std::uint64_t checkpoint_every)
   const std::vector<Record>& records = transcript_.records;
   while (engine.next < records.size() && !IsSense(records[engine.next])) Apply(engine);
   boundaries_.push_back(engine.next);
-  checkpoints_.push_back(engine);
+  Keep(engine, 0);
   while (engine.next < records.size()) {
     if (!Apply(engine)) continue;
     while (engine.next < records.size() && IsAside(records[engine.next])) Apply(engine);
     boundaries_.push_back(engine.next);
-    if (engine.moves % checkpoint_every_ == 0) checkpoints_.push_back(engine);
+    if (engine.moves - checkpoint_steps_.back() >= checkpoint_every_ ||
+        engine.next - checkpoints_.back().next >= RECORDS_PER_CHECKPOINT) {
+      Keep(engine, engine.moves);
+    }
   }
   // The last step holds what came after its move too: how the run ended.
   boundaries_.back() = records.size();
@@ -110,13 +114,18 @@ Replay::Replay(Transcript transcript, std::uint64_t checkpoint_every)
   current_ = checkpoints_.front();
 }
 
+void Replay::Keep(const Engine& engine, std::uint64_t step) {
+  checkpoints_.push_back(engine);
+  checkpoint_steps_.push_back(step);
+}
+
 const ReplayState& Replay::At(std::uint64_t step) {
   if (step > Steps()) step = Steps();
-  const std::uint64_t checkpoint = step / checkpoint_every_;
-  // Going on from where the last call stood is quicker than from a
-  // checkpoint when it lies between them.
-  if (current_step_ > step || current_step_ < checkpoint * checkpoint_every_) {
-    current_ = checkpoints_[static_cast<std::size_t>(checkpoint)];
+  // The last state kept at or before the step.
+  const auto kept = std::upper_bound(checkpoint_steps_.begin(), checkpoint_steps_.end(), step) - 1;
+  // Going on from where the last call stood is quicker when it lies between.
+  if (current_step_ > step || current_step_ < *kept) {
+    current_ = checkpoints_[static_cast<std::size_t>(kept - checkpoint_steps_.begin())];
   }
   current_step_ = step;
   const std::size_t until = boundaries_[static_cast<std::size_t>(step)];

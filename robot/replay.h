@@ -35,8 +35,12 @@ struct ReplayState {
 // and goes wherever it moves.
 class Replay {
  public:
-  // States are kept every `checkpoint_every` steps, so that any step costs
-  // at most that many steps of replay. Throws TranscriptError when the
+  static constexpr std::size_t RECORDS_PER_CHECKPOINT = 4096;
+
+  // A state is kept every `checkpoint_every` steps, and after any step that
+  // ends RECORDS_PER_CHECKPOINT records after the last one kept, so that any
+  // step costs at most that many steps or records of replay (and the records
+  // of its own step). Throws TranscriptError when the
   // records contradict each other (a sense that puts the robot where its
   // moves did not take it, a line Kestrune never writes).
   explicit Replay(Transcript transcript, std::uint64_t checkpoint_every = 64);
@@ -58,6 +62,7 @@ class Replay {
     bool flood_next = true;   // the built-in robot floods its whole map next
     std::uint64_t moves = 0;
   };
+  void Keep(const Engine& engine, std::uint64_t step);
   // Applies the next record; returns whether it was a move.
   bool Apply(Engine& engine) const;
   void ApplySense(Engine& engine, std::string_view line) const;
@@ -68,7 +73,8 @@ class Replay {
   std::uint64_t checkpoint_every_;
   // boundaries_[k]: the number of records step k holds.
   std::vector<std::size_t> boundaries_;
-  std::vector<Engine> checkpoints_;  // steps 0, every, 2 * every, ...
+  std::vector<Engine> checkpoints_;
+  std::vector<std::uint64_t> checkpoint_steps_;  // rising, from 0
   Engine current_;
   std::uint64_t current_step_ = 0;
   std::optional<std::uint64_t> trimmed_from_;

@@ -144,29 +144,56 @@ TEST(ReplayTest, EveryStepOfTheBuiltInRobotsRunIsTheLiveRunsState) {
   }
 }
 
-TEST(ReplayTest, StepsInAnyOrderGiveTheSameStates) {
-  const LiveRun live = DriveLive(Board(WALLED_OFF_GOAL), 700);
-  Replay forward = Replayed(live.transcript, 1000);
-  std::vector<ReplayState> states;
-  for (std::uint64_t step = 0; step <= forward.Steps(); ++step) states.push_back(forward.At(step));
-
-  std::vector<std::uint64_t> order(states.size());
-  for (std::uint64_t step = 0; step < order.size(); ++step) order[step] = step;
-  std::shuffle(order.begin(), order.end(), std::mt19937(28));
-  for (const std::uint64_t every : {1u, 7u, 64u}) {
-    Replay jumping = Replayed(live.transcript, every);
-    // Backward from the end, then forward, then at random.
-    for (std::uint64_t step = states.size(); step-- > 0;) {
-      ExpectSameState(jumping.At(step), states[step].model, states[step].box, step);
+// A program walking up and down beside the start, mapping a cell a step and
+// at two steps more cells than a state is kept for.
+std::string ProgramWithBurstsOfMapLines() {
+  TranscriptHead head;
+  head.built_in = false;
+  head.maze = Board({});
+  std::ostringstream out;
+  TranscriptWriter writer(out, head);
+  writer.Sent(0, "pass 1");
+  for (std::uint64_t step = 0; step < 100; ++step) {
+    writer.Sent(step, step % 2 == 0 ? "sense 0 15 0 0 - -" : "sense 0 14 0 0 0 -");
+    const std::uint64_t lines = step == 10 || step == 50 ? 2 * Replay::RECORDS_PER_CHECKPOINT : 1;
+    for (std::uint64_t i = 0; i < lines; ++i) {
+      writer.Received(step, "map " + std::to_string(i % 16) + " " + std::to_string(i / 16 % 16) +
+                                " " + std::to_string((step + i) % 254));
     }
-    for (std::uint64_t step = 0; step < states.size(); ++step) {
-      ExpectSameState(jumping.At(step), states[step].model, states[step].box, step);
-    }
-    for (const std::uint64_t step : order) {
-      ExpectSameState(jumping.At(step), states[step].model, states[step].box, step);
-    }
+    writer.Received(step, step % 2 == 0 ? "up" : "down");
   }
-  EXPECT_TRUE(forward.At(forward.Steps() + 5).model.RobotTrail == states.back().model.RobotTrail);
+  writer.End(100, {RunEnding::How::Stopped, {}});
+  return out.str();
+}
+
+TEST(ReplayTest, StepsInAnyOrderGiveTheSameStates) {
+  for (const std::string& text :
+       {DriveLive(Board(WALLED_OFF_GOAL), 700).transcript, ProgramWithBurstsOfMapLines()}) {
+    // One state kept for the whole run: every step replayed from the start.
+    Replay forward = Replayed(text, 1000000);
+    std::vector<ReplayState> states;
+    for (std::uint64_t step = 0; step <= forward.Steps(); ++step)
+      states.push_back(forward.At(step));
+
+    std::vector<std::uint64_t> order(states.size());
+    for (std::uint64_t step = 0; step < order.size(); ++step) order[step] = step;
+    std::shuffle(order.begin(), order.end(), std::mt19937(28));
+    for (const std::uint64_t every : {1u, 7u, 64u}) {
+      SCOPED_TRACE("a state kept every " + std::to_string(every) + " steps");
+      Replay jumping = Replayed(text, every);
+      // Backward from the end, then forward, then at random.
+      for (std::uint64_t step = states.size(); step-- > 0;) {
+        ExpectSameState(jumping.At(step), states[step].model, states[step].box, step);
+      }
+      for (std::uint64_t step = 0; step < states.size(); ++step) {
+        ExpectSameState(jumping.At(step), states[step].model, states[step].box, step);
+      }
+      for (const std::uint64_t step : order) {
+        ExpectSameState(jumping.At(step), states[step].model, states[step].box, step);
+      }
+    }
+    EXPECT_TRUE(forward.At(forward.Steps() + 5).model.RobotTrail == states.back().model.RobotTrail);
+  }
 }
 
 TEST(ReplayTest, AProgramsMapIsWhatItMappedAndTheObstaclesItWasTold) {
