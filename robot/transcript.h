@@ -24,7 +24,8 @@
 //   STEP < LINE             a line the robot wrote to Kestrune
 //   STEP ! LINE             a line of the robot's standard error
 //   STEP maze FILE          a maze loaded during the run (`maze` alone when
-//                           it has no file), its 16 rows on the lines after
+//                           it has no file), the whole board after the load
+//                           in 16 rows on the lines after
 //   STEP omitted from FIRST map N error N mark N
 //                           what the size bound left out, and the step of
 //                           the first line left out; just before the end
@@ -34,7 +35,8 @@
 //   STEP end fault KIND MESSAGE   time-limit, protocol, ended, not-startable)
 //
 // The built-in robot speaks no protocol, but its run is written as if it had:
-// `> pass 1`, `> sense ...` before each move and `< up` (the move) after it.
+// `> pass 1` and `> pass 2`, `> sense ...` before each move and the move
+// (`< up`, ...) after it.
 // A transcript may stop without an end record: its run was still going.
 //
 // Text (lines, names, paths, commands, messages) is written as it is, except
@@ -175,7 +177,9 @@ class TranscriptWriter {
   void MazeLoaded(std::uint64_t step, std::string_view file, const core::Grid& maze);
   void End(std::uint64_t step, const RunEnding& ending);
   // Writes the standard error still waiting for a line feed and, when the
-  // bound left something out, the omitted record. Once only; End calls it.
+  // bound left something out, the omitted record, for a transcript closed
+  // while its run goes on. Once only, and nothing is written after it; End
+  // calls it.
   void Finish(std::uint64_t step);
 
   std::size_t BytesWritten() const { return written_; }
