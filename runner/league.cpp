@@ -110,11 +110,12 @@ std::string FormatFigure(double value, int decimals) {
     if (kept < digits.size() && digits[kept] >= '5') Increment(units);
   }
   const auto places = static_cast<std::size_t>(decimals);
-  if (units.size() < places + 1) units.insert(0, places + 1 - units.size(), '0');
-  while (units.size() > places + 1 && units.front() == '0') units.erase(0, 1);
-  if (places != 0) units.insert(units.size() - places, ".");
-  const bool zero = units.find_first_not_of("0.") == std::string::npos;
-  return (value < 0 && !zero ? "-" : "") + units;
+  if (units.size() < places + 1) units = std::string(places + 1 - units.size(), '0') + units;
+  const std::size_t lead = std::min(units.find_first_not_of('0'), units.size() - places - 1);
+  const std::string whole = units.substr(lead, units.size() - places - lead);
+  const std::string fraction = units.substr(units.size() - places);
+  const bool zero = units.find_first_not_of('0') == std::string::npos;
+  return (value < 0 && !zero ? "-" : "") + whole + (places != 0 ? "." : "") + fraction;
 }
 
 std::size_t FaultColumnOf(core::FaultKind kind) {
