@@ -51,8 +51,8 @@ struct NameEntry {
   std::string name = {};
   // Listed: where the list names it ("FILE:LINE"), for the error.
   std::string origin = {};
-  // Program: its command as given, for the messages, and in words, for its
-  // program file.
+  // Program: its command as given, for the messages, and in words (at least
+  // one), for its program file.
   std::string command = {};
   std::vector<std::string> words = {};
 };
