@@ -69,6 +69,27 @@ class TextTable {
   std::vector<std::vector<std::string>> rows_;
 };
 
+// `text` in lines of at most `width` characters, broken at blanks.
+std::string Wrapped(std::string_view text, std::size_t width) {
+  std::string lines;
+  std::size_t line = 0;
+  while (!text.empty()) {
+    const std::size_t blank = text.find(' ');
+    const std::string_view word = text.substr(0, blank);
+    if (line != 0 && line + 1 + word.size() > width) {
+      lines += '\n';
+      line = 0;
+    } else if (line != 0) {
+      lines += ' ';
+      ++line;
+    }
+    lines += word;
+    line += word.size();
+    text.remove_prefix(blank == std::string_view::npos ? text.size() : blank + 1);
+  }
+  return lines + "\n";
+}
+
 std::string Figure(const std::optional<double>& value) {
   return value ? FormatFigure(*value, RATIO_DECIMALS) : std::string(NONE);
 }
@@ -257,11 +278,13 @@ std::string LeagueText(const League& league) {
     table.Add(cells);
   }
   text += table.Text();
-  text +=
+  constexpr std::size_t WIDTH = 78;
+  text += Wrapped(
       "Faults: off board, a move off the board; time, no answer within the time limit; ended, "
       "the program ended or crashed; no start, it could not be started. The means and medians "
-      "are of each pass's steps over the shortest way.\n";
-  text += LeagueRule(league.MaxTicks()) + "\n";
+      "are of each pass's steps over the shortest way.",
+      WIDTH);
+  text += Wrapped(LeagueRule(league.MaxTicks()), WIDTH);
   return text;
 }
 

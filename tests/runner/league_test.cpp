@@ -254,12 +254,14 @@ TEST(LeagueTest, WritesTheTableWithItsRuleUnderIt) {
             "   2  Wall follower      2          1         0          1     0         0      0  "
             "       0           0         3.13    1.25         3.04    1.08  python3 "
             "wall_follower.py\n"
-            "Faults: off board, a move off the board; time, no answer within the time limit; "
-            "ended, the program ended or crashed; no start, it could not be started. The means "
-            "and medians are of each pass's steps over the shortest way.\n"
-            "Ranked by the mean of pass 2's steps over the shortest way, then by that of pass 1, "
-            "over every maze with a way; a pass that did not reach the goal counts as 100 steps, "
-            "the tick limit. A median is the lower middle figure of an even count.\n");
+            // The foot in lines for a terminal.
+            "Faults: off board, a move off the board; time, no answer within the time\n"
+            "limit; ended, the program ended or crashed; no start, it could not be started.\n"
+            "The means and medians are of each pass's steps over the shortest way.\n"
+            "Ranked by the mean of pass 2's steps over the shortest way, then by that of\n"
+            "pass 1, over every maze with a way; a pass that did not reach the goal counts\n"
+            "as 100 steps, the tick limit. A median is the lower middle figure of an even\n"
+            "count.\n");
 }
 
 }  // namespace
