@@ -2,17 +2,20 @@
 // words and folder and from what this machine's root holds.
 #include "robot/sandbox.h"
 
-#include <stdlib.h>  // realpath
+#include <fcntl.h>
+#include <stdlib.h>  // realpath, mkdtemp
 #include <sys/stat.h>
 #include <unistd.h>  // access
 
 #include <array>
 #include <cerrno>
 #include <climits>  // PATH_MAX
+#include <cstdio>   // sscanf
 #include <cstdlib>  // getenv
 #include <fstream>
 #include <initializer_list>
 #include <string_view>
+#include <system_error>
 
 #include "robot/child_process.h"  // StartError
 #include "robot/protocol.h"       // CannotStartMessage
@@ -105,7 +108,82 @@ constexpr std::array<std::string_view, 6> ETC_ENTRIES = {
     "/etc/alternatives",   // Debian's links from /usr/bin (awk, editor) pass through it
 };
 
+// Where the first process finds the report's FIFO inside.
+constexpr std::string_view END_REPORT_INSIDE = "/.robot-end";
+
+// The sandbox's first process when the robot's end is reported: the process
+// namespace's init (pid 1, which no process inside can kill), that starts
+// the robot, reaps what is orphaned inside, and once the robot has ended
+// writes "signal N" or "exit N" into the FIFO and exits with bubblewrap's
+// convention, which ends everything left inside. It closes its copies of
+// the robot's pipes so as to hold none itself (bubblewrap's process outside
+// still holds its own: a robot that closes its output and lives on is seen
+// only by the time limit). In Perl, as perl-base is essential to Debian and
+// in /usr: nothing to build, install or bind for it.
+constexpr std::string_view FIRST_PROCESS = R"(use Fcntl;
+my $report = shift @ARGV;
+my $robot = fork;
+exit 126 unless defined $robot;
+if ($robot == 0) { delete $ENV{PERL_BADLANG}; exec { $ARGV[0] } @ARGV; exit 127; }
+close STDIN; close STDOUT; close STDERR;
+my $status = 0;
+while ((my $pid = waitpid(-1, 0)) > 0) { if ($pid == $robot) { $status = $?; last; } }
+my $signal = $status & 127;
+if (sysopen(my $fifo, $report, O_WRONLY | O_NONBLOCK)) {
+  syswrite($fifo, $signal ? "signal $signal\n" : "exit " . ($status >> 8) . "\n");
+}
+exit($signal ? 128 + $signal : $status >> 8);
+)";
+
 }  // namespace
+
+SandboxEndReport::SandboxEndReport() {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern =
+      std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/kestrune-robot-XXXXXX";
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    throw std::system_error(errno, std::generic_category(), "a robot's end report");
+  }
+  folder_ = pattern;
+  path_ = folder_ + "/end";
+  if (::mkfifo(path_.c_str(), 0600) != 0 ||
+      (fd_ = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) < 0) {
+    const int error = errno;
+    ::unlink(path_.c_str());
+    ::rmdir(folder_.c_str());
+    throw std::system_error(error, std::generic_category(), "a robot's end report");
+  }
+}
+
+SandboxEndReport::~SandboxEndReport() {
+  if (fd_ >= 0) ::close(fd_);
+  ::unlink(path_.c_str());
+  ::rmdir(folder_.c_str());
+}
+
+ChildExit SandboxEndReport::RobotExit(ChildExit bubblewrap) {
+  std::string text;
+  char buffer[4096];
+  // More than a FIFO holds, and only its end kept: whatever else was
+  // written there, the last line counts.
+  for (int reads = 0; reads < 32; ++reads) {
+    const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    text.append(buffer, static_cast<std::size_t>(n));
+    if (text.size() > 2 * sizeof buffer) text.erase(0, text.size() - sizeof buffer);
+  }
+  if (bubblewrap.signal != 0) return bubblewrap;
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  const std::string last = text.substr(text.find_last_of('\n') + 1);
+  int value = -1;
+  char kind[8] = {};
+  if (std::sscanf(last.c_str(), "%7s %d", kind, &value) != 2 || value < 0) return bubblewrap;
+  const std::string_view word = kind;
+  if (word == "signal" && bubblewrap.status == 128 + value) return {0, value};
+  if (word == "exit" && bubblewrap.status == value) return {value, 0};
+  return bubblewrap;
+}
 
 std::string FindBubblewrap(std::string_view path) {
   std::size_t start = 0;
@@ -225,11 +303,19 @@ std::vector<std::string> SandboxArgv(const std::vector<std::string>& argv,
     }
   }
   add({"--ro-bind", settings.folder, settings.folder, "--chdir", settings.folder});
+  if (!settings.end_report.empty()) {
+    // A FIFO on a read-only bind can still be written, as a socket can be
+    // connected: that is what it is here for.
+    add({"--ro-bind", settings.end_report, END_REPORT_INSIDE, "--as-pid-1"});
+  }
   add({"--clearenv"});
   for (const auto& [name, value] : settings.environment) {
     if (name != "HOME" && name != "TMPDIR") add({"--setenv", name, value});
   }
   add({"--setenv", "HOME", SANDBOX_HOME, "--setenv", "TMPDIR", SANDBOX_TMP});
+  // The first process says nothing of a locale this machine lacks; the
+  // robot is started without the variable.
+  if (!settings.end_report.empty()) add({"--setenv", "PERL_BADLANG", "0"});
   // Namespaces of its own for everything (network, processes, IPC, host
   // name, and users and cgroups where the kernel allows); a session of its
   // own, so that it cannot push input into a terminal (TIOCSTI); ended by
@@ -237,6 +323,9 @@ std::vector<std::string> SandboxArgv(const std::vector<std::string>& argv,
   // bubblewrap sets no-new-privileges, so that no set-user-id program
   // gives any back.
   add({"--unshare-all", "--new-session", "--die-with-parent", "--cap-drop", "ALL", "--"});
+  if (!settings.end_report.empty()) {
+    add({"/usr/bin/perl", "-e", FIRST_PROCESS, "--", END_REPORT_INSIDE});
+  }
   out.insert(out.end(), argv.begin(), argv.end());
   return out;
 }

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "robot/child_process.h"  // ChildExit
+
 namespace robot {
 
 // The sandbox cannot be had on this machine; what() is one line for the user.
@@ -55,6 +57,36 @@ struct SandboxSettings {
   // The variables the robot sees (after --clearenv, so that a token in the
   // user's environment stays outside); HOME and TMPDIR are the sandbox's own.
   std::vector<std::pair<std::string, std::string>> environment;
+  // A SandboxEndReport's Path(): the sandbox's first process is then one of
+  // ours, which tells how the robot really ended. Empty: bubblewrap's own,
+  // which reports a robot killed by signal N as exit status 128 + N.
+  std::string end_report;
+};
+
+// How the robot in a sandbox really ended, told by the sandbox's first
+// process through a FIFO in a private folder of this process's, since
+// bubblewrap's exit status cannot tell a signal from an exit status above
+// 128. Each robot has its own; Path() goes into SandboxSettings::end_report.
+class SandboxEndReport {
+ public:
+  // Throws std::system_error when the folder or the FIFO cannot be made.
+  SandboxEndReport();
+  ~SandboxEndReport();
+  SandboxEndReport(const SandboxEndReport&) = delete;
+  SandboxEndReport& operator=(const SandboxEndReport&) = delete;
+
+  const std::string& Path() const { return path_; }
+  // The robot's end, from bubblewrap's once it has ended: the report where
+  // it agrees with bubblewrap's status (what the robot or its descendants
+  // may have written there can only lie about the robot itself, and only
+  // as far as that status allows); bubblewrap's own otherwise (killed
+  // itself, or failed before the robot ran).
+  ChildExit RobotExit(ChildExit bubblewrap);
+
+ private:
+  std::string folder_;
+  std::string path_;
+  int fd_ = -1;
 };
 
 // The private home and temporary folder inside; both are empty at the start

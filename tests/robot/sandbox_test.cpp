@@ -107,6 +107,21 @@ TEST(SandboxArgvTest, ShowsTheSystemAndTheRobotsFolderReadOnlyAndNothingElse) {
   }
 }
 
+TEST(SandboxArgvTest, WithAnEndReportStartsTheRobotUnderAFirstProcessOfOurs) {
+  SandboxSettings settings = FixedSettings();
+  settings.end_report = "/var/tmp/kestrune-robot-1/end";
+  const std::vector<std::string> argv = SandboxArgv({"/class/alice/robot", "-x"}, settings);
+  EXPECT_TRUE(Holds(argv, {"--ro-bind", "/var/tmp/kestrune-robot-1/end", "/.robot-end"}));
+  EXPECT_TRUE(Holds(argv, {"--as-pid-1"}));
+  const auto words = std::find(argv.begin(), argv.end(), "--");
+  ASSERT_EQ(argv.end() - words, 8);
+  EXPECT_EQ(words[1], "/usr/bin/perl");
+  EXPECT_EQ(words[2], "-e");
+  EXPECT_EQ(std::vector<std::string>(words + 4, argv.end()),
+            (std::vector<std::string>{"--", "/.robot-end", "/class/alice/robot", "-x"}));
+  EXPECT_FALSE(Holds(SandboxArgv({"/class/alice/robot"}, FixedSettings()), {"--as-pid-1"}));
+}
+
 TEST(SandboxArgvTest, BindsAProgramFromOutsideTheSystemWithItsInstallation) {
   TempDir dir;
   SandboxSettings settings = FixedSettings();
@@ -241,8 +256,12 @@ class SandboxRunTest : public ::testing::Test {
     if (!skip_.empty()) GTEST_SKIP() << skip_;
   }
 
-  static std::vector<std::string> Sandboxed(std::vector<std::string> argv) {
+  // `report`: the robot's end told through it; none, bubblewrap's own
+  // first process.
+  static std::vector<std::string> Sandboxed(std::vector<std::string> argv,
+                                            const SandboxEndReport* report = nullptr) {
     SandboxSettings settings;
+    if (report != nullptr) settings.end_report = report->Path();
     settings.bubblewrap = bubblewrap_;
     settings.folder = KESTRUNE_ROBOT_FIXTURES;
     settings.system = SystemView();
@@ -268,22 +287,27 @@ struct Talk {
   // Its name after the greeting, or the fault's message.
   std::string Greet() {
     child.Write(session.Hello());
-    const Event event = Await(child, lines, session, Clock::now() + 10s);
+    const Event event = Await(child, lines, session, Deadline());
     if (const auto* fault = std::get_if<Fault>(&event)) return "fault: " + fault->message;
     return std::get<Ready>(event).name;
   }
 
-  // Whether it answers a sense with a move, as a living robot does.
-  bool Answers() {
+  // What it makes of a sense: "moved", as a living robot does, or the
+  // fault's message.
+  std::string Answer() {
     child.Write(session.Pass(1));
     core::Grid maze;
     maze.fill(core::CELL_OPEN);
     child.Write(session.Sense(core::START_CELL, SensedAt(maze, core::START_CELL)));
+    const Clock::time_point deadline = Deadline();
     for (;;) {
-      const Event event = Await(child, lines, session, Clock::now() + 10s);
-      if (!std::holds_alternative<MapValue>(event)) return std::holds_alternative<Moved>(event);
+      const Event event = Await(child, lines, session, deadline);
+      if (const auto* fault = std::get_if<Fault>(&event)) return "fault: " + fault->message;
+      if (std::holds_alternative<Moved>(event)) return "moved";
     }
   }
+
+  Clock::time_point Deadline() const { return Clock::now() + session.TimeLimit().value_or(10s); }
 
   ChildProcess child;
   Session session{TimeLimits{10s, 10s}};
@@ -359,11 +383,47 @@ TEST_F(SandboxRunTest, ReachesNoListenerOnTheLoopback) {
 }
 
 TEST_F(SandboxRunTest, KillingItsParentEndsNothingOutside) {
-  // Never run outside: there its parent is this test.
-  Talk talk(Sandboxed({Fixture("kills_parent.sh")}));
+  // Never run outside: there its parent is this test. Inside, its parent is
+  // the first process, bubblewrap's or ours.
+  SandboxEndReport report;
+  for (const SandboxEndReport* first : {static_cast<SandboxEndReport*>(nullptr), &report}) {
+    Talk talk(Sandboxed({Fixture("kills_parent.sh")}, first));
+    EXPECT_EQ(talk.Greet(), "");
+    EXPECT_EQ(talk.Answer(), "moved");
+    talk.child.End();
+  }
+}
+
+// Bubblewrap's status is 128 + N for a robot killed by signal N, and for one
+// that exits with that status; the report tells them apart.
+TEST_F(SandboxRunTest, TheEndReportGivesTheRobotsRealEnd) {
+  const struct {
+    std::string how;
+    ChildExit exit;
+  } cases[] = {
+      {"0", {0, 0}},          {"3", {3, 0}},
+      {"137", {137, 0}},  // bubblewrap alone would say SIGKILL
+      {"KILL", {0, SIGKILL}}, {"SEGV", {0, SIGSEGV}},
+  };
+  for (const auto& c : cases) {
+    const auto ended = [&c](const std::vector<std::string>& argv) {
+      Talk talk(argv);
+      EXPECT_EQ(talk.Greet(), "") << c.how;
+      EXPECT_TRUE(talk.Answer().starts_with("fault: ")) << c.how;
+      EXPECT_TRUE(talk.child.WaitForExit(Clock::now() + 10s)) << c.how;
+      return talk.child.Exit().value_or(ChildExit{-1, -1});
+    };
+    EXPECT_EQ(ended({Fixture("exit_status.sh"), c.how}), c.exit) << c.how << " outside";
+    SandboxEndReport report;
+    const ChildExit bubblewrap = ended(Sandboxed({Fixture("exit_status.sh"), c.how}, &report));
+    EXPECT_EQ(report.RobotExit(bubblewrap), c.exit) << c.how;
+  }
+  // Ended from outside, bubblewrap's own end is the one that counts.
+  SandboxEndReport report;
+  Talk talk(Sandboxed({Fixture("hang.sh")}, &report));
   EXPECT_EQ(talk.Greet(), "");
-  EXPECT_TRUE(talk.Answers());
-  talk.child.End();
+  talk.child.Kill();
+  EXPECT_EQ(report.RobotExit(talk.child.Exit().value_or(ChildExit{})), (ChildExit{0, SIGKILL}));
 }
 
 // The sandbox's process namespace, as /proc names it ("pid:[4026532]"): that
@@ -407,32 +467,43 @@ TEST_F(SandboxRunTest, LeavesNoProcessBehind) {
   const struct {
     const char* comment;
     std::vector<std::string> argv;
-    std::size_t at_least;  // processes in the sandbox before it is ended
+    std::size_t at_least;  // processes in the sandbox before it ends
+    bool ends_itself;      // told `end`, it ends by itself; else it is ended
   } cases[] = {
       // The namespace's first process, the robot and its sleeping descendant.
-      {"a setsid grandchild whose parent ended", {Fixture("setsid_child.py"), "orphan"}, 3},
-      {"a setsid child", {Fixture("setsid_child.py"), "child"}, 3},
-      {"a robot that never answers again", {Fixture("hang.sh")}, 2},
+      {"a setsid grandchild whose parent ended", {Fixture("setsid_child.py"), "orphan"}, 3, false},
+      {"a setsid child", {Fixture("setsid_child.py"), "child"}, 3, false},
+      {"a setsid child of a robot that ends", {Fixture("setsid_child.py"), "child"}, 3, true},
+      {"a robot that never answers again", {Fixture("hang.sh")}, 2, false},
       // The pace keeps this machine whole, as no limit on processes holds it
       // yet; the sandbox ends what it made all the same.
-      {"a fork bomb", {Fixture("fork_bomb.py"), "slow", "0.02"}, 12},
+      {"a fork bomb", {Fixture("fork_bomb.py"), "slow", "0.02"}, 12, false},
   };
-  for (const auto& c : cases) {
-    std::string ns;
-    {
-      Talk talk(Sandboxed(c.argv));
-      EXPECT_EQ(talk.Greet().rfind("fault", 0), std::string::npos) << c.comment;
-      ns = NamespaceOf(talk.child.Pid());
-      ASSERT_FALSE(ns.empty()) << c.comment;
-      EXPECT_TRUE(WaitForCount(ns, [&](std::size_t n) { return n >= c.at_least; })) << c.comment;
-      talk.child.End();
+  for (const bool reported : {false, true}) {
+    for (const auto& c : cases) {
+      SandboxEndReport report;
+      std::string ns;
+      {
+        Talk talk(Sandboxed(c.argv, reported ? &report : nullptr));
+        EXPECT_FALSE(talk.Greet().starts_with("fault")) << c.comment;
+        ns = NamespaceOf(talk.child.Pid());
+        ASSERT_FALSE(ns.empty()) << c.comment;
+        EXPECT_TRUE(WaitForCount(ns, [&](std::size_t n) { return n >= c.at_least; })) << c.comment;
+        if (c.ends_itself) {
+          talk.child.Write(talk.session.End());
+          EXPECT_TRUE(talk.child.WaitForExit(Clock::now() + 10s)) << c.comment;
+          EXPECT_EQ(report.RobotExit(*talk.child.Exit()), ChildExit{}) << c.comment;
+        }
+        talk.child.End();
+      }
+      EXPECT_TRUE(WaitForCount(ns, [](std::size_t n) { return n == 0; }))
+          << c.comment << (reported ? ", under our first process" : "");
     }
-    EXPECT_TRUE(WaitForCount(ns, [](std::size_t n) { return n == 0; })) << c.comment;
   }
   // And the next robot runs.
   Talk next(Sandboxed({Fixture("steady.sh")}));
   EXPECT_EQ(next.Greet(), "steady");
-  EXPECT_TRUE(next.Answers());
+  EXPECT_EQ(next.Answer(), "moved");
 }
 
 }  // namespace
