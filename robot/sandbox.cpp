@@ -284,13 +284,11 @@ std::vector<std::string> SandboxArgv(const std::vector<std::string>& argv,
   // A process file system of the sandbox's own process namespace, and a
   // /dev of bubblewrap's few devices (null, zero, random and the like).
   add({"--proc", "/proc", "--dev", "/dev"});
-  // Private and empty: the real /tmp, /run and /home are never seen, since
-  // a socket there still connects through a read-only bind (the session
-  // bus leads out). Bubblewrap 0.8 cannot bound a tmpfs's size (--size came
-  // later): what the robot writes here is bounded by the memory limit, as a
-  // tmpfs's pages count against the memory cgroup of whoever wrote them,
-  // and each file by the limit on a file's size.
-  add({"--tmpfs", SANDBOX_TMP, "--dir", SANDBOX_HOME});
+  // Private, empty and bounded (a tmpfs is memory): the real /tmp, /run and
+  // /home are never seen, since a socket there still connects through a
+  // read-only bind (the session bus leads out).
+  add({"--size", std::to_string(settings.tmp_bytes), "--tmpfs", SANDBOX_TMP, "--dir",
+       SANDBOX_HOME});
   // The program by the path it is started by, and by the file that path
   // leads to (a virtual environment's python3 is a link to the system's).
   if (!argv.empty()) {

@@ -4,6 +4,7 @@
 // process, no capability.
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -49,11 +50,16 @@ struct SystemEntry {
 // machine has, as they are here.
 std::vector<SystemEntry> SystemView();
 
+// What the robot may write in the sandbox, all of it in memory (a tmpfs).
+inline constexpr std::uint64_t DEFAULT_TMP_BYTES = 64 * 1024 * 1024;
+
 struct SandboxSettings {
   std::string bubblewrap;           // from FindBubblewrap()
   std::string folder;               // the robot's folder, absolute: read-only, and where it starts
   std::vector<SystemEntry> system;  // from SystemView()
   std::string user_home;            // never bound whole for a program found under it
+  // The size of the private temporary folder and home together.
+  std::uint64_t tmp_bytes = DEFAULT_TMP_BYTES;
   // The variables the robot sees (after --clearenv, so that a token in the
   // user's environment stays outside); HOME and TMPDIR are the sandbox's own.
   std::vector<std::pair<std::string, std::string>> environment;
@@ -89,8 +95,8 @@ class SandboxEndReport {
   int fd_ = -1;
 };
 
-// The private home and temporary folder inside; both are empty at the start
-// and gone at the end.
+// The private temporary folder and the home in it; empty at the start, of
+// SandboxSettings::tmp_bytes at most, and gone at the end.
 inline constexpr std::string_view SANDBOX_TMP = "/tmp";
 inline constexpr std::string_view SANDBOX_HOME = "/tmp/home";
 

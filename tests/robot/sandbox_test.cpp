@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>  // getenv
 #include <filesystem>
 #include <fstream>
@@ -73,7 +74,7 @@ TEST(SandboxArgvTest, ShowsTheSystemAndTheRobotsFolderReadOnlyAndNothingElse) {
       {"--ro-bind-try", "/etc/passwd", "/etc/passwd"},
       {"--proc", "/proc"},
       {"--dev", "/dev"},
-      {"--tmpfs", "/tmp"},
+      {"--size", "67108864", "--tmpfs", "/tmp"},  // bounded: a tmpfs is memory
       {"--dir", "/tmp/home"},
       {"--ro-bind", "/class/alice", "/class/alice", "--chdir", "/class/alice"},
       {"--clearenv"},
@@ -259,8 +260,10 @@ class SandboxRunTest : public ::testing::Test {
   // `report`: the robot's end told through it; none, bubblewrap's own
   // first process.
   static std::vector<std::string> Sandboxed(std::vector<std::string> argv,
-                                            const SandboxEndReport* report = nullptr) {
+                                            const SandboxEndReport* report = nullptr,
+                                            std::uint64_t tmp_bytes = DEFAULT_TMP_BYTES) {
     SandboxSettings settings;
+    settings.tmp_bytes = tmp_bytes;
     if (report != nullptr) settings.end_report = report->Path();
     settings.bubblewrap = bubblewrap_;
     settings.folder = KESTRUNE_ROBOT_FIXTURES;
@@ -334,6 +337,12 @@ TEST_F(SandboxRunTest, WritesNothingOutsideItsFolder) {
   const std::string own = Fixture("written_by_robot.txt");
   EXPECT_EQ(Greeting(Sandboxed({Fixture("writes_outside.sh"), own})), "refused");
   EXPECT_FALSE(std::filesystem::exists(own));
+}
+
+TEST_F(SandboxRunTest, WritesItsHomeUpToTheBound) {
+  constexpr std::uint64_t bound = 1024 * 1024;
+  EXPECT_EQ(Greeting(Sandboxed({Fixture("fills_tmp.sh"), "500000"}, nullptr, bound)), "written");
+  EXPECT_EQ(Greeting(Sandboxed({Fixture("fills_tmp.sh"), "2000000"}, nullptr, bound)), "full");
 }
 
 TEST_F(SandboxRunTest, ReadsNothingOutsideItsFolder) {
