@@ -391,6 +391,14 @@ TEST_F(SandboxRunTest, ReachesNoListenerOnTheLoopback) {
   ::close(listener);
 }
 
+TEST_F(SandboxRunTest, RunsWithoutPrivilegesAndSeesOnlyItsOwnProcesses) {
+  const std::string name = Greeting(Sandboxed({Fixture("privileges.sh")}));
+  const std::string prefix = "nnp=1 cap=0000000000000000 seen=";
+  ASSERT_TRUE(name.starts_with(prefix)) << name;
+  // The first process, the robot's shell and the few it runs to count.
+  EXPECT_LE(std::stoi(name.substr(prefix.size())), 5) << name;
+}
+
 TEST_F(SandboxRunTest, KillingItsParentEndsNothingOutside) {
   // Never run outside: there its parent is this test. Inside, its parent is
   // the first process, bubblewrap's or ours.
