@@ -9,8 +9,10 @@
 #include <arpa/inet.h>  // htonl
 #include <dirent.h>
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -456,7 +458,16 @@ std::string NamespaceOf(pid_t bubblewrap) {
   return error ? "" : link.string();
 }
 
-// The processes of this machine in the namespace `ns`.
+// Whether `pid` has ended and waits only to be reaped.
+bool IsZombie(const std::filesystem::path& proc) {
+  std::ifstream stat(proc / "stat");
+  std::string line;
+  std::getline(stat, line);
+  const std::size_t name_end = line.rfind(')');
+  return name_end != std::string::npos && line.size() > name_end + 2 && line[name_end + 2] == 'Z';
+}
+
+// The processes of this machine that still run in the namespace `ns`.
 std::size_t ProcessesIn(const std::string& ns) {
   std::size_t count = 0;
   std::error_code error;
@@ -465,7 +476,7 @@ std::size_t ProcessesIn(const std::string& ns) {
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
     std::error_code gone;
     const auto link = std::filesystem::read_symlink(entry.path() / "ns/pid", gone);
-    if (!gone && link.string() == ns) ++count;
+    if (!gone && link.string() == ns && !IsZombie(entry.path())) ++count;
   }
   return count;
 }
@@ -521,6 +532,49 @@ TEST_F(SandboxRunTest, LeavesNoProcessBehind) {
   Talk next(Sandboxed({Fixture("steady.sh")}));
   EXPECT_EQ(next.Greet(), "steady");
   EXPECT_EQ(next.Answer(), "moved");
+}
+
+// Kestrune killed with no chance to end its robot: the sandbox goes with it.
+TEST_F(SandboxRunTest, EndsWhenWhatStartedItIsKilled) {
+  for (const bool reported : {false, true}) {
+    int pipe_fds[2];
+    ASSERT_EQ(::pipe(pipe_fds), 0);
+    // One that reads nothing more, so that the end of its input, when its
+    // starter dies, does not end it.
+    const std::vector<std::string> argv = {Fixture("hang.sh")};
+    SandboxEndReport report;
+    const pid_t starter = ::fork();
+    ASSERT_GE(starter, 0);
+    if (starter == 0) {
+      // Stands for Kestrune: starts the robot, greets it and waits for its end.
+      pid_t bubblewrap = 0;
+      try {
+        Talk talk(Sandboxed(argv, reported ? &report : nullptr));
+        if (!talk.Greet().starts_with("fault")) bubblewrap = talk.child.Pid();
+        (void)!::write(pipe_fds[1], &bubblewrap, sizeof bubblewrap);
+        ::pause();
+      } catch (...) {
+      }
+      ::_exit(1);
+    }
+    ::close(pipe_fds[1]);
+    pid_t bubblewrap = 0;
+    EXPECT_EQ(::read(pipe_fds[0], &bubblewrap, sizeof bubblewrap),
+              static_cast<ssize_t>(sizeof bubblewrap));
+    ::close(pipe_fds[0]);
+    const std::string ns = bubblewrap > 0 ? NamespaceOf(bubblewrap) : "";
+    EXPECT_FALSE(ns.empty());
+    EXPECT_TRUE(WaitForCount(ns, [](std::size_t n) { return n >= 2; }));
+    ::kill(starter, SIGKILL);
+    int status = 0;
+    ::waitpid(starter, &status, 0);
+    EXPECT_TRUE(WaitForCount(ns, [](std::size_t n) { return n == 0; }))
+        << (reported ? "under our first process" : "under bubblewrap's");
+    // Bubblewrap and the sandbox's first process came back to this
+    // process, a subreaper: they are reaped.
+    while (::waitpid(-1, &status, WNOHANG) > 0) {
+    }
+  }
 }
 
 }  // namespace
