@@ -269,6 +269,12 @@ std::vector<std::pair<std::string, std::string>> SandboxEnvironment() {
 
 std::vector<std::string> SandboxArgv(const std::vector<std::string>& argv,
                                      const SandboxSettings& settings) {
+  if (settings.folder == "/" ||
+      (!settings.user_home.empty() &&
+       (settings.folder == settings.user_home || IsUnder(settings.user_home, settings.folder)))) {
+    throw SandboxError("The sandbox would show the robot all of " + settings.folder +
+                       ", which holds the home folder: give the robot a folder of its own.");
+  }
   std::vector<std::string> out{settings.bubblewrap};
   const auto add = [&out](std::initializer_list<std::string_view> words) {
     for (const std::string_view word : words) out.emplace_back(word);

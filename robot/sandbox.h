@@ -108,7 +108,11 @@ std::vector<std::pair<std::string, std::string>> SandboxEnvironment();
 // already be resolved (ResolveProgram): it is looked up outside, so that the
 // same program runs inside. A program outside the system's folders and the
 // robot's folder (a python3 under the user's home) is bound read-only with
-// its installation: the folder above its bin/, or its own folder.
+// its installation: the folder above its bin/, or the program file alone.
+// Throws SandboxError when the robot's folder holds the user's home (the
+// home itself, /home, /), which the robot would then read whole: "The
+// sandbox would show the robot all of FOLDER, which holds the home folder:
+// give the robot a folder of its own."
 std::vector<std::string> SandboxArgv(const std::vector<std::string>& argv,
                                      const SandboxSettings& settings);
 

@@ -110,6 +110,26 @@ TEST(SandboxArgvTest, ShowsTheSystemAndTheRobotsFolderReadOnlyAndNothingElse) {
   }
 }
 
+TEST(SandboxArgvTest, RefusesAFolderThatHoldsTheHome) {
+  SandboxSettings settings = FixedSettings();
+  for (const std::string folder : {"/home/teacher", "/home", "/"}) {
+    settings.folder = folder;
+    try {
+      SandboxArgv({"/usr/bin/python3"}, settings);
+      ADD_FAILURE() << folder << " taken";
+    } catch (const SandboxError& error) {
+      EXPECT_EQ(error.what(), "The sandbox would show the robot all of " + folder +
+                                  ", which holds the home folder: give the robot a folder of "
+                                  "its own.");
+    }
+  }
+  // A folder of its own in the home, or one beside it, is the robot's.
+  for (const std::string folder : {"/home/teacher/class/alice", "/home/teacher2"}) {
+    settings.folder = folder;
+    EXPECT_TRUE(Holds(SandboxArgv({"/usr/bin/python3"}, settings), {"--chdir", folder}));
+  }
+}
+
 TEST(SandboxArgvTest, WithAnEndReportStartsTheRobotUnderAFirstProcessOfOurs) {
   SandboxSettings settings = FixedSettings();
   settings.end_report = "/var/tmp/kestrune-robot-1/end";
