@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>  // access
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <climits>  // PATH_MAX
@@ -53,23 +54,32 @@ std::string RealPath(const std::string& path) {
   return ::realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : path;
 }
 
-// Why the kernel would refuse to run `file`, as far as its first line says:
+constexpr std::string_view ELF_MAGIC = "\177ELF";
+
+// How `file` opens: "elf" for a program, "#!" and its interpreter for a
+// script, "" for neither; "?" when it cannot be read.
+std::string Opening(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in.is_open()) return "?";
+  char head[256] = {};
+  in.read(head, sizeof head);
+  const std::string first(head, static_cast<std::size_t>(in.gcount()));
+  if (first.starts_with(ELF_MAGIC)) return "elf";
+  if (!first.starts_with("#!")) return "";
+  const std::size_t start = first.find_first_not_of(" \t", 2);
+  if (start == std::string::npos) return "#!";
+  return "#!" + first.substr(start, first.find_first_of(" \t\r\n", start) - start);
+}
+
+// Why the kernel would refuse to run `file`, as far as its opening says:
 // neither a program nor a script (ENOEXEC), or a script whose interpreter is
 // missing (ENOENT); 0 when it would run. Inside, bubblewrap would report
 // either in words of its own.
 int ExecError(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in.is_open()) return 0;  // one that may be run but not read: the start will say
-  std::string first;
-  std::getline(in, first);
-  if (first.starts_with("\x7f"
-                        "ELF"))
-    return 0;
-  if (!first.starts_with("#!")) return ENOEXEC;
-  const std::size_t start = first.find_first_not_of(" \t", 2);
-  if (start == std::string::npos) return ENOEXEC;
-  const std::string interpreter = first.substr(start, first.find_first_of(" \t\r", start) - start);
-  return IsExecutableFile(interpreter) ? 0 : ENOENT;
+  const std::string opening = Opening(file);
+  if (opening == "elf" || opening == "?") return 0;  // one that cannot be read: the start says
+  if (opening.size() <= 2) return ENOEXEC;
+  return IsExecutableFile(opening.substr(2)) ? 0 : ENOENT;
 }
 
 // Whether `path` is seen inside without a bind of its own.
@@ -296,14 +306,22 @@ std::vector<std::string> SandboxArgv(const std::vector<std::string>& argv,
   add({"--size", std::to_string(settings.tmp_bytes), "--tmpfs", SANDBOX_TMP, "--dir",
        SANDBOX_HOME});
   // The program by the path it is started by, and by the file that path
-  // leads to (a virtual environment's python3 is a link to the system's).
+  // leads to (a virtual environment's python3 is a link to the system's);
+  // a script's interpreter alike.
   if (!argv.empty()) {
-    std::string bound;
-    for (const std::string& program : {argv.front(), RealPath(argv.front())}) {
+    std::vector<std::string> programs = {argv.front(), RealPath(argv.front())};
+    if (const std::string opening = Opening(programs.back());
+        opening.starts_with("#!") && opening.size() > 2) {
+      programs.push_back(opening.substr(2));
+      programs.push_back(RealPath(programs.back()));
+    }
+    std::vector<std::string> bound;
+    for (const std::string& program : programs) {
       if (IsInView(program, settings)) continue;
       const std::string bind = ProgramBind(program, settings.user_home);
-      if (bind != bound) add({"--ro-bind", bind, bind});
-      bound = bind;
+      if (std::find(bound.begin(), bound.end(), bind) != bound.end()) continue;
+      add({"--ro-bind", bind, bind});
+      bound.push_back(bind);
     }
   }
   add({"--ro-bind", settings.folder, settings.folder, "--chdir", settings.folder});

@@ -159,6 +159,9 @@ TEST(SandboxArgvTest, BindsAProgramFromOutsideTheSystemWithItsInstallation) {
   std::filesystem::create_directories(dir / "home/.local/lib");
   // A virtual environment's link: the link's installation, and the system
   // file it leads to needs nothing.
+  // A script whose interpreter is such an installation's.
+  const std::string script = dir / "home/scripts/robot.py";
+  MakeExecutable(script, "#!" + installed + " -u\nprint('ready')\n");
   const std::string venv_python = dir / "home/venv/bin/python3";
   std::filesystem::create_directories(dir / "home/venv/lib");
   std::filesystem::create_directories(dir / "home/venv/bin");
@@ -167,16 +170,18 @@ TEST(SandboxArgvTest, BindsAProgramFromOutsideTheSystemWithItsInstallation) {
   const struct {
     const char* comment;
     std::string program;
-    std::optional<std::string> bound;  // none: nothing bound for it
+    std::vector<std::string> bound;  // what is bound for it
   } cases[] = {
-      {"a system program needs nothing", "/usr/bin/python3", std::nullopt},
-      {"nor one through a link of the system's", "/bin/sh", std::nullopt},
-      {"nor one in the robot's folder", "/class/alice/robot", std::nullopt},
-      {"an installation: the folder above bin/, with lib/", installed,
-       dir / "home/.pyenv/versions/3.11"},
-      {"the home is never bound whole: the file alone", in_home_bin, in_home_bin},
-      {"nor ~/.local, which holds the user's data", in_local_bin, in_local_bin},
-      {"a link bound where it is", venv_python, dir / "home/venv"},
+      {"a system program needs nothing", "/usr/bin/python3", {}},
+      {"nor one through a link of the system's", "/bin/sh", {}},
+      {"nor one in the robot's folder", "/class/alice/robot", {}},
+      {"an installation: the folder above bin/, with lib/",
+       installed,
+       {dir / "home/.pyenv/versions/3.11"}},
+      {"the home is never bound whole: the file alone", in_home_bin, {in_home_bin}},
+      {"nor ~/.local, which holds the user's data", in_local_bin, {in_local_bin}},
+      {"a link bound where it is", venv_python, {dir / "home/venv"}},
+      {"a script and its interpreter", script, {script, dir / "home/.pyenv/versions/3.11"}},
   };
   for (const auto& c : cases) {
     const std::vector<std::string> argv = SandboxArgv({c.program}, settings);
@@ -188,11 +193,9 @@ TEST(SandboxArgvTest, BindsAProgramFromOutsideTheSystemWithItsInstallation) {
     for (std::size_t i = 0; i + 1 < argv.size() && argv[i] != "--"; ++i) {
       if (argv[i] == "--ro-bind" && is_program_bind(argv[i + 1])) binds.push_back(argv[i + 1]);
     }
-    if (c.bound) {
-      EXPECT_EQ(binds, std::vector<std::string>{*c.bound}) << c.comment;
-      EXPECT_TRUE(Holds(argv, {"--ro-bind", *c.bound, *c.bound})) << c.comment;
-    } else {
-      EXPECT_TRUE(binds.empty()) << c.comment << ": " << (binds.empty() ? "" : binds.front());
+    EXPECT_EQ(binds, c.bound) << c.comment;
+    for (const std::string& bound : c.bound) {
+      EXPECT_TRUE(Holds(argv, {"--ro-bind", bound, bound})) << c.comment;
     }
     EXPECT_EQ(argv.back(), c.program) << c.comment;
   }
