@@ -12,20 +12,8 @@
 namespace robot {
 namespace {
 
-core::Direction HeadingOf(core::Move move, core::Direction keep) {
-  switch (move) {
-    case core::Move::Up:
-      return core::Direction::Up;
-    case core::Move::Right:
-      return core::Direction::Right;
-    case core::Move::Down:
-      return core::Direction::Down;
-    case core::Move::Left:
-      return core::Direction::Left;
-    case core::Move::Stay:
-      break;
-  }
-  return keep;
+core::Direction HeadingOf(core::Direction move, core::Direction keep) {
+  return move == core::Direction::Stay ? keep : move;
 }
 
 void PutOnStart(core::Model& model) {
@@ -191,7 +179,7 @@ void Replay::ApplySense(Engine& engine, std::string_view line) const {
   std::array<core::Cell, 4> learnt{};
   std::size_t count = 0;
   for (std::size_t i = 0; i < facts->obstacle.size(); ++i) {
-    const core::Cell cell = core::Step(facts->cell, static_cast<core::Move>(i));
+    const core::Cell cell = core::Step(facts->cell, PROTOCOL_ORDER[i]);
     if (!facts->obstacle[i] || !core::IsOnBoard(cell)) continue;
     const std::size_t at = core::CellIndex(cell);
     if (model.WeightGrid[at] != core::CELL_OBSTACLE) learnt[count++] = cell;

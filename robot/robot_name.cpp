@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 
+#include "robot/command.h"
 #include "robot/protocol.h"
 
 namespace robot {

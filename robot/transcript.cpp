@@ -506,14 +506,14 @@ void TranscriptWriter::End(std::uint64_t step, const RunEnding& ending) {
   written_ += text.size();
 }
 
-void TranscribedRobot::BeginPass(core::Model& model, std::int32_t pass) {
+void TranscribedRobot::BeginPass(const core::Model& model, core::Grid& map, std::int32_t pass) {
   writer_.Sent(moves_, PassLine(pass + 1));
-  robot_.BeginPass(model, pass);
+  robot_.BeginPass(model, map, pass);
 }
 
-core::Reply TranscribedRobot::Ask(core::Model& model) {
+core::Reply TranscribedRobot::Ask(const core::Model& model, core::Grid& map) {
   writer_.Sent(moves_, SenseLine(model.RobotCell, core::Sense(model)));
-  core::Reply reply = robot_.Ask(model);
+  core::Reply reply = robot_.Ask(model, map);
   if (reply.kind == core::Reply::Kind::Moved) {
     writer_.Received(moves_, MoveWord(reply.move));
     ++moves_;
@@ -521,17 +521,17 @@ core::Reply TranscribedRobot::Ask(core::Model& model) {
   return reply;
 }
 
-std::string_view MoveWord(core::Move move) {
+std::string_view MoveWord(core::Direction move) {
   switch (move) {
-    case core::Move::Up:
+    case core::Direction::Up:
       return "up";
-    case core::Move::Right:
+    case core::Direction::Right:
       return "right";
-    case core::Move::Down:
+    case core::Direction::Down:
       return "down";
-    case core::Move::Left:
+    case core::Direction::Left:
       return "left";
-    case core::Move::Stay:
+    case core::Direction::Stay:
       break;
   }
   return "stay";

@@ -206,8 +206,11 @@ class TranscribedRobot final : public core::Robot {
  public:
   TranscribedRobot(core::Robot& robot, TranscriptWriter& writer) : robot_(robot), writer_(writer) {}
 
-  void BeginPass(core::Model& model, std::int32_t pass) override;
-  core::Reply Ask(core::Model& model) override;
+  void BeginPass(const core::Model& model, core::Grid& map, std::int32_t pass) override;
+  core::Reply Ask(const core::Model& model, core::Grid& map) override;
+  std::optional<std::string> BlockedMove(core::FaultKind kind, core::Cell to) override {
+    return robot_.BlockedMove(kind, to);
+  }
   void EndRun() override { robot_.EndRun(); }
 
   // The moves made so far: the step of the next record.
@@ -220,6 +223,6 @@ class TranscribedRobot final : public core::Robot {
 };
 
 // The protocol's word for a move ("up", ..., "stay").
-std::string_view MoveWord(core::Move move);
+std::string_view MoveWord(core::Direction move);
 
 }  // namespace robot

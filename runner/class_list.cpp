@@ -8,7 +8,7 @@
 #include <memory>
 #include <system_error>
 
-#include "robot/protocol.h"
+#include "robot/command.h"
 #include "robot/robot_name.h"
 
 namespace runner {

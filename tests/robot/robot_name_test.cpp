@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "robot/protocol.h"
+#include "robot/command.h"
 
 namespace {
 

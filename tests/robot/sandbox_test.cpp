@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "robot/child_process.h"
+#include "robot/ending.h"
 #include "robot/protocol.h"
 #include "tests/robot/await_event.h"
 #include "tests/support/temp_dir.h"
@@ -345,7 +346,7 @@ struct Talk {
 std::string Greeting(const std::vector<std::string>& argv) {
   Talk talk(argv);
   std::string name = talk.Greet();
-  talk.child.End();
+  EndProgram(talk.child, true);
   return name;
 }
 
@@ -432,7 +433,7 @@ TEST_F(SandboxRunTest, KillingItsParentEndsNothingOutside) {
     Talk talk(Sandboxed({Fixture("kills_parent.sh")}, first));
     EXPECT_EQ(talk.Greet(), "");
     EXPECT_EQ(talk.Answer(), "moved");
-    talk.child.End();
+    EndProgram(talk.child, true);
   }
 }
 
@@ -545,7 +546,7 @@ TEST_F(SandboxRunTest, LeavesNoProcessBehind) {
           EXPECT_TRUE(talk.child.WaitForExit(Clock::now() + 10s)) << c.comment;
           EXPECT_EQ(report.RobotExit(*talk.child.Exit()), ChildExit{}) << c.comment;
         }
-        talk.child.End();
+        EndProgram(talk.child, true);
       }
       EXPECT_TRUE(WaitForCount(ns, [](std::size_t n) { return n == 0; }))
           << c.comment << (reported ? ", under our first process" : "");
