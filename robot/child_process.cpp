@@ -293,10 +293,16 @@ std::optional<ChildExit> ChildProcess::Exit() {
 
 bool ChildProcess::Poll(std::chrono::steady_clock::time_point deadline, bool until_output) {
   bool output = false;
+  // Ended, but its end is told to a tracer first: it is waited for by
+  // asking again now and then rather than by its pidfd, readable already.
+  bool held = false;
   for (;;) {
+    if (held) Exit();
     if ((until_output && (output || out_ < 0)) || exit_) return output;
-    const auto left = deadline - std::chrono::steady_clock::now();
+    auto left = deadline - std::chrono::steady_clock::now();
     if (left <= std::chrono::steady_clock::duration::zero()) return output;
+    if (held)
+      left = std::min<std::chrono::steady_clock::duration>(left, std::chrono::milliseconds(10));
     std::array<pollfd, 4> fds{};
     nfds_t count = 0;
     const auto watch = [&](int fd, short events) {
@@ -305,7 +311,7 @@ bool ChildProcess::Poll(std::chrono::steady_clock::time_point deadline, bool unt
     watch(out_, POLLIN);
     watch(err_, POLLIN);
     watch(WritePending() ? in_ : -1, POLLOUT);
-    watch(PidFd(), POLLIN);
+    watch(held ? -1 : PidFd(), POLLIN);
     const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
     const timespec timeout{static_cast<time_t>(ns / 1000000000),
                            static_cast<long>(ns % 1000000000)};
@@ -322,7 +328,7 @@ bool ChildProcess::Poll(std::chrono::steady_clock::time_point deadline, bool unt
       } else if (fds[i].fd == in_) {
         WriteReady();
       } else if (fds[i].fd == pidfd_) {
-        Exit();
+        held = !Exit();
       }
     }
     if (!until_output && output) {
