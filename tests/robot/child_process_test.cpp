@@ -31,6 +31,7 @@
 #include "robot/program_robot.h"
 #include "robot/protocol.h"
 #include "tests/robot/await_event.h"
+#include "tests/support/robot_fixtures.h"
 
 namespace robot {
 namespace {
@@ -38,7 +39,7 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-std::string Fixture(const std::string& name) { return KESTRUNE_ROBOT_FIXTURES "/" + name; }
+using test_support::Fixture;
 
 // As the runner and the window do before their first robot.
 const bool KEEPS_ORPHANS = (ProcessTree::KeepOrphans(), ProcessTree::KeepsOrphans());

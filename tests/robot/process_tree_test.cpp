@@ -24,6 +24,7 @@
 #include "robot/ending.h"
 #include "robot/protocol.h"
 #include "tests/robot/await_event.h"
+#include "tests/support/robot_fixtures.h"
 
 namespace robot {
 namespace {
@@ -31,7 +32,7 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-std::string Fixture(const std::string& name) { return KESTRUNE_ROBOT_FIXTURES "/" + name; }
+using test_support::Fixture;
 
 // Alive and not a zombie: a killed process that nobody reaped still answers
 // kill(pid, 0).
