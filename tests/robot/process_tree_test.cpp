@@ -95,12 +95,19 @@ TEST(ProcessTreeTest, EndingARobotEndsItsOrphansAndNothingElse) {
   ASSERT_GT(own.Pid(), 0);
 
   // Each robot's helper loses its parent and comes back here, as the
-  // orphan of this program's own did.
-  auto first = std::make_unique<ChildProcess>(
-      std::vector<std::string>{Fixture("setsid_child.py"), "orphan"});
+  // orphan of this program's own did; the first one's joins this program's
+  // own group, the second one's is in a session of its own.
+  auto first =
+      std::make_unique<ChildProcess>(std::vector<std::string>{Fixture("setsid_child.py"), "joins"});
   ChildProcess second({Fixture("setsid_child.py"), "orphan"});
   const pid_t first_helper = std::stoi(Greet(*first));
   const pid_t second_helper = std::stoi(Greet(second));
+  for (const auto until = Clock::now() + 10s;
+       ::getpgid(first_helper) != ::getpgrp() && Clock::now() < until;) {
+    std::this_thread::sleep_for(1ms);
+  }
+  ASSERT_EQ(::getpgid(first_helper), ::getpgrp());
+  ASSERT_NE(::getsid(second_helper), ::getsid(0));
   EndProgram(*first, true);
   EXPECT_TRUE(first->Gone());
   first.reset();
