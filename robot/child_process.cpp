@@ -4,7 +4,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <pthread.h>  // pthread_sigmask
 #include <signal.h>
 #include <spawn.h>
 #include <sys/syscall.h>  // SYS_pidfd_open
@@ -103,43 +102,7 @@ ChildExit ExitOf(const siginfo_t& info) {
   return {0, info.si_status};
 }
 
-// How many robots the thread has, and whether SIGPIPE was blocked in it
-// before the first.
-thread_local int t_robots = 0;
-thread_local bool t_sigpipe_was_blocked = false;
-
-sigset_t SigpipeSet() {
-  sigset_t set;
-  ::sigemptyset(&set);
-  ::sigaddset(&set, SIGPIPE);
-  return set;
-}
-
-// Takes the SIGPIPE that a write to a closed pipe left pending in this
-// thread, where it is blocked.
-void TakeSigpipe() {
-  const sigset_t sigpipe = SigpipeSet();
-  const timespec zero{};
-  while (::sigtimedwait(&sigpipe, nullptr, &zero) < 0 && errno == EINTR) {
-  }
-}
-
 }  // namespace
-
-ChildProcess::SigpipeHeld::SigpipeHeld() {
-  if (t_robots++ > 0) return;
-  const sigset_t sigpipe = SigpipeSet();
-  sigset_t old_mask;
-  ::pthread_sigmask(SIG_BLOCK, &sigpipe, &old_mask);
-  t_sigpipe_was_blocked = ::sigismember(&old_mask, SIGPIPE) == 1;
-}
-
-ChildProcess::SigpipeHeld::~SigpipeHeld() {
-  if (--t_robots > 0 || t_sigpipe_was_blocked) return;
-  // A SIGPIPE of another write of this thread's meanwhile is delivered now.
-  const sigset_t sigpipe = SigpipeSet();
-  ::pthread_sigmask(SIG_UNBLOCK, &sigpipe, nullptr);
-}
 
 ChildProcess::ChildProcess(const std::vector<std::string>& argv) {
   if (argv.empty()) throw std::invalid_argument("a robot's command has at least one word");
