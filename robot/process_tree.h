@@ -80,11 +80,13 @@ class ProcessTree {
 };
 
 // Sends SIGKILL to every robot and robot group that is alive in this
-// process. Async-signal-safe, for a handler of the program's own ending.
+// process and, once InstallRobotEndingHandlers has run, to the robots'
+// orphans that came back and their groups. Async-signal-safe, for a handler
+// of the program's own ending.
 void KillEveryRobot() noexcept;
 
 // Installs handlers for SIGINT, SIGTERM, SIGHUP and SIGPIPE that kill every
-// robot and then end the process by the same signal, as it would have ended
+// robot (KillEveryRobot) and then end the process by the same signal, as it would have ended
 // without them: output read by a command that stops early (`| head`) ends
 // the process as ever, and its robots with it. A robot's own closed pipe
 // raises no signal here (see ChildProcess::Write).
