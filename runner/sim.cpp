@@ -9,6 +9,7 @@
 #include "core/board.h"
 #include "core/built_in_robot.h"
 #include "core/run.h"
+#include "core/utf8.h"
 #include "robot/program_robot.h"
 #include "runner/shortest.h"
 
@@ -98,37 +99,6 @@ void StreamPaths(std::ostream& out, const MazeRun& run) {
 
 void AppendCount(std::string& out, const std::optional<std::uint64_t>& count) {
   out += count ? std::to_string(*count) : "null";
-}
-
-// Length of the UTF-8 sequence starting at text[i], or 0 when it is invalid.
-std::size_t Utf8SequenceLength(const std::string& text, std::size_t i) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-  const unsigned char lead = byte(i);
-  std::size_t length = 0;
-  std::uint32_t min = 0;
-  std::uint32_t code = 0;
-  if (lead < 0x80) return 1;
-  if ((lead & 0xE0) == 0xC0) {
-    length = 2;
-    min = 0x80;
-    code = lead & 0x1Fu;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3;
-    min = 0x800;
-    code = lead & 0x0Fu;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4;
-    min = 0x10000;
-    code = lead & 0x07u;
-  } else
-    return 0;
-  if (i + length > text.size()) return 0;
-  for (std::size_t k = 1; k < length; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80) return 0;
-    code = (code << 6) | (byte(i + k) & 0x3Fu);
-  }
-  if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
-  return length;
 }
 
 }  // namespace
@@ -277,7 +247,7 @@ void AppendJsonString(std::string& out, const std::string& text) {
       ++i;
       continue;
     }
-    const std::size_t length = Utf8SequenceLength(text, i);
+    const std::size_t length = core::DecodeUtf8(text, i).length;
     if (length > 1) {
       i += length;
       continue;
