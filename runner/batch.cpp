@@ -18,7 +18,6 @@
 #include <utility>
 
 #include "files/weights_file.h"
-#include "runner/output_file.h"
 #include "runner/picture.h"
 #include "runner/progress.h"
 #include "runner/shortest.h"
@@ -83,7 +82,8 @@ void Process(const BatchOptions& options, const std::string& maze,
   if (scratch.opened && !picture.empty()) {
     const PictureFacts facts{maze, ShortestSteps(scratch.model.MazeGrid), scratch.robot_error,
                              options.pictures_map};
-    result.picture = WriteWholeFile(PictureTarget(options, picture), MazePicture(scratch, facts));
+    result.picture =
+        files::WriteWholeFile(PictureTarget(options, picture), MazePicture(scratch, facts));
   }
   if (scratch.opened && scratch.paths_kept) FormatMazeRunJson(result.json, maze, scratch);
   if (scratch.opened && !weights_target.empty()) {

@@ -10,7 +10,6 @@
 
 #include "files/safe_save.h"
 #include "runner/batch.h"
-#include "runner/output_file.h"
 #include "runner/sim.h"
 
 namespace runner {
@@ -78,7 +77,7 @@ class ReportPage final : public MazeSink {
   std::string page_;
   std::vector<std::string> pictures_;
   std::size_t taken_ = 0;
-  OutputFile out_;
+  files::ReplacingFile out_;
   int rows_fd_ = -1;
   int rows_error_ = 0;  // errno of the first failed write of the rows
   std::string buffer_;
