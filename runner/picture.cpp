@@ -8,6 +8,7 @@
 #include <set>
 #include <utility>
 
+#include "palette/board_palette.h"
 #include "runner/markup.h"
 
 namespace runner {
@@ -27,16 +28,24 @@ constexpr int FONT_SIZE = 16;
 // About the characters of 16-unit text that fit across the picture.
 constexpr std::size_t CAPTION_CHARACTERS = 64;
 
-// The window's colours: black board, white lines and obstacles, gold goal,
+// The window's colours, from its palette: black board, white lines and obstacles, gold goal,
 // green start, a green robot in the first pass and a red one in the second,
 // light grey distances, and obstacles not yet sensed dimmed to dark grey.
-constexpr const char* BLACK = "#000000";
-constexpr const char* WHITE = "#FFFFFF";
-constexpr const char* GOLD = "#FCD900";
-constexpr const char* GREEN = "#00FF00";
-constexpr const char* RED = "#FF0000";
-constexpr const char* GREY = "#CCCCCC";
-constexpr const char* DIMMED = "#404040";
+constexpr palette::HexColour BLACK_HEX = palette::Hex(palette::BLACK);
+constexpr palette::HexColour WHITE_HEX = palette::Hex(palette::WHITE);
+constexpr palette::HexColour GOLD_HEX = palette::Hex(palette::GOLD);
+constexpr palette::HexColour GREEN_HEX = palette::Hex(palette::GREEN);
+constexpr palette::HexColour RED_HEX = palette::Hex(palette::RED);
+constexpr palette::HexColour GREY_HEX = palette::Hex(palette::GREY);
+constexpr palette::HexColour DIMMED_HEX =
+    palette::Hex(palette::Over(palette::SHADOW, palette::WHITE));
+constexpr const char* BLACK = BLACK_HEX.text;
+constexpr const char* WHITE = WHITE_HEX.text;
+constexpr const char* GOLD = GOLD_HEX.text;
+constexpr const char* GREEN = GREEN_HEX.text;
+constexpr const char* RED = RED_HEX.text;
+constexpr const char* GREY = GREY_HEX.text;
+constexpr const char* DIMMED = DIMMED_HEX.text;
 // The passes: sky blue and vermilion, a pair that stays apart for readers
 // who do not tell red from green or blue from yellow; the second pass is
 // also dashed and narrower, so that it shows on top of the first where

@@ -325,6 +325,8 @@ TEST(PictureTest, TheMapShowsTheRobotsDistancesOnlyWhenAsked) {
   EXPECT_FALSE(unsensed.empty());
   EXPECT_EQ(CellsOf(Board(*svg).With("class", "obstacles"), 2), sensed);
   EXPECT_EQ(CellsOf(Board(*svg).With("class", "unsensed"), 2), unsensed);
+  // The window's white under its shadow.
+  EXPECT_EQ(Board(*svg).With("class", "unsensed")->at("fill"), "#404040");
 }
 
 TEST(PictureTest, StepsOverShortestRoundsToHundredths) {
