@@ -351,7 +351,7 @@ void CKestruneDlg::OnRobotOutcome(const robot::Outcome& outcome) {
       DescribeCursorCell();
       return;
     case robot::Outcome::Kind::Failed:
-      OnRunEvent(m_Run.Fault(outcome.message));
+      OnRunEvent(m_Run.Fault(outcome.fault));
       return;
   }
 }

@@ -94,7 +94,7 @@ void CRobotDlg::OnCheckOutcome(const robot::Outcome& outcome) {
   // Anything else before `ready` is a fault: a move or a map line out of
   // turn says so in its message too.
   ShowChecking(false);
-  MessageBox(outcome.message.c_str(), kErrorCaption, MB_OK | MB_ICONERROR);
+  MessageBox(outcome.fault.message.c_str(), kErrorCaption, MB_OK | MB_ICONERROR);
 }
 
 void CRobotDlg::OnCancel() {

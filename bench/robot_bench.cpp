@@ -165,7 +165,8 @@ void BM_RobotStepAgainstPipeRoundTrip(benchmark::State& state) {
   }
   child.Write(session.Pass(1));
   BareChild echo({path, "echo"}, true);
-  const core::Surroundings around = {core::Sight::Free, core::Sight::Free, core::Sight::OffBoard,
+  // By direction: up and right free, down and left off the board.
+  const core::Surroundings around = {core::Sight::Free, core::Sight::OffBoard, core::Sight::Free,
                                      core::Sight::OffBoard};
   const std::string sense = robot::SenseLine(core::START_CELL, around);
 

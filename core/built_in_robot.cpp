@@ -7,23 +7,6 @@
 #include "core/step.h"
 
 namespace core {
-namespace {
-
-Move MoveOf(Direction d) {
-  switch (d) {
-    case Direction::Up:
-      return Move::Up;
-    case Direction::Down:
-      return Move::Down;
-    case Direction::Right:
-      return Move::Right;
-    case Direction::Left:
-      return Move::Left;
-  }
-  return Move::Up;
-}
-
-}  // namespace
 
 Reply BuiltInRobot::Ask(Model& model) {
   if (std::exchange(flood_next_, false)) {
@@ -36,7 +19,7 @@ Reply BuiltInRobot::Ask(Model& model) {
   }
   Direction heading = model.Heading;
   SelectStep(model.WeightGrid, heading, model.RobotCell);
-  return Reply::Now(MoveOf(heading));
+  return Reply::Now(heading);
 }
 
 }  // namespace core

@@ -13,6 +13,7 @@ class BuiltInRobot final : public Robot {
   // Always answers at once. When the robot is shut in, its rule takes it
   // into an obstacle or off the board, and it goes on from there.
   Reply Ask(Model& model) override;
+  std::optional<std::string> BlockedMove(FaultKind, Cell) override { return std::nullopt; }
 
  private:
   // The map's distances depend on the sensed obstacles alone, so a tick that

@@ -42,8 +42,27 @@ enum class Mode : std::int32_t { PutObstacle = 0, RemoveObstacle = 1 };
 // second begins.
 enum class RunPhase : std::int32_t { Idle, Exploring, AtFirstGoal, Replaying };
 
-// The direction of the robot's last move; rows grow downward, so Up is row - 1.
-enum class Direction : std::int32_t { Up = 0, Down = 1, Right = 2, Left = 3 };
+// A way to move: one of the four neighbours, or Stay on the cell. The
+// heading is the direction of the robot's last move that went somewhere, so
+// it is never Stay. Rows grow downward, so Up is row - 1.
+enum class Direction : std::int32_t { Up = 0, Down = 1, Right = 2, Left = 3, Stay = 4 };
+
+// The cell one step in direction `d` from `from`; Stay gives `from` itself.
+constexpr Cell Step(Cell from, Direction d) {
+  switch (d) {
+    case Direction::Up:
+      return {from.x, from.y - 1};
+    case Direction::Down:
+      return {from.x, from.y + 1};
+    case Direction::Right:
+      return {from.x + 1, from.y};
+    case Direction::Left:
+      return {from.x - 1, from.y};
+    case Direction::Stay:
+      break;
+  }
+  return from;
+}
 
 // The cells the robot has stepped on since its pass began, oldest first; only
 // the last CAPACITY steps are kept, in a fixed ring. A cleared trail equals a

@@ -4,39 +4,35 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 
+#include "core/fault.h"
 #include "core/model.h"
 
 namespace core {
 
-// A robot's step: to one of the four neighbours, or staying where it is.
-enum class Move : std::int32_t { Up, Right, Down, Left, Stay };
-
 // What the robot finds next to it.
 enum class Sight : std::int32_t { Free, Obstacle, OffBoard };
-// In the order up, right, down, left.
+// Indexed by Direction: up, down, right, left.
 using Surroundings = std::array<Sight, 4>;
 
 // What the robot senses on the cell it stands on: the maze's obstacles among
 // its four neighbours, as the run's tick reads them.
 Surroundings Sense(const Model& model);
 
-// The cell one move away; Stay gives `from` itself.
-Cell Step(Cell from, Move move);
-
 // A robot's answer to a question: the move, or a fault that ends the run, or
 // neither yet when the answer comes later (Run::Answer, Run::Fault).
 struct Reply {
   enum class Kind { Moved, Later, Failed };
   Kind kind = Kind::Later;
-  Move move = Move::Stay;
-  std::string fault;
+  Direction move = Direction::Stay;
+  Fault fault;
 
-  static Reply Now(Move move) { return {Kind::Moved, move, {}}; }
+  static Reply Now(Direction move) { return {Kind::Moved, move, {}}; }
   static Reply Later() { return {}; }
-  static Reply Failed(std::string why) { return {Kind::Failed, Move::Stay, std::move(why)}; }
+  static Reply Failed(Fault why) { return {Kind::Failed, Direction::Stay, std::move(why)}; }
 };
 
 class Robot {
@@ -48,6 +44,11 @@ class Robot {
   // Where to go from model.RobotCell. The robot may write its map into
   // model.WeightGrid; the run moves the robot.
   virtual Reply Ask(Model& model) = 0;
+  // The run found the robot's move blocked: onto an obstacle or off the
+  // board, as `kind` says, at `to`. Returns the words of the fault that ends
+  // the run, or nothing for a robot whose rule may take it there, which
+  // then goes on from `to`.
+  virtual std::optional<std::string> BlockedMove(FaultKind kind, Cell to) = 0;
   // The run is over: finished, stopped or ended by a fault.
   virtual void EndRun() {}
 };

@@ -1,26 +1,18 @@
 // The run's passes, one move per tick.
 #include "core/run.h"
 
+#include <optional>
 #include <utility>
 
 namespace core {
 
 namespace {
 
-Direction HeadingOf(Move move, Direction keep) {
-  switch (move) {
-    case Move::Up:
-      return Direction::Up;
-    case Move::Right:
-      return Direction::Right;
-    case Move::Down:
-      return Direction::Down;
-    case Move::Left:
-      return Direction::Left;
-    case Move::Stay:
-      break;
-  }
-  return keep;
+// What stands in the way of a move to `to`, if anything does.
+std::optional<FaultKind> Blocked(const Model& model, Cell to) {
+  if (!IsOnBoard(to)) return FaultKind::OffBoard;
+  if (model.MazeGrid[CellIndex(to)] == CELL_OBSTACLE) return FaultKind::Obstacle;
+  return std::nullopt;
 }
 
 void PutOnStart(Model& model) {
@@ -36,7 +28,7 @@ void Run::Start(Robot& robot) {
   robot_ = &robot;
   asked_ = false;
   ++generation_;
-  fault_.clear();
+  fault_.reset();
   PutOnStart(model_);
   model_.RunPass = 0;
   model_.Phase = RunPhase::Exploring;
@@ -63,11 +55,17 @@ RunEvent Run::Tick() {
   return RunEvent::Waiting;
 }
 
-RunEvent Run::Answer(Move move) {
+RunEvent Run::Answer(Direction move) {
   if (!asked_) return RunEvent::None;
   asked_ = false;
-  model_.Heading = HeadingOf(move, model_.Heading);
-  model_.RobotCell = Step(model_.RobotCell, move);
+  const Cell to = Step(model_.RobotCell, move);
+  if (const std::optional<FaultKind> blocked = Blocked(model_, to)) {
+    if (std::optional<std::string> message = robot_->BlockedMove(*blocked, to)) {
+      return Fault({*blocked, std::move(*message), to});
+    }
+  }
+  if (move != Direction::Stay) model_.Heading = move;
+  model_.RobotCell = to;
   model_.RobotTrail.Push(model_.RobotCell);
   if (model_.RobotCell != GOAL_CELL) return RunEvent::Moved;
   if (model_.RunPass == 0) {
@@ -78,11 +76,16 @@ RunEvent Run::Answer(Move move) {
   return RunEvent::RunDone;
 }
 
-RunEvent Run::Fault(std::string message) {
+RunEvent Run::Fault(core::Fault fault) {
   if (!Running(model_)) return RunEvent::None;
-  fault_ = std::move(message);
+  fault_ = std::move(fault);
   End();
   return RunEvent::RobotFault;
+}
+
+const std::string& Run::FaultMessage() const {
+  static const std::string none;
+  return fault_ ? fault_->message : none;
 }
 
 void Run::BeginSecondPass() {

@@ -6,8 +6,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "core/fault.h"
 #include "core/model.h"
 #include "core/robot.h"
 
@@ -19,7 +21,7 @@ enum class RunEvent {
   Moved,          // the robot made its move
   FirstPassDone,  // ...and reached the goal in the first pass: BeginSecondPass() next
   RunDone,        // ...and reached the goal in the second pass: the run is over
-  RobotFault,     // the robot failed and the run is over; see FaultMessage()
+  RobotFault,     // the robot failed and the run is over; see LastFault()
 };
 
 class Run {
@@ -37,11 +39,12 @@ class Run {
   // robot has yet to answer asks nothing more.
   RunEvent Tick();
   // The robot's answer to the question a tick left waiting; None when no
-  // question is open. A move is taken as it comes: onto an obstacle or off
-  // the board too.
-  RunEvent Answer(Move move);
+  // question is open. A move onto an obstacle or off the board is the
+  // robot's to judge (Robot::BlockedMove): a fault of that kind and cell
+  // where the robot stands, or a move like any other.
+  RunEvent Answer(Direction move);
   // The robot failed: the run ends where the robot stands.
-  RunEvent Fault(std::string message);
+  RunEvent Fault(core::Fault fault);
 
   // After FirstPassDone: the robot back on START_CELL heading Up, pass 1,
   // a new trail, the map as the first pass left it. Nothing otherwise.
@@ -50,13 +53,17 @@ class Run {
   // Ends the run where it stands; the robot, the pass and the map stay.
   void Stop();
 
+  // The model the run moves its robot on.
+  const Model& State() const { return model_; }
   // Whether the robot owes the answer to a question.
   bool Asked() const { return asked_; }
   // Counts the runs started, so that a caller can tell whether the run it
   // paused for is still the one going.
   std::uint64_t Generation() const { return generation_; }
-  // Why the last run ended in RobotFault.
-  const std::string& FaultMessage() const { return fault_; }
+  // Why the last run ended in RobotFault; none for a run that did not.
+  const std::optional<core::Fault>& LastFault() const { return fault_; }
+  // Its words; empty when there was no fault.
+  const std::string& FaultMessage() const;
 
  private:
   // The run is over: back to Idle, and the robot told.
@@ -66,7 +73,7 @@ class Run {
   Robot* robot_ = nullptr;
   bool asked_ = false;
   std::uint64_t generation_ = 0;
-  std::string fault_;
+  std::optional<core::Fault> fault_;
 };
 
 }  // namespace core

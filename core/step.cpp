@@ -12,20 +12,6 @@ namespace {
 
 constexpr std::size_t DirectionIndex(Direction d) { return static_cast<std::size_t>(d); }
 
-constexpr Cell Neighbour(Cell from, Direction d) {
-  switch (d) {
-    case Direction::Up:
-      return {from.x, from.y - 1};
-    case Direction::Down:
-      return {from.x, from.y + 1};
-    case Direction::Right:
-      return {from.x + 1, from.y};
-    case Direction::Left:
-      return {from.x - 1, from.y};
-  }
-  return from;
-}
-
 using Preference = std::array<Direction, 4>;
 
 // Indexed by the current heading: straight on first; Up and Down turn before
@@ -45,7 +31,7 @@ constexpr std::array<Direction, 4> ALL_DIRECTIONS{Direction::Up, Direction::Down
 Cell SelectStep(const Grid& weights, Direction& heading, Cell from) {
   std::array<std::int32_t, 4> values{};
   for (const Direction d : ALL_DIRECTIONS) {
-    const Cell n = Neighbour(from, d);
+    const Cell n = Step(from, d);
     values[DirectionIndex(d)] = IsOnBoard(n) ? weights[CellIndex(n)] : CELL_OBSTACLE;
   }
   const std::int32_t nearest = *std::min_element(values.begin(), values.end());
@@ -62,7 +48,7 @@ Cell SelectStep(const Grid& weights, Direction& heading, Cell from) {
     }
   }
   heading = taken;
-  return Neighbour(from, taken);
+  return Step(from, taken);
 }
 
 }  // namespace core

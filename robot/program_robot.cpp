@@ -13,6 +13,10 @@ using Clock = std::chrono::steady_clock;
 
 }  // namespace
 
+core::Fault NotStartableFault(const StartError& error) {
+  return {core::FaultKind::NotStartable, error.what(), {}};
+}
+
 ProgramRobot::ProgramRobot(const std::vector<std::string>& argv, TimeLimits limits)
     : process_(argv), session_(limits), limits_(limits), told_(core::GRID_SIZE * core::GRID_SIZE) {
   Send(session_.Hello());
@@ -32,8 +36,13 @@ core::Reply ProgramRobot::Ask(core::Model& model) {
   if (fault_) return core::Reply::Failed(*std::exchange(fault_, std::nullopt));
   owed_sense_ = true;
   SendOwed(model);
-  if (std::optional<std::string> fault = ExitFault()) return core::Reply::Failed(*fault);
+  if (std::optional<core::Fault> fault = ExitFault()) return core::Reply::Failed(*fault);
   return core::Reply::Later();
+}
+
+std::optional<std::string> ProgramRobot::BlockedMove(core::FaultKind kind, core::Cell to) {
+  return Fail(kind, kind == core::FaultKind::OffBoard ? OffBoardMessage(to) : ObstacleMessage(to))
+      .fault.message;
 }
 
 void ProgramRobot::EndRun() {
@@ -56,7 +65,7 @@ void ProgramRobot::SendOwed(core::Model& model) {
   const core::Surroundings around = core::Sense(model);
   for (std::size_t i = 0; i < around.size(); ++i) {
     if (around[i] != core::Sight::Obstacle) continue;
-    const std::size_t cell = core::CellIndex(core::Step(at, static_cast<core::Move>(i)));
+    const std::size_t cell = core::CellIndex(core::Step(at, static_cast<core::Direction>(i)));
     model.WeightGrid[cell] = core::CELL_OBSTACLE;
     told_[cell] = true;
   }
@@ -64,14 +73,14 @@ void ProgramRobot::SendOwed(core::Model& model) {
   deadline_ = Clock::now() + limits_.move;
 }
 
-Outcome ProgramRobot::Fail(std::string message) {
+Outcome ProgramRobot::Fail(core::FaultKind kind, std::string message) {
   ended_ = true;
   deadline_.reset();
   // What it wrote there before it ended is all in the pipe by now.
   process_.ReadErrors();
   Outcome outcome;
   outcome.kind = Outcome::Kind::Failed;
-  outcome.message = WithErrorTail(std::move(message), process_.Errors().Kept());
+  outcome.fault = {kind, WithErrorTail(std::move(message), process_.Errors().Kept()), {}};
   return outcome;
 }
 
@@ -88,25 +97,19 @@ void ProgramRobot::Take(const Line& line, core::Model& model, Outcome& outcome) 
     if (!told_[at]) model.WeightGrid[at] = value->value;
   } else if (const auto* moved = std::get_if<Moved>(&event)) {
     deadline_.reset();
-    const core::Move move = moved->move;
-    const core::Cell to = core::Step(model.RobotCell, move);
-    if (!core::IsOnBoard(to)) {
-      fault_ = OffBoardMessage(to);
-    } else if (model.MazeGrid[core::CellIndex(to)] == core::CELL_OBSTACLE) {
-      fault_ = ObstacleMessage(to);
-    } else {
-      outcome.kind = Outcome::Kind::Moved;
-      outcome.move = move;
-    }
+    outcome.kind = Outcome::Kind::Moved;
+    outcome.move = moved->move;
   } else if (const auto* fault = std::get_if<Fault>(&event)) {
-    if (!fault_) fault_ = fault->message;
+    if (!fault_) fault_ = core::Fault{core::FaultKind::Protocol, fault->message, {}};
   }
 }
 
-std::optional<std::string> ProgramRobot::ExitFault() {
+std::optional<core::Fault> ProgramRobot::ExitFault() {
   const std::optional<ChildExit> exit = process_.Exit();
   if (!exit) return std::nullopt;
-  return exit->signal != 0 ? SignalMessage(exit->signal) : ExitMessage(exit->status);
+  return core::Fault{core::FaultKind::Ended,
+                     exit->signal != 0 ? SignalMessage(exit->signal) : ExitMessage(exit->status),
+                     {}};
 }
 
 Outcome ProgramRobot::Pump(core::Model& model) {
@@ -122,7 +125,10 @@ Outcome ProgramRobot::Pump(core::Model& model) {
   // A move made just before the program ended still counts: the fault is
   // told at the next Pump or Ask, and never if the move ends the run.
   if (outcome.kind == Outcome::Kind::Moved) return outcome;
-  if (fault_) return Fail(*std::exchange(fault_, std::nullopt));
+  if (fault_) {
+    core::Fault fault = *std::exchange(fault_, std::nullopt);
+    return Fail(fault.kind, std::move(fault.message));
+  }
   return outcome;
 }
 
@@ -130,11 +136,13 @@ Outcome ProgramRobot::TimeUp() {
   if (ended_ || !deadline_ || Clock::now() < *deadline_) return {};
   // A pipe the program closed is its fault only if it goes on living: a
   // program that ends closes its pipes first, and its end says more.
-  if (std::optional<std::string> fault = ExitFault()) return Fail(*fault);
-  if (process_.OutputClosed()) return Fail(OutputClosedMessage());
-  if (process_.InputBroken()) return Fail(InputClosedMessage());
+  if (std::optional<core::Fault> fault = ExitFault()) return Fail(fault->kind, fault->message);
+  if (process_.OutputClosed()) return Fail(core::FaultKind::Ended, OutputClosedMessage());
+  if (process_.InputBroken()) return Fail(core::FaultKind::Ended, InputClosedMessage());
   const Event event = session_.TimeUp();
-  if (const auto* fault = std::get_if<Fault>(&event)) return Fail(fault->message);
+  if (const auto* fault = std::get_if<Fault>(&event)) {
+    return Fail(core::FaultKind::TimeLimit, fault->message);
+  }
   return {};
 }
 
@@ -166,13 +174,13 @@ core::RunEvent ProgramRobot::AnswerRun(core::Run& run, core::Model& model) {
     case Outcome::Kind::Moved:
       return run.Answer(outcome.move);
     case Outcome::Kind::Failed:
-      return run.Fault(outcome.message);
+      return run.Fault(outcome.fault);
     case Outcome::Kind::Nothing:
     case Outcome::Kind::Ready:
       break;
   }
   // Wait came back with no answer and no time running: none will come.
-  return run.Fault(NoAnswerMessage(limits_.move));
+  return run.Fault({core::FaultKind::TimeLimit, NoAnswerMessage(limits_.move), {}});
 }
 
 }  // namespace robot

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/fault.h"
 #include "core/model.h"
 #include "core/robot.h"
 #include "core/run.h"
@@ -24,12 +25,16 @@ struct Outcome {
     Nothing,  // nothing the run must take
     Ready,    // the program answered the greeting; Name() is its name
     Moved,    // the answer to the run's question: `move`
-    Failed,   // a fault: `message` says what happened; the run must end
+    Failed,   // a fault: `fault` says what happened; the run must end
   };
   Kind kind = Kind::Nothing;
-  core::Move move = core::Move::Stay;
-  std::string message;
+  core::Direction move = core::Direction::Stay;
+  core::Fault fault;
 };
+
+// The fault of a program that could not be started, from what ChildProcess
+// threw.
+core::Fault NotStartableFault(const StartError& error);
 
 class ProgramRobot final : public core::Robot {
  public:
@@ -43,12 +48,14 @@ class ProgramRobot final : public core::Robot {
   // through Pump or Wait. The obstacles told are obstacles on the map,
   // whatever the program maps there.
   core::Reply Ask(core::Model& model) override;
+  // A program's move onto an obstacle or off the board is its fault.
+  std::optional<std::string> BlockedMove(core::FaultKind kind, core::Cell to) override;
   // Writes `end` and closes the program's input; ending the process is the
   // driver's (Process()), with the grace it can afford.
   void EndRun() override;
 
   // Takes what the program has written, without blocking: its map values
-  // go into model.WeightGrid, its move is checked against model.MazeGrid.
+  // go into model.WeightGrid.
   // A fault seen together with a move (the program ended just after it) is
   // told by the next Pump or Ask.
   Outcome Pump(core::Model& model);
@@ -73,11 +80,11 @@ class ProgramRobot final : public core::Robot {
   // Writes the pass and the sense the run asked for before the program was
   // ready, or while it was between answers.
   void SendOwed(core::Model& model);
-  Outcome Fail(std::string message);
+  Outcome Fail(core::FaultKind kind, std::string message);
   // Takes one line of the program's; a fault goes to fault_.
   void Take(const Line& line, core::Model& model, Outcome& outcome);
-  // The program's end, as a fault's message, once it has ended.
-  std::optional<std::string> ExitFault();
+  // The program's end, as a fault, once it has ended.
+  std::optional<core::Fault> ExitFault();
 
   ChildProcess process_;
   Session session_;
@@ -89,7 +96,7 @@ class ProgramRobot final : public core::Robot {
   bool ended_ = false;          // by a fault or by the run: no outcome is told any more
   std::int32_t owed_pass_ = 0;  // 1 or 2 when a pass line is owed
   bool owed_sense_ = false;
-  std::optional<std::string> fault_;
+  std::optional<core::Fault> fault_;
   // The obstacles told to the program in this run, by cell index.
   std::vector<bool> told_;
 };

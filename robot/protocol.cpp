@@ -111,19 +111,20 @@ std::string EndLine() { return "end\n"; }
 
 std::string SenseLine(core::Cell robot, const core::Surroundings& around) {
   std::string line = "sense " + CellText(robot);
-  for (const core::Sight sight : around) {
+  for (const core::Direction d : PROTOCOL_ORDER) {
+    const core::Sight sight = around[static_cast<std::size_t>(d)];
     line += sight == core::Sight::Free ? " 0" : sight == core::Sight::Obstacle ? " 1" : " -";
   }
   return line + "\n";
 }
 
 std::optional<Answer> ParseAnswer(std::string_view line) {
-  static constexpr std::array<std::pair<std::string_view, core::Move>, 5> MOVES{{
-      {"up", core::Move::Up},
-      {"right", core::Move::Right},
-      {"down", core::Move::Down},
-      {"left", core::Move::Left},
-      {"stay", core::Move::Stay},
+  static constexpr std::array<std::pair<std::string_view, core::Direction>, 5> MOVES{{
+      {"up", core::Direction::Up},
+      {"right", core::Direction::Right},
+      {"down", core::Direction::Down},
+      {"left", core::Direction::Left},
+      {"stay", core::Direction::Stay},
   }};
   for (const auto& [word, move] : MOVES) {
     if (line == word) return Moved{move};

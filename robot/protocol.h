@@ -3,6 +3,7 @@
 // next, and the texts of every fault. Nothing here starts or reads a process.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -36,6 +37,11 @@ std::string HelloLine();  // "kestrune 1 size 16 16 start 0 15 goal 12 3"
 std::string PassLine(int pass);
 std::string EndLine();
 
+// The protocol's order of the four directions, in which a `sense` line
+// tells the robot's neighbours.
+inline constexpr std::array<core::Direction, 4> PROTOCOL_ORDER{
+    core::Direction::Up, core::Direction::Right, core::Direction::Down, core::Direction::Left};
+
 // A `sense` line: the robot's cell and what its neighbours hold, in the
 // order up, right, down, left, each `0` (free), `1` (obstacle) or `-` (off
 // the board).
@@ -52,7 +58,7 @@ struct MapValue {
   friend bool operator==(const MapValue&, const MapValue&) = default;
 };
 struct Moved {
-  core::Move move = core::Move::Stay;
+  core::Direction move = core::Direction::Stay;
   friend bool operator==(const Moved&, const Moved&) = default;
 };
 using Answer = std::variant<Ready, MapValue, Moved>;

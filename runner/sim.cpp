@@ -8,6 +8,7 @@
 
 #include "core/board.h"
 #include "core/built_in_robot.h"
+#include "core/drive.h"
 #include "core/run.h"
 #include "core/utf8.h"
 #include "robot/program_robot.h"
@@ -26,6 +27,8 @@ const char* HeadingName(core::Direction heading) {
       return "Right";
     case core::Direction::Left:
       return "Left";
+    case core::Direction::Stay:
+      break;
   }
   return "Unknown";
 }
@@ -127,35 +130,16 @@ RunEnd Drive(core::Model& model, std::uint64_t max_ticks, const StepSink& on_ste
   core::BuiltInRobot built_in;
   core::Robot& robot = program != nullptr ? static_cast<core::Robot&>(*program) : built_in;
   core::Run run(model);
-  RunEnd end;
   run.Start(robot);
-  while (end.ticks < max_ticks) {
-    core::RunEvent event = run.Tick();
-    if (event == core::RunEvent::Waiting && program != nullptr) {
-      event = program->AnswerRun(run, model);
-    }
-    if (event == core::RunEvent::RobotFault) {
-      end.fault = run.FaultMessage();
-      break;
-    }
-    // A tick that moved nothing counts no step; from a robot that can no
-    // longer answer, nothing more will come.
-    if (event != core::RunEvent::Moved && event != core::RunEvent::FirstPassDone &&
-        event != core::RunEvent::RunDone) {
-      break;
-    }
-    ++end.ticks;
-    on_step(model.RunPass, model.RobotCell);
-    if (event == core::RunEvent::FirstPassDone) {
-      end.pass1_ticks = end.ticks;
-      run.BeginSecondPass();
-    } else if (event == core::RunEvent::RunDone) {
-      end.completed = true;
-      end.pass2_ticks = end.ticks - end.pass1_ticks.value_or(0);
-      break;
-    }
-  }
-  run.Stop();
+  core::AnswerWait wait;
+  if (program != nullptr) wait = [&](core::Run& asked) { return program->AnswerRun(asked, model); };
+  const core::DriveResult driven = core::DriveToEnd(run, max_ticks, on_step, wait);
+  RunEnd end;
+  end.completed = driven.end == core::DriveEnd::Completed;
+  end.ticks = driven.ticks;
+  end.pass1_ticks = driven.pass1_ticks;
+  end.pass2_ticks = driven.pass2_ticks;
+  end.fault = driven.fault;
   return end;
 }
 
@@ -220,7 +204,7 @@ void DriveRun(MazeRun& run, std::uint64_t max_ticks, std::size_t kept_path_steps
       end = Drive(run.model, max_ticks, on_step, &robot);
       EndProgram(robot, end.fault.has_value(), run);
     } catch (const robot::StartError& e) {
-      end.fault = e.what();
+      end.fault = robot::NotStartableFault(e);
     }
     if (run.step_file && std::ferror(run.step_file.get()) != 0) {
       throw std::runtime_error("cannot write a long run's steps to a file");
@@ -230,7 +214,7 @@ void DriveRun(MazeRun& run, std::uint64_t max_ticks, std::size_t kept_path_steps
   run.ticks = end.ticks;
   run.pass1_ticks = end.pass1_ticks;
   run.pass2_ticks = end.pass2_ticks;
-  run.robot_error = end.fault;
+  if (end.fault) run.robot_error = end.fault->message;
 }
 
 namespace {

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "core/drive.h"
+#include "core/fault.h"
 #include "core/model.h"
 #include "files/maze_file.h"
 #include "robot/protocol.h"
@@ -78,14 +80,14 @@ void DriveRun(MazeRun& run, std::uint64_t max_ticks, std::size_t kept_path_steps
 
 // Called after every move with the pass (0 or 1) and the robot's new cell,
 // the newest step of the model's trail.
-using StepSink = std::function<void(std::int32_t pass, core::Cell cell)>;
+using StepSink = core::StepSink;
 
 struct RunEnd {
   bool completed = false;
   std::uint64_t ticks = 0;
   std::optional<std::uint64_t> pass1_ticks;
   std::optional<std::uint64_t> pass2_ticks;
-  std::optional<std::string> fault;  // the robot program's, when it failed
+  std::optional<core::Fault> fault;  // the robot program's, when it failed
 };
 
 // The run itself: Start on `model`, then one tick at a time until the second

@@ -65,20 +65,6 @@ std::string WeightsBytes(const std::function<int(int, int)>& value) {
   return bytes;
 }
 
-Cell Ahead(Cell cell, core::Direction heading) {
-  switch (heading) {
-    case core::Direction::Up:
-      return {cell.x, cell.y - 1};
-    case core::Direction::Down:
-      return {cell.x, cell.y + 1};
-    case core::Direction::Right:
-      return {cell.x + 1, cell.y};
-    case core::Direction::Left:
-      break;
-  }
-  return {cell.x - 1, cell.y};
-}
-
 // A Unix socket's name: it exists, so the open dialog takes it, but no file
 // can be opened on it.
 void BindSocket(const std::string& path) {
@@ -436,7 +422,7 @@ TEST_F(FileCommandsTest, AMazeLoadedDuringARunIsWhatTheNextTickSenses) {
       << "the robot passed next to it";
 
   const Cell robot = Model().RobotCell;
-  const Cell ahead = Ahead(robot, Model().Heading);
+  const Cell ahead = core::Step(robot, Model().Heading);
   ASSERT_TRUE(core::IsOnBoard(ahead));
   Rows loaded = Uniform('0');
   loaded[static_cast<std::size_t>(ahead.y)][static_cast<std::size_t>(ahead.x)] = '1';

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -39,7 +40,7 @@ namespace {
 using test_support::OpenGrid;
 
 // The cells visited from `from` by runs of moves.
-std::vector<Cell> Walk(Cell from, std::initializer_list<std::pair<Move, int>> runs) {
+std::vector<Cell> Walk(Cell from, std::initializer_list<std::pair<Direction, int>> runs) {
   std::vector<Cell> cells;
   for (const auto& [move, count] : runs) {
     for (int i = 0; i < count; ++i) {
@@ -95,7 +96,7 @@ TEST_F(RunTest, EmptyBoardRunsBothPassesUpColumnZeroAndAlongRowThree) {
   run.Start(robot);
   EXPECT_EQ(RunPhase::Exploring, model.Phase);
 
-  const std::vector<Cell> path = Walk(START_CELL, {{Move::Up, 12}, {Move::Right, 12}});
+  const std::vector<Cell> path = Walk(START_CELL, {{Direction::Up, 12}, {Direction::Right, 12}});
   std::vector<Cell> first;
   EXPECT_EQ(RunEvent::FirstPassDone, TickUntilNotMoved(1000, first));
   EXPECT_EQ(path, first);
@@ -131,14 +132,17 @@ TEST_F(RunTest, WallIsLearntInTheFirstPassAndAvoidedInTheSecond) {
   run.Start(robot);
   std::vector<Cell> first;
   ASSERT_EQ(RunEvent::FirstPassDone, TickUntilNotMoved(1000, first));
-  EXPECT_EQ(
-      Walk(START_CELL,
-           {{Move::Up, 12}, {Move::Right, 5}, {Move::Down, 10}, {Move::Right, 7}, {Move::Up, 10}}),
-      first);
+  EXPECT_EQ(Walk(START_CELL, {{Direction::Up, 12},
+                              {Direction::Right, 5},
+                              {Direction::Down, 10},
+                              {Direction::Right, 7},
+                              {Direction::Up, 10}}),
+            first);
   run.BeginSecondPass();
   std::vector<Cell> second;
   ASSERT_EQ(RunEvent::RunDone, TickUntilNotMoved(1000, second));
-  EXPECT_EQ(Walk(START_CELL, {{Move::Up, 2}, {Move::Right, 12}, {Move::Up, 10}}), second);
+  EXPECT_EQ(Walk(START_CELL, {{Direction::Up, 2}, {Direction::Right, 12}, {Direction::Up, 10}}),
+            second);
   EXPECT_EQ(maze, model.MazeGrid);
   for (std::int32_t y = 3; y <= 12; ++y) {
     EXPECT_EQ(CELL_OBSTACLE, model.WeightGrid[CellIndex({6, y})]) << "row " << y;
@@ -298,8 +302,15 @@ class ScriptedRobot final : public Robot {
     }
     return Reply::Later();
   }
+  std::optional<std::string> BlockedMove(FaultKind kind, Cell to) override {
+    log.push_back(std::string(kind == FaultKind::Obstacle ? "obstacle " : "off board ") +
+                  std::to_string(to.x) + "," + std::to_string(to.y));
+    if (strays) return std::nullopt;
+    return "blocked";
+  }
   void EndRun() override { log.push_back("end"); }
 
+  bool strays = false;         // its rule may take it onto an obstacle or off the board
   std::vector<Reply> replies;  // answered in turn; Later once they run out
   std::vector<std::string> log;
 };
@@ -307,64 +318,103 @@ class ScriptedRobot final : public Robot {
 TEST_F(RunTest, ARobotThatAnswersLaterIsAskedOnceAndMovesWhenItAnswers) {
   ScriptedRobot late;
   run.Start(late);
-  EXPECT_EQ(RunEvent::None, run.Answer(Move::Up)) << "an answer to no question";
+  EXPECT_EQ(RunEvent::None, run.Answer(Direction::Up)) << "an answer to no question";
   EXPECT_EQ(RunEvent::Waiting, run.Tick());
   EXPECT_TRUE(run.Asked());
   EXPECT_EQ(RunEvent::Waiting, run.Tick()) << "still thinking: not asked again";
   EXPECT_EQ((std::vector<std::string>{"pass 0", "ask 0,15"}), late.log);
 
-  EXPECT_EQ(RunEvent::Moved, run.Answer(Move::Right));
+  EXPECT_EQ(RunEvent::Moved, run.Answer(Direction::Right));
   EXPECT_FALSE(run.Asked());
   EXPECT_EQ((Cell{1, 15}), model.RobotCell);
   EXPECT_EQ(Direction::Right, model.Heading);
-  EXPECT_EQ(RunEvent::None, run.Answer(Move::Up)) << "one move per question";
+  EXPECT_EQ(RunEvent::None, run.Answer(Direction::Up)) << "one move per question";
 
   // Staying is a step on the same cell, and keeps the heading.
   run.Tick();
-  EXPECT_EQ(RunEvent::Moved, run.Answer(Move::Stay));
+  EXPECT_EQ(RunEvent::Moved, run.Answer(Direction::Stay));
   EXPECT_EQ((Cell{1, 15}), model.RobotCell);
   EXPECT_EQ(Direction::Right, model.Heading);
   EXPECT_EQ((std::vector<Cell>{{1, 15}, {1, 15}}), TrailCells(model.RobotTrail));
+}
 
-  // Moves are taken as they come, onto an obstacle or off the board too:
-  // judging them is the robot's business.
-  model.MazeGrid[CellIndex({1, 14})] = CELL_OBSTACLE;
-  run.Tick();
-  EXPECT_EQ(RunEvent::Moved, run.Answer(Move::Up));
-  EXPECT_EQ((Cell{1, 14}), model.RobotCell);
+TEST_F(RunTest, AMoveOntoAnObstacleOrOffTheBoardIsAFaultUnlessTheRobotMayStray) {
+  model.MazeGrid[CellIndex({0, 14})] = CELL_OBSTACLE;
+  struct Case {
+    Direction move;
+    bool strays;
+    FaultKind kind;
+    Cell to;
+  };
+  const Case cases[] = {
+      {Direction::Up, false, FaultKind::Obstacle, {0, 14}},
+      {Direction::Left, false, FaultKind::OffBoard, {-1, 15}},
+      {Direction::Down, false, FaultKind::OffBoard, {0, 16}},
+      // The built-in robot's rule may take it there, and it goes on.
+      {Direction::Up, true, FaultKind::Obstacle, {0, 14}},
+      {Direction::Left, true, FaultKind::OffBoard, {-1, 15}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << "move " << static_cast<int>(c.move) << " strays " << c.strays);
+    ScriptedRobot judged;
+    judged.strays = c.strays;
+    judged.replies.push_back(Reply::Now(c.move));
+    run.Start(judged);
+    const std::string told = (c.kind == FaultKind::Obstacle ? "obstacle " : "off board ") +
+                             std::to_string(c.to.x) + "," + std::to_string(c.to.y);
+    if (c.strays) {
+      EXPECT_EQ(RunEvent::Moved, run.Tick());
+      EXPECT_EQ(c.to, model.RobotCell);
+      EXPECT_EQ(c.move, model.Heading);
+      EXPECT_FALSE(run.LastFault());
+      EXPECT_EQ((std::vector<std::string>{"pass 0", "ask 0,15", told}), judged.log);
+    } else {
+      EXPECT_EQ(RunEvent::RobotFault, run.Tick());
+      EXPECT_EQ((Fault{c.kind, "blocked", c.to}), run.LastFault());
+      EXPECT_EQ(START_CELL, model.RobotCell) << "the run ends where the robot stands";
+      EXPECT_TRUE(model.RobotTrail.Empty());
+      EXPECT_EQ(RunPhase::Idle, model.Phase);
+      EXPECT_EQ((std::vector<std::string>{"pass 0", "ask 0,15", told, "end"}), judged.log);
+    }
+    run.Stop();
+  }
 }
 
 TEST_F(RunTest, AFaultEndsTheRunWhereTheRobotStandsAndTellsTheRobotOnce) {
   ScriptedRobot failing;
-  failing.replies.push_back(Reply::Now(Move::Up));
+  failing.replies.push_back(Reply::Now(Direction::Up));
   run.Start(failing);
   EXPECT_EQ(RunEvent::Moved, run.Tick());
   EXPECT_EQ(RunEvent::Waiting, run.Tick());
   const Cell at = model.RobotCell;
-  EXPECT_EQ(RunEvent::RobotFault, run.Fault("The robot stopped: exit status 3"));
-  EXPECT_EQ("The robot stopped: exit status 3", run.FaultMessage());
+  EXPECT_EQ(RunEvent::RobotFault,
+            run.Fault({FaultKind::Ended, "The robot stopped: exit status 3", {}}));
+  EXPECT_EQ((Fault{FaultKind::Ended, "The robot stopped: exit status 3", {}}), run.LastFault());
   EXPECT_EQ(RunPhase::Idle, model.Phase);
   EXPECT_EQ(at, model.RobotCell);
   EXPECT_FALSE(run.Asked());
-  EXPECT_EQ(RunEvent::None, run.Answer(Move::Up)) << "a late answer after the end";
-  EXPECT_EQ(RunEvent::None, run.Fault("again"));
+  EXPECT_EQ(RunEvent::None, run.Answer(Direction::Up)) << "a late answer after the end";
+  EXPECT_EQ(RunEvent::None, run.Fault({FaultKind::Protocol, "again", {}}));
   run.Stop();
   EXPECT_EQ((std::vector<std::string>{"pass 0", "ask 0,15", "ask 0,14", "end"}), failing.log);
 
   // A fault said as the answer itself, and a new run after it.
   ScriptedRobot refusing;
-  refusing.replies.push_back(Reply::Failed("no"));
+  refusing.replies.push_back(Reply::Failed({FaultKind::TimeLimit, "no", {}}));
   run.Start(refusing);
-  EXPECT_TRUE(run.FaultMessage().empty()) << "a new run has no fault";
+  EXPECT_FALSE(run.LastFault()) << "a new run has no fault";
+  EXPECT_TRUE(run.FaultMessage().empty());
   EXPECT_EQ(RunEvent::RobotFault, run.Tick());
   EXPECT_EQ("no", run.FaultMessage());
+  EXPECT_EQ(FaultKind::TimeLimit, run.LastFault()->kind);
   EXPECT_EQ("end", refusing.log.back());
 }
 
 TEST_F(RunTest, TheRobotIsToldOfEachPassAndOfTheEndWhicheverWayItComes) {
   ScriptedRobot told;
-  for (int i = 0; i < 12; ++i) told.replies.push_back(Reply::Now(Move::Up));
-  for (int i = 0; i < 12; ++i) told.replies.push_back(Reply::Now(Move::Right));
+  for (int i = 0; i < 12; ++i) told.replies.push_back(Reply::Now(Direction::Up));
+  for (int i = 0; i < 12; ++i) told.replies.push_back(Reply::Now(Direction::Right));
   run.Start(told);
   std::vector<Cell> cells;
   ASSERT_EQ(RunEvent::FirstPassDone, TickUntilNotMoved(100, cells));
@@ -397,18 +447,19 @@ TEST(TrailTest, EqualWhenMadeByTheSameStepsAndEmptiedLikeNew) {
   EXPECT_EQ(a.begin(), a.end());
 }
 
-TEST(SenseTest, ReadsTheMazeUpRightDownLeftWithTheEdgesAsOffBoard) {
+TEST(SenseTest, ReadsTheMazeByDirectionWithTheEdgesAsOffBoard) {
   Model model{};
   InitialiseModel(model);
   model.MazeGrid[CellIndex({0, 14})] = CELL_OBSTACLE;
   model.RobotCell = START_CELL;
-  EXPECT_EQ((Surroundings{Sight::Obstacle, Sight::Free, Sight::OffBoard, Sight::OffBoard}),
+  // Up, down, right, left.
+  EXPECT_EQ((Surroundings{Sight::Obstacle, Sight::OffBoard, Sight::Free, Sight::OffBoard}),
             Sense(model));
   model.RobotCell = {5, 5};
   model.MazeGrid[CellIndex({4, 5})] = CELL_OBSTACLE;
   EXPECT_EQ((Surroundings{Sight::Free, Sight::Free, Sight::Free, Sight::Obstacle}), Sense(model));
   model.RobotCell = {-1, 3};  // off the board, as the built-in robot can be
-  EXPECT_EQ((Surroundings{Sight::OffBoard, Sight::Free, Sight::OffBoard, Sight::OffBoard}),
+  EXPECT_EQ((Surroundings{Sight::OffBoard, Sight::OffBoard, Sight::Free, Sight::OffBoard}),
             Sense(model));
 }
 

@@ -27,20 +27,6 @@ Direction FromLetter(char c) {
   }
 }
 
-Cell Moved(Cell c, Direction d) {
-  switch (d) {
-    case Direction::Up:
-      return {c.x, c.y - 1};
-    case Direction::Down:
-      return {c.x, c.y + 1};
-    case Direction::Right:
-      return {c.x + 1, c.y};
-    case Direction::Left:
-      return {c.x - 1, c.y};
-  }
-  return c;
-}
-
 struct DecisionRow {
   std::string candidates;  // the nearest neighbours: L, R, U, D
   std::string taken;       // the move for heading Up, Down, Right, Left
@@ -53,6 +39,18 @@ const DecisionRow DECISIONS[] = {
     {"LRU", "ULRL"}, {"LRD", "RDRL"}, {"LUD", "UDLL"}, {"RUD", "UDRR"}, {"LRUD", "UDRL"},
 };
 
+TEST(StepTest, GoesOneCellEachWayWithRowsGrowingDownAndStayGoesNowhere) {
+  const struct {
+    Direction d;
+    Cell to;
+  } cases[] = {
+      {Direction::Up, {5, 6}},   {Direction::Down, {5, 8}}, {Direction::Right, {6, 7}},
+      {Direction::Left, {4, 7}}, {Direction::Stay, {5, 7}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.to, Step({5, 7}, c.d)) << static_cast<int>(c.d);
+  EXPECT_EQ((Cell{-1, 0}), Step({0, 0}, Direction::Left)) << "off the board, as a cell may be";
+}
+
 TEST(SelectStep, FollowsTheDecisionTableForEveryCandidateSetAndHeading) {
   const Cell from{6, 6};
   for (const DecisionRow& row : DECISIONS) {
@@ -60,17 +58,17 @@ TEST(SelectStep, FollowsTheDecisionTableForEveryCandidateSetAndHeading) {
     weights.fill(CELL_OPEN);
     weights[CellIndex(from)] = 0;  // the robot's own cell is never consulted
     for (const Direction d : HEADINGS) {
-      weights[CellIndex(Moved(from, d))] = 40;
+      weights[CellIndex(Step(from, d))] = 40;
     }
     for (const char c : row.candidates) {
-      weights[CellIndex(Moved(from, FromLetter(c)))] = 17;
+      weights[CellIndex(Step(from, FromLetter(c)))] = 17;
     }
     for (std::size_t h = 0; h < HEADINGS.size(); ++h) {
       Direction heading = HEADINGS[h];
       const Direction expected = FromLetter(row.taken[h]);
       const Cell to = SelectStep(weights, heading, from);
       EXPECT_EQ(expected, heading) << "candidates " << row.candidates << ", heading " << h;
-      EXPECT_EQ(Moved(from, expected), to) << "candidates " << row.candidates << ", heading " << h;
+      EXPECT_EQ(Step(from, expected), to) << "candidates " << row.candidates << ", heading " << h;
     }
   }
 }
@@ -81,7 +79,7 @@ TEST(SelectStep, GoesStraightOnWhenAllFourAreEqual) {
     weights.fill(value);
     for (const Direction d : HEADINGS) {
       Direction heading = d;
-      EXPECT_EQ(Moved({9, 9}, d), SelectStep(weights, heading, {9, 9})) << value;
+      EXPECT_EQ(Step({9, 9}, d), SelectStep(weights, heading, {9, 9})) << value;
       EXPECT_EQ(d, heading) << value;
     }
   }

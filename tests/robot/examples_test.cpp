@@ -3,7 +3,9 @@
 // robot answer scripted senses as their rules say.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -48,8 +50,8 @@ class Conversation {
   void Pass(int pass) { child_.Write(session_.Pass(pass)); }
 
   // The map lines and the move that answer one sense; a fault ends the test.
-  std::pair<std::vector<MapValue>, core::Move> Sense(core::Cell robot,
-                                                     const core::Surroundings& around) {
+  std::pair<std::vector<MapValue>, core::Direction> Sense(core::Cell robot,
+                                                          const core::Surroundings& around) {
     child_.Write(session_.Sense(robot, around));
     std::vector<MapValue> map;
     for (;;) {
@@ -61,7 +63,7 @@ class Conversation {
       } else {
         const auto* fault = std::get_if<Fault>(&event);
         ADD_FAILURE() << (fault != nullptr ? fault->message : "no answer");
-        return {map, core::Move::Stay};
+        return {map, core::Direction::Stay};
       }
     }
   }
@@ -89,18 +91,14 @@ core::Grid WallInColumnSix() {
   return maze;
 }
 
-core::Cell Neighbour(core::Cell from, core::Direction d) {
-  switch (d) {
-    case core::Direction::Up:
-      return core::Step(from, core::Move::Up);
-    case core::Direction::Down:
-      return core::Step(from, core::Move::Down);
-    case core::Direction::Right:
-      return core::Step(from, core::Move::Right);
-    case core::Direction::Left:
-      return core::Step(from, core::Move::Left);
+// What a robot senses, written in the order a sense line tells it: up,
+// right, down, left.
+core::Surroundings InProtocolOrder(const std::array<core::Sight, 4>& told) {
+  core::Surroundings around{};
+  for (std::size_t i = 0; i < told.size(); ++i) {
+    around[static_cast<std::size_t>(PROTOCOL_ORDER[i])] = told[i];
   }
-  return from;
+  return around;
 }
 
 TEST(ExamplesTest, FloodFillMovesAndMapsAsTheBuiltInRobot) {
@@ -136,7 +134,7 @@ TEST(ExamplesTest, FloodFillMovesAndMapsAsTheBuiltInRobot) {
         core::RelaxWeights(builtin.WeightGrid);
         const core::Cell from = builtin.RobotCell;
         builtin.RobotCell = core::SelectStep(builtin.WeightGrid, builtin.Heading, from);
-        ASSERT_EQ(core::Step(from, move), Neighbour(from, builtin.Heading))
+        ASSERT_EQ(core::Step(from, move), core::Step(from, builtin.Heading))
             << name << ", tick " << ticks;
         for (const MapValue& value : map) shown[core::CellIndex(value.cell)] = value.value;
         // What Save Weights writes: the obstacles sent to the robot over its map.
@@ -157,25 +155,27 @@ TEST(ExamplesTest, WallFollowerKeepsItsLeftHandOnTheWall) {
   robot.Pass(1);
   using S = core::Sight;
   const struct {
-    core::Surroundings around;  // up, right, down, left
-    core::Move move;
+    std::array<core::Sight, 4> around;  // up, right, down, left
+    core::Direction move;
   } steps[] = {
       {{S::Free, S::Free, S::OffBoard, S::OffBoard},
-       core::Move::Up},                                          // heading up, left off the board
-      {{S::Free, S::Free, S::Free, S::Free}, core::Move::Left},  // left free: turn left
+       core::Direction::Up},  // heading up, left off the board
+      {{S::Free, S::Free, S::Free, S::Free}, core::Direction::Left},  // left free: turn left
       {{S::Obstacle, S::Obstacle, S::Free, S::Obstacle},
-       core::Move::Down},  // heading left, its left is down
+       core::Direction::Down},  // heading left, its left is down
       {{S::Free, S::Obstacle, S::Free, S::Free},
-       core::Move::Down},  // its left blocked: straight on
-      {{S::Obstacle, S::Free, S::Obstacle, S::Obstacle}, core::Move::Right},
-      {{S::Obstacle, S::Obstacle, S::Obstacle, S::Obstacle}, core::Move::Stay},  // shut in
+       core::Direction::Down},  // its left blocked: straight on
+      {{S::Obstacle, S::Free, S::Obstacle, S::Obstacle}, core::Direction::Right},
+      {{S::Obstacle, S::Obstacle, S::Obstacle, S::Obstacle}, core::Direction::Stay},  // shut in
   };
   for (const auto& step : steps) {
-    EXPECT_EQ(robot.Sense({5, 5}, step.around).second, step.move);
+    EXPECT_EQ(robot.Sense({5, 5}, InProtocolOrder(step.around)).second, step.move);
   }
   robot.Pass(2);  // heading up again
-  EXPECT_EQ(robot.Sense(core::START_CELL, {S::Free, S::Free, S::OffBoard, S::OffBoard}).second,
-            core::Move::Up);
+  EXPECT_EQ(
+      robot.Sense(core::START_CELL, InProtocolOrder({S::Free, S::Free, S::OffBoard, S::OffBoard}))
+          .second,
+      core::Direction::Up);
 }
 
 TEST(ExamplesTest, LeastVisitedRobotInCppPrefersCellsItSawLeast) {
@@ -185,19 +185,25 @@ TEST(ExamplesTest, LeastVisitedRobotInCppPrefersCellsItSawLeast) {
   using S = core::Sight;
   const struct {
     core::Cell at;
-    core::Surroundings around;
+    std::array<core::Sight, 4> around;  // up, right, down, left
     std::vector<MapValue> map;
-    core::Move move;
+    core::Direction move;
   } steps[] = {
-      {{0, 15}, {S::Free, S::Free, S::OffBoard, S::OffBoard}, {{{0, 15}, 1}}, core::Move::Up},
-      {{0, 14}, {S::Free, S::Obstacle, S::Free, S::OffBoard}, {{{0, 14}, 1}}, core::Move::Up},
-      {{0, 13}, {S::Obstacle, S::Obstacle, S::Free, S::OffBoard}, {{{0, 13}, 1}}, core::Move::Down},
+      {{0, 15}, {S::Free, S::Free, S::OffBoard, S::OffBoard}, {{{0, 15}, 1}}, core::Direction::Up},
+      {{0, 14}, {S::Free, S::Obstacle, S::Free, S::OffBoard}, {{{0, 14}, 1}}, core::Direction::Up},
+      {{0, 13},
+       {S::Obstacle, S::Obstacle, S::Free, S::OffBoard},
+       {{{0, 13}, 1}},
+       core::Direction::Down},
       // Back at (0, 14): up and down both visited once, so the first of them.
-      {{0, 14}, {S::Free, S::Obstacle, S::Free, S::OffBoard}, {{{0, 14}, 2}}, core::Move::Up},
-      {{0, 15}, {S::Free, S::Free, S::OffBoard, S::OffBoard}, {{{0, 15}, 2}}, core::Move::Right},
+      {{0, 14}, {S::Free, S::Obstacle, S::Free, S::OffBoard}, {{{0, 14}, 2}}, core::Direction::Up},
+      {{0, 15},
+       {S::Free, S::Free, S::OffBoard, S::OffBoard},
+       {{{0, 15}, 2}},
+       core::Direction::Right},
   };
   for (const auto& step : steps) {
-    const auto [map, move] = robot.Sense(step.at, step.around);
+    const auto [map, move] = robot.Sense(step.at, InProtocolOrder(step.around));
     EXPECT_EQ(map, step.map);
     EXPECT_EQ(move, step.move);
   }

@@ -53,11 +53,11 @@ TEST(ProtocolTest, ParsesEveryAnswerTheRobotMayGive) {
       {"ready Flood Fill 2", Ready{"Flood Fill 2"}},      // the rest of the line is the name
       {"ready  spaced  name ", Ready{" spaced  name "}},  // as it stands
       {"ready Ünïcode", Ready{"Ünïcode"}},
-      {"up", Moved{core::Move::Up}},
-      {"right", Moved{core::Move::Right}},
-      {"down", Moved{core::Move::Down}},
-      {"left", Moved{core::Move::Left}},
-      {"stay", Moved{core::Move::Stay}},
+      {"up", Moved{core::Direction::Up}},
+      {"right", Moved{core::Direction::Right}},
+      {"down", Moved{core::Direction::Down}},
+      {"left", Moved{core::Direction::Left}},
+      {"stay", Moved{core::Direction::Stay}},
       {"map 0 0 0", MapValue{{0, 0}, 0}},
       {"map 15 15 253", MapValue{{15, 15}, 253}},
       {"map 12 3 -", MapValue{{12, 3}, core::CELL_OPEN}},  // forgets the cell
@@ -155,12 +155,12 @@ TEST(ProtocolTest, SessionTurnsAWholeConversationIntoEvents) {
   EXPECT_EQ(Take(session, "map 0 15 24"), Event(MapValue{{0, 15}, 24}));
   EXPECT_EQ(Take(session, "map 0 14 -"), Event(MapValue{{0, 14}, core::CELL_OPEN}));
   EXPECT_EQ(session.TimeLimit(), 300ms);  // map lines leave the limit running
-  EXPECT_EQ(Take(session, "up"), Event(Moved{core::Move::Up}));
+  EXPECT_EQ(Take(session, "up"), Event(Moved{core::Direction::Up}));
   EXPECT_EQ(session.Expected(), Expect::Nothing);
   EXPECT_EQ(session.TimeUp(), Event(std::monostate{}));  // nothing was asked
   EXPECT_EQ(session.Pass(2), "pass 2\n");
   EXPECT_EQ(session.Sense({0, 15}, {}), "sense 0 15 0 0 0 0\n");
-  EXPECT_EQ(Take(session, "stay"), Event(Moved{core::Move::Stay}));
+  EXPECT_EQ(Take(session, "stay"), Event(Moved{core::Direction::Stay}));
   EXPECT_EQ(session.End(), "end\n");
   EXPECT_TRUE(session.Over());
   EXPECT_EQ(Take(session, "garbage"), Event(std::monostate{}));  // after the end, nothing counts

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "core/flood.h"
 #include "core/robot.h"
@@ -19,12 +21,11 @@ class FloodEveryTick final : public core::Robot {
     core::ClearDistances(model.WeightGrid);
     core::RelaxWeights(model.WeightGrid);
     core::Direction heading = model.Heading;
-    const core::Cell to = core::SelectStep(model.WeightGrid, heading, model.RobotCell);
-    for (const core::Move move :
-         {core::Move::Up, core::Move::Right, core::Move::Down, core::Move::Left}) {
-      if (core::Step(model.RobotCell, move) == to) return core::Reply::Now(move);
-    }
-    return core::Reply::Now(core::Move::Stay);  // never: a step always moves
+    core::SelectStep(model.WeightGrid, heading, model.RobotCell);
+    return core::Reply::Now(heading);
+  }
+  std::optional<std::string> BlockedMove(core::FaultKind, core::Cell) override {
+    return std::nullopt;
   }
 };
 
