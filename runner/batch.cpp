@@ -20,7 +20,6 @@
 #include "files/weights_file.h"
 #include "runner/picture.h"
 #include "runner/progress.h"
-#include "runner/shortest.h"
 
 namespace runner {
 namespace {
@@ -35,19 +34,11 @@ std::string WeightsTarget(const std::string& dir, const std::string& maze) {
       .string();
 }
 
-// What the printing thread needs of a maze. The line is made on the worker,
-// into the room an earlier line left; the whole run, two models large, is
-// kept only where the printing thread needs it: for a line still to be
-// written (a run that kept no paths), a map still to be saved, or the sinks.
+// A maze's record and what the worker did with it, for the printing
+// thread. The line is made on the worker when its steps are in memory.
 struct Result {
-  bool opened = false;
-  std::string open_error;
-  bool completed = false;
-  std::optional<std::string> robot_error;
-  std::string robot_log;  // a program's standard error, its last part
-  std::uint64_t robot_log_left_out = 0;
-  std::string json;  // the line, when the run kept its paths
-  std::unique_ptr<MazeRun> run;
+  RunRecord record;
+  std::string json;            // the line, when the run kept its steps
   bool weights_saved = false;  // the worker saved the map already
   files::SaveResult saved;
   files::SaveResult picture;   // the picture's save, when there is one
@@ -58,53 +49,36 @@ std::string PictureTarget(const BatchOptions& options, const std::string& name) 
   return (std::filesystem::path(options.pictures_dir) / name).string();
 }
 
-// The part of a maze's work that does not depend on the others, run in
-// `scratch`, the worker's own. A map whose file no other maze writes is
-// saved here; `weights_target` is empty when the map must wait for its turn.
-// Each picture has a name of its own, so the workers write them.
+// The part of a maze's work that does not depend on the others. A map
+// whose file no other maze writes is saved here; `weights_target` is empty
+// when the map must wait for its turn. Each picture has a name of its own,
+// so the workers write them.
 void Process(const BatchOptions& options, const std::string& maze,
-             const std::string& weights_target, const std::string& picture, MazeRun& scratch,
-             Result& result) {
-  scratch =
+             const std::string& weights_target, const std::string& picture, Result& result) {
+  result.record =
       RunMaze(maze, options.max_ticks, KEPT_PATH_STEPS, options.robot ? &*options.robot : nullptr);
-  result.opened = scratch.opened;
-  result.open_error = scratch.open_error;
-  result.completed = scratch.completed;
-  result.robot_error = scratch.robot_error;
-  result.robot_log = scratch.robot_log;
-  result.robot_log_left_out = scratch.robot_log_left_out;
+  const RunRecord& record = result.record;
   result.json.clear();
-  result.run.reset();
   result.weights_saved = false;
   result.saved = files::SaveResult();
   result.picture = files::SaveResult{true, {}};
   result.failure = nullptr;
-  if (scratch.opened && !picture.empty()) {
-    const PictureFacts facts{maze, ShortestSteps(scratch.model.MazeGrid), scratch.robot_error,
-                             options.pictures_map};
-    result.picture =
-        files::WriteWholeFile(PictureTarget(options, picture), MazePicture(scratch, facts));
+  if (!record.opened) return;
+  if (!picture.empty()) {
+    result.picture = files::WriteWholeFile(PictureTarget(options, picture),
+                                           MazePicture(record, options.pictures_map));
   }
-  if (scratch.opened && scratch.paths_kept) FormatMazeRunJson(result.json, maze, scratch);
-  if (scratch.opened && !weights_target.empty()) {
-    result.saved = files::SaveWeightsFile(scratch.model.WeightGrid, weights_target);
+  if (record.steps.Kept()) FormatRunJson(result.json, record);
+  if (!weights_target.empty()) {
+    result.saved = files::SaveWeightsFile(record.model.WeightGrid, weights_target);
     result.weights_saved = true;
-  }
-  const bool map_waits = scratch.opened && !options.weights_dir.empty() && !result.weights_saved;
-  if ((scratch.opened && !scratch.paths_kept) || map_waits || !options.sinks.empty()) {
-    result.run = std::make_unique<MazeRun>(std::move(scratch));
   }
 }
 
 // Roughly what a result holds, for the bound on those waiting.
 std::size_t Bytes(const Result& result) {
-  std::size_t bytes = sizeof result + result.json.capacity() + result.robot_log.capacity();
-  if (result.run) {
-    bytes += sizeof *result.run +
-             (result.run->pass1_path.capacity() + result.run->pass2_path.capacity()) *
-                 sizeof(core::Cell);
-  }
-  return bytes;
+  return sizeof result + result.json.capacity() + result.record.robot_log.capacity() +
+         result.record.steps.Bytes();
 }
 
 // What the calling thread does with each result, in the order of the files.
@@ -120,19 +94,20 @@ class Printer {
 
   void Print(std::size_t i, Result& result) {
     const std::string& maze = options_.mazes[i];
-    if (!result.opened) {
+    const RunRecord& record = result.record;
+    if (!record.opened) {
       // The reader's and the save's messages begin with the file's path.
-      Fail("cannot read " + result.open_error);
+      Fail("cannot read " + record.open_error);
     } else {
-      if (result.run && !result.run->paths_kept) {
-        WriteMazeRunJson(out_, maze, *result.run);
-      } else {
+      if (record.steps.Kept()) {
         out_ << result.json;
+      } else {
+        WriteRunJson(out_, record);
       }
       out_ << '\n';
-      if (result.robot_error) {
+      if (record.outcome == Outcome::RobotFault) {
         status_ = Worse(status_, EXIT_ROBOT_FAILED);
-      } else if (!result.completed) {
+      } else if (record.outcome == Outcome::TickLimit) {
         status_ = Worse(status_, EXIT_TICK_LIMIT);
       }
       if (!options_.weights_dir.empty()) SaveMap(maze, result);
@@ -140,7 +115,7 @@ class Printer {
       TellRobotLog(maze, result);
     }
     for (MazeSink* sink : options_.sinks) {
-      const std::string message = sink->Take(maze, *result.run);
+      const std::string message = sink->Take(record);
       if (!message.empty()) Fail(message);
     }
     progress_.Done(i + 1);
@@ -156,7 +131,7 @@ class Printer {
     }
     // A file that several mazes write, in their order.
     const std::string target = WeightsTarget(options_.weights_dir, maze);
-    result.saved = files::SaveWeightsFile(result.run->model.WeightGrid, target);
+    result.saved = files::SaveWeightsFile(result.record.model.WeightGrid, target);
     if (!result.saved.ok) {
       Fail("cannot save " + result.saved.error);
       return;
@@ -170,11 +145,12 @@ class Printer {
 
   // The program's standard error, each line after the maze's name.
   void TellRobotLog(const std::string& maze, const Result& result) {
-    if (result.robot_log.empty() && result.robot_log_left_out == 0) return;
+    const RunRecord& record = result.record;
+    if (record.robot_log.empty() && record.robot_log_left_out == 0) return;
     out_.flush();
     progress_.Wipe();
-    std::string_view log = result.robot_log;
-    std::uint64_t left_out = result.robot_log_left_out;
+    std::string_view log = record.robot_log;
+    std::uint64_t left_out = record.robot_log_left_out;
     if (left_out != 0) {
       // The kept part begins where the bound fell, most likely within a line.
       const std::size_t cut = std::min(log.size(), log.find('\n') + 1);
@@ -274,10 +250,9 @@ ExitStatus RunBatch(const BatchOptions& options, std::ostream& out, std::ostream
           ? 1
           : std::min<std::size_t>({std::max(options.jobs, 1u), MAX_JOBS, count});
   if (threads <= 1) {
-    MazeRun scratch;
     Result result;
     for (std::size_t i = 0; i < count; ++i) {
-      Process(options, options.mazes[i], worker_targets[i], pictures[i], scratch, result);
+      Process(options, options.mazes[i], worker_targets[i], pictures[i], result);
       printer.Print(i, result);
     }
   } else {
@@ -309,7 +284,6 @@ ExitStatus RunBatch(const BatchOptions& options, std::ostream& out, std::ostream
     bool stop = false;
 
     const auto work = [&] {
-      MazeRun scratch;
       std::vector<Result> results;
       for (;;) {
         std::size_t c = 0;
@@ -330,7 +304,7 @@ ExitStatus RunBatch(const BatchOptions& options, std::ostream& out, std::ostream
         for (std::size_t i = first; i < last; ++i) {
           Result& result = results[i - first];
           try {
-            Process(options, options.mazes[i], worker_targets[i], pictures[i], scratch, result);
+            Process(options, options.mazes[i], worker_targets[i], pictures[i], result);
           } catch (...) {
             result = Result();
             result.failure = std::current_exception();

@@ -124,14 +124,10 @@ std::string StepsText(std::optional<std::uint64_t> steps, bool begun) {
   return std::to_string(*steps) + (*steps == 1 ? " step" : " steps");
 }
 
-std::string Outcome(const MazeRun& run, const PictureFacts& facts) {
-  if (facts.robot_error) return "robot error: " + *facts.robot_error;
-  if (!run.completed) {
-    return "not completed: stopped after " + std::to_string(run.ticks) +
-           (run.ticks == 1 ? " tick" : " ticks");
-  }
-  const std::string ratio = StepsOverShortest(run.pass2_ticks, facts.shortest);
-  if (ratio.empty()) return "completed";
+// The run's outcome, and for a completed one the ratio of its pass 2.
+std::string CaptionOutcome(const RunRecord& record) {
+  const std::string ratio = StepsOverShortest(record.pass2_ticks, record.shortest);
+  if (!record.Completed() || ratio.empty()) return OutcomeText(record);
   return "completed; pass 2 took " + ratio + " times the shortest way";
 }
 
@@ -146,16 +142,10 @@ std::string Swatch(int x, int y, const char* colour, const char* stroke) {
 
 }  // namespace
 
-std::pair<Track, Track> TracksOf(const MazeRun& run) {
+std::pair<Track, Track> TracksOf(const RunRecord& record) {
   TrackBuilder passes[2];
-  if (run.paths_kept) {
-    for (const core::Cell cell : run.pass1_path) passes[0].Step(cell);
-    for (const core::Cell cell : run.pass2_path) passes[1].Step(cell);
-  } else {
-    core::Model model = run.start;
-    Drive(model, run.max_ticks,
-          [&](std::int32_t pass, core::Cell cell) { passes[pass == 0 ? 0 : 1].Step(cell); });
-  }
+  record.steps.ForEach(
+      [&](std::int32_t pass, core::Cell cell) { passes[pass == 0 ? 0 : 1].Step(cell); });
   return {passes[0].Take(), passes[1].Take()};
 }
 
@@ -174,11 +164,11 @@ std::string StepsOverShortest(std::optional<std::uint64_t> steps,
   return std::to_string(whole) + (cents < 10 ? ".0" : ".") + std::to_string(cents);
 }
 
-std::string MazePicture(const MazeRun& run, const PictureFacts& facts) {
-  const core::Model& model = run.model;
-  const std::string file = CleanText(facts.file);
-  const std::string outcome = CleanText(Outcome(run, facts));
-  const auto [pass1, pass2] = TracksOf(run);
+std::string MazePicture(const RunRecord& record, bool show_map) {
+  const core::Model& model = record.model;
+  const std::string file = CleanText(record.file);
+  const std::string outcome = CleanText(CaptionOutcome(record));
+  const auto [pass1, pass2] = TracksOf(record);
 
   std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" + Number(WIDTH) +
@@ -213,8 +203,7 @@ std::string MazePicture(const MazeRun& run, const PictureFacts& facts) {
     for (std::int32_t x = 0; x < core::GRID_SIZE; ++x) {
       const core::Cell cell{x, y};
       if (model.MazeGrid[core::CellIndex(cell)] != core::CELL_OBSTACLE) continue;
-      const bool dim =
-          facts.show_map && model.WeightGrid[core::CellIndex(cell)] != core::CELL_OBSTACLE;
+      const bool dim = show_map && model.WeightGrid[core::CellIndex(cell)] != core::CELL_OBSTACLE;
       (dim ? unsensed : sensed) += CellSquare(cell, 2, nullptr);
     }
   }
@@ -239,7 +228,7 @@ std::string MazePicture(const MazeRun& run, const PictureFacts& facts) {
            (model.RunPass == 0 ? GREEN : RED) + "\"/>\n";
   }
 
-  if (facts.show_map) {
+  if (show_map) {
     svg += std::string("<g class=\"map\" ") + FONT + " font-size=\"" + Number(FONT_SIZE) +
            "\" text-anchor=\"middle\" fill=\"" + GREY + "\">\n";
     for (std::int32_t y = 0; y < core::GRID_SIZE; ++y) {
@@ -271,12 +260,12 @@ std::string MazePicture(const MazeRun& run, const PictureFacts& facts) {
   svg += Text(MARGIN, first, EscapeMarkup(ShortenText(file, CAPTION_CHARACTERS, true)));
   const int middle = second - FONT_SIZE * 3 / 8;
   svg += Swatch(MARGIN, middle, PASS1_COLOUR, PASS1_STROKE);
-  svg += Text(MARGIN + 36, second, "pass 1: " + StepsText(run.pass1_ticks, true));
+  svg += Text(MARGIN + 36, second, "pass 1: " + StepsText(record.pass1_ticks, true));
   svg += Swatch(MARGIN + 224, middle, PASS2_COLOUR, PASS2_STROKE);
   svg += Text(MARGIN + 260, second,
-              "pass 2: " + StepsText(run.pass2_ticks, run.pass1_ticks.has_value()));
+              "pass 2: " + StepsText(record.pass2_ticks, record.pass1_ticks.has_value()));
   svg += Text(MARGIN + 448, second,
-              "shortest: " + (facts.shortest ? std::to_string(*facts.shortest) : "none"));
+              "shortest: " + (record.shortest ? std::to_string(*record.shortest) : "none"));
   svg += Text(MARGIN, third, EscapeMarkup(ShortenText(outcome, CAPTION_CHARACTERS, false)));
   svg += "</g>\n</svg>\n";
   return svg;

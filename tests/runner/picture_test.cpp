@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/board.h"
+#include "runner/sim.h"
 #include "tests/runner/xml.h"
 
 namespace {
@@ -25,9 +26,9 @@ core::Model ModelWith(const std::vector<core::Cell>& obstacles) {
   return model;
 }
 
-runner::MazeRun Driven(const std::vector<core::Cell>& obstacles, std::uint64_t max_ticks,
-                       std::size_t kept = runner::KEPT_PATH_STEPS) {
-  runner::MazeRun run;
+runner::RunRecord Driven(const std::vector<core::Cell>& obstacles, std::uint64_t max_ticks,
+                         std::size_t kept = runner::KEPT_PATH_STEPS) {
+  runner::RunRecord run;
   run.opened = true;
   run.model = ModelWith(obstacles);
   runner::DriveRun(run, max_ticks, kept);
@@ -42,14 +43,32 @@ std::vector<core::Cell> WallInColumn6() {
   return wall;
 }
 
-runner::PictureFacts Facts(const std::string& file, std::optional<std::uint64_t> shortest = {},
-                           std::optional<std::string> robot_error = {}, bool show_map = false) {
+// What a picture tells beside the steps, set on a driven run's record.
+struct PictureFacts {
+  std::string file;
+  std::optional<std::uint32_t> shortest;   // none: the caption has no ratio
+  std::optional<std::string> robot_error;  // a program's fault in place of the outcome
+  bool show_map = false;
+};
+
+PictureFacts Facts(const std::string& file, std::optional<std::uint32_t> shortest = {},
+                   std::optional<std::string> robot_error = {}, bool show_map = false) {
   return {file, shortest, std::move(robot_error), show_map};
 }
 
-std::shared_ptr<testxml::Element> Picture(const runner::MazeRun& run,
-                                          const runner::PictureFacts& facts = Facts("a.maze")) {
-  return testxml::Parse(runner::MazePicture(run, facts));
+std::string Drawn(runner::RunRecord run, const PictureFacts& facts) {
+  run.file = facts.file;
+  run.shortest = facts.shortest;
+  if (facts.robot_error) {
+    run.outcome = runner::Outcome::RobotFault;
+    run.fault = core::Fault{core::FaultKind::Ended, *facts.robot_error, std::nullopt};
+  }
+  return runner::MazePicture(run, facts.show_map);
+}
+
+std::shared_ptr<testxml::Element> Picture(const runner::RunRecord& run,
+                                          const PictureFacts& facts = Facts("a.maze")) {
+  return testxml::Parse(Drawn(run, facts));
 }
 
 // The board's cells are drawn 8 units in from the picture's edge.
@@ -140,7 +159,7 @@ std::vector<std::string> CaptionLines(const testxml::Element& svg) {
 TEST(PictureTest, DrawsTheBoardAsTheWindowDoes) {
   // Obstacles on the start and the goal cover their squares, as in the window.
   const std::vector<core::Cell> obstacles{{0, 0}, {5, 7}, {15, 15}, {12, 3}, {0, 15}, {3, 14}};
-  const runner::MazeRun run = Driven(obstacles, 10);
+  const runner::RunRecord run = Driven(obstacles, 10);
   const auto svg = Picture(run);
   EXPECT_EQ(svg->name, "svg");
   EXPECT_EQ(svg->at("xmlns"), "http://www.w3.org/2000/svg");
@@ -187,16 +206,16 @@ TEST(PictureTest, DrawsEachPassThroughTheCellsOfItsSteps) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const runner::MazeRun run = Driven(c.obstacles, c.max_ticks);
-    ASSERT_TRUE(run.paths_kept);
+    const runner::RunRecord run = Driven(c.obstacles, c.max_ticks);
+    ASSERT_TRUE(run.steps.Kept());
     const auto svg = Picture(run);
     const testxml::Element& board = Board(*svg);
     const testxml::Element* pass1 = board.With("class", "pass1");
     const testxml::Element* pass2 = board.With("class", "pass2");
-    EXPECT_EQ(DrawnMoves(pass1), StepMoves(run.pass1_path));
-    EXPECT_EQ(DrawnMoves(pass2), StepMoves(run.pass2_path));
-    EXPECT_EQ(pass1 == nullptr, run.pass1_path.empty());
-    EXPECT_EQ(pass2 == nullptr, run.pass2_path.empty());
+    EXPECT_EQ(DrawnMoves(pass1), StepMoves(run.steps.Pass1()));
+    EXPECT_EQ(DrawnMoves(pass2), StepMoves(run.steps.Pass2()));
+    EXPECT_EQ(pass1 == nullptr, run.steps.Pass1().empty());
+    EXPECT_EQ(pass2 == nullptr, run.steps.Pass2().empty());
     // Both ways begin at the start; the second is dashed, and its colour is
     // not the first's.
     for (const testxml::Element* path : {pass1, pass2}) {
@@ -217,24 +236,24 @@ TEST(PictureTest, ARunReplayedForItsStepsDrawsTheSameBytes) {
   // for 200,000 ticks draws each move once, so the picture stays small.
   for (const std::uint64_t ticks : {std::uint64_t{3000}, std::uint64_t{200000}}) {
     SCOPED_TRACE(ticks);
-    const runner::MazeRun kept = Driven(WALLED_OFF_GOAL, ticks, 1 << 20);
-    const runner::MazeRun replayed = Driven(WALLED_OFF_GOAL, ticks, 0);
-    ASSERT_TRUE(kept.paths_kept);
-    ASSERT_FALSE(replayed.paths_kept);
-    const std::string picture = runner::MazePicture(kept, Facts("a.maze"));
-    EXPECT_EQ(runner::MazePicture(replayed, Facts("a.maze")), picture);
+    const runner::RunRecord kept = Driven(WALLED_OFF_GOAL, ticks, 1 << 20);
+    const runner::RunRecord replayed = Driven(WALLED_OFF_GOAL, ticks, 0);
+    ASSERT_TRUE(kept.steps.Kept());
+    ASSERT_FALSE(replayed.steps.Kept());
+    const std::string picture = Drawn(kept, Facts("a.maze"));
+    EXPECT_EQ(Drawn(replayed, Facts("a.maze")), picture);
     EXPECT_LT(picture.size(), 40000u);
   }
 }
 
 TEST(PictureTest, CaptionGivesTheFileTheStepsAndTheOutcome) {
   const std::string long_name = "class/" + std::string(200, 'x') + "/student.maze";
-  const runner::MazeRun completed = Driven({}, 10000);  // 24 steps each way
-  const runner::MazeRun bounded = Driven(WALLED_OFF_GOAL, 3000);
+  const runner::RunRecord completed = Driven({}, 10000);  // 24 steps each way
+  const runner::RunRecord bounded = Driven(WALLED_OFF_GOAL, 3000);
   const struct {
     const char* name;
-    const runner::MazeRun& run;
-    runner::PictureFacts facts;
+    const runner::RunRecord& run;
+    PictureFacts facts;
     std::vector<std::string> lines;
     std::string title;
   } cases[] = {
@@ -285,7 +304,7 @@ TEST(PictureTest, CaptionGivesTheFileTheStepsAndTheOutcome) {
 }
 
 TEST(PictureTest, TheMapShowsTheRobotsDistancesOnlyWhenAsked) {
-  const runner::MazeRun run = Driven(WallInColumn6(), 10000);
+  const runner::RunRecord run = Driven(WallInColumn6(), 10000);
   const core::Model& model = run.model;
 
   const auto plain = Picture(run, Facts("a.maze"));
