@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "cli/options.h"
+#include "cli/robot_option.h"
 #include "kestrune/version.h"
 #include "robot/child_process.h"
 #include "robot/protocol.h"
@@ -112,12 +113,9 @@ int main(int argc, char** argv) {
        .help = "run each maze with this robot program instead of the built-in robot, started "
                "afresh for every maze; its words split as a shell splits them, and never run "
                "through one; each line then ends with \"robot_error\"",
-       .take = [&robot_command](const std::string& value) -> std::optional<std::string> {
-         if (!robot::SplitCommand(value).error.empty())
-           return "takes a command with its quotes closed and no backslash at its end";
-         robot_command = value;
-         return std::nullopt;
-       }},
+       .take = cli::RobotCommand(
+           robot_command, cli::EmptyCommand::Refused,
+           [](std::string_view command) { return robot::SplitCommand(command).error.empty(); })},
       {.name = "robot-timeout",
        .value = "MS",
        .help = "the time the robot has from a sense to its move, in milliseconds, 1 to "
