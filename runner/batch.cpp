@@ -5,12 +5,8 @@
 #include <sched.h>  // sched_getaffinity
 
 #include <algorithm>
-#include <condition_variable>
-#include <exception>
 #include <filesystem>
 #include <map>
-#include <memory>
-#include <mutex>
 #include <ostream>
 #include <string_view>
 #include <system_error>
@@ -18,15 +14,12 @@
 #include <utility>
 
 #include "files/weights_file.h"
+#include "runner/ordered_pool.h"
 #include "runner/picture.h"
 #include "runner/progress.h"
 
 namespace runner {
 namespace {
-
-// The most that the results done and not yet printed may hold, beyond the
-// one chunk the printing thread waits for.
-constexpr std::size_t WAITING_BYTES = 64 << 20;
 
 std::string WeightsTarget(const std::string& dir, const std::string& maze) {
   return (std::filesystem::path(dir) /
@@ -41,8 +34,7 @@ struct Result {
   std::string json;            // the line, when the run kept its steps
   bool weights_saved = false;  // the worker saved the map already
   files::SaveResult saved;
-  files::SaveResult picture;   // the picture's save, when there is one
-  std::exception_ptr failure;  // what the worker threw, for the caller
+  files::SaveResult picture;  // the picture's save, when there is one
 };
 
 std::string PictureTarget(const BatchOptions& options, const std::string& name) {
@@ -62,7 +54,6 @@ void Process(const BatchOptions& options, const std::string& maze,
   result.weights_saved = false;
   result.saved = files::SaveResult();
   result.picture = files::SaveResult{true, {}};
-  result.failure = nullptr;
   if (!record.opened) return;
   if (!picture.empty()) {
     result.picture = files::WriteWholeFile(PictureTarget(options, picture),
@@ -249,123 +240,12 @@ ExitStatus RunBatch(const BatchOptions& options, std::ostream& out, std::ostream
       ReadsASavedMap(options)
           ? 1
           : std::min<std::size_t>({std::max(options.jobs, 1u), MAX_JOBS, count});
-  if (threads <= 1) {
-    Result result;
-    for (std::size_t i = 0; i < count; ++i) {
-      Process(options, options.mazes[i], worker_targets[i], pictures[i], result);
-      printer.Print(i, result);
-    }
-  } else {
-    // The mazes go out in chunks of consecutive ones, so that a worker takes
-    // the lock and wakes the printing thread once per chunk, not per maze.
-    // Workers may run ahead of the printing by at most `window` chunks and
-    // WAITING_BYTES of results, so that those waiting to be printed stay
-    // bounded whatever the count. The window is wide because a worker that
-    // loses its processor for a while, to another program or to the host of
-    // a virtual machine, holds up the printing of its chunk, and the others
-    // go on only as far as the window lets them.
-    const std::size_t chunk = std::clamp<std::size_t>(count / (threads * 16), 1, 16);
-    const std::size_t chunks = (count + chunk - 1) / chunk;
-    const std::size_t window = 32 * threads;
-    // A finished chunk's results; vectors are swapped in and out, never the
-    // results themselves moved, and each keeps its capacity for the next.
-    struct Slot {
-      bool ready = false;
-      std::vector<Result> results;
-      std::size_t bytes = 0;
-    };
-    std::vector<Slot> slots(window);
-    std::mutex mutex;
-    std::condition_variable result_ready;  // the printing thread waits here
-    std::condition_variable slot_free;     // the workers wait here
-    std::size_t next = 0;                  // the next chunk to hand out
-    std::size_t printed = 0;               // chunks taken by the printing thread
-    std::size_t waiting_bytes = 0;         // of the chunks done and not yet taken
-    bool stop = false;
-
-    const auto work = [&] {
-      std::vector<Result> results;
-      for (;;) {
-        std::size_t c = 0;
-        {
-          std::unique_lock lock(mutex);
-          // The chunk the printing thread waits for goes out whatever the
-          // bytes waiting.
-          slot_free.wait(lock, [&] {
-            return stop || next >= chunks ||
-                   (next < printed + window && (waiting_bytes < WAITING_BYTES || next == printed));
-          });
-          if (stop || next >= chunks) return;
-          c = next++;
-        }
-        const std::size_t first = c * chunk;
-        const std::size_t last = std::min(count, first + chunk);
-        results.resize(last - first);
-        for (std::size_t i = first; i < last; ++i) {
-          Result& result = results[i - first];
-          try {
-            Process(options, options.mazes[i], worker_targets[i], pictures[i], result);
-          } catch (...) {
-            result = Result();
-            result.failure = std::current_exception();
-          }
-        }
-        std::size_t bytes = 0;
-        for (const Result& result : results) bytes += Bytes(result);
-        bool wanted = false;
-        {
-          const std::lock_guard lock(mutex);
-          Slot& slot = slots[c % window];
-          slot.results.swap(results);
-          slot.bytes = bytes;
-          waiting_bytes += bytes;
-          slot.ready = true;
-          wanted = c == printed;
-        }
-        // Only the chunk the printing thread waits for is worth a wake-up.
-        if (wanted) result_ready.notify_one();
-      }
-    };
-
-    std::vector<std::thread> pool;
-    pool.reserve(threads);
-    for (std::size_t t = 0; t < threads; ++t) pool.emplace_back(work);
-    const auto finish = [&] {
-      {
-        const std::lock_guard lock(mutex);
-        stop = true;
-      }
-      slot_free.notify_all();
-      for (std::thread& thread : pool) thread.join();
-    };
-
-    try {
-      std::vector<Result> results;
-      for (std::size_t c = 0; c < chunks; ++c) {
-        {
-          std::unique_lock lock(mutex);
-          Slot& slot = slots[c % window];
-          result_ready.wait(lock, [&] { return slot.ready; });
-          slot.results.swap(results);
-          slot.ready = false;
-          waiting_bytes -= slot.bytes;
-          printed = c + 1;
-        }
-        slot_free.notify_one();
-        for (std::size_t k = 0; k < results.size(); ++k) {
-          Result& result = results[k];
-          if (result.failure) std::rethrow_exception(result.failure);
-          const std::size_t i = c * chunk + k;
-          printer.Print(i, result);
-        }
-      }
-    } catch (...) {
-      finish();
-      throw;
-    }
-    finish();
-  }
-
+  OrderedPool<Result> pool(count, threads);
+  pool.Run(
+      [&](std::size_t i, Result& result) {
+        Process(options, options.mazes[i], worker_targets[i], pictures[i], result);
+      },
+      Bytes, [&](std::size_t i, Result& result) { printer.Print(i, result); });
   return printer.Status();
 }
 
