@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/cell_description.h"
 #include "app/file_commands.h"
 #include "app/robot_dlg.h"
 #include "core/board.h"
@@ -501,7 +502,7 @@ void CKestruneDlg::OnBoardFocus(bool focused) {
 }
 
 void CKestruneDlg::DescribeCursorCell() {
-  std::string text = core::DescribeCell(m_Model, m_Cursor);
+  std::string text = app::DescribeCell(m_Model, m_Cursor);
   if (text == m_CursorText) return;
   m_CursorText = std::move(text);
   platform::SetAccessibleDescription(m_Board, m_CursorText.c_str());

@@ -13,6 +13,7 @@
 #include "bench/side_by_side.h"
 #include "core/board.h"
 #include "core/built_in_robot.h"
+#include "core/drive.h"
 #include "core/flood.h"
 #include "core/run.h"
 #include "core/step.h"
@@ -113,11 +114,10 @@ std::vector<core::Grid> MapsOfARun(const core::Grid& maze) {
   core::Run run(model);
   run.Start(robot);
   std::vector<core::Grid> maps;
-  while (core::Running(model) && maps.size() < runner::DEFAULT_MAX_TICKS) {
-    if (run.Tick() == core::RunEvent::FirstPassDone) run.BeginSecondPass();
+  core::DriveToEnd(run, runner::DEFAULT_MAX_TICKS, [&](std::int32_t, core::Cell) {
     maps.push_back(model.WeightGrid);
     core::ClearDistances(maps.back());
-  }
+  });
   return maps;
 }
 

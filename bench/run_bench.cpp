@@ -17,6 +17,7 @@
 #include "bench/side_by_side.h"
 #include "core/board.h"
 #include "core/built_in_robot.h"
+#include "core/drive.h"
 #include "core/flood.h"
 #include "core/run.h"
 #include "files/maze_file.h"
@@ -40,19 +41,13 @@ void Drive(runner::RunRecord& run, core::Robot& robot) {
   run.max_ticks = runner::DEFAULT_MAX_TICKS;
   core::Run driven(run.model);
   driven.Start(robot);
-  while (run.ticks < run.max_ticks) {
-    const core::RunEvent event = driven.Tick();
-    ++run.ticks;
-    run.steps.Add(run.model.RunPass, run.model.RobotCell);
-    if (event == core::RunEvent::FirstPassDone) {
-      run.pass1_ticks = run.ticks;
-      driven.BeginSecondPass();
-    } else if (event == core::RunEvent::RunDone) {
-      run.outcome = runner::Outcome::Completed;
-      run.pass2_ticks = run.ticks - *run.pass1_ticks;
-      break;
-    }
-  }
+  const core::DriveResult result =
+      core::DriveToEnd(driven, run.max_ticks,
+                       [&](std::int32_t pass, core::Cell cell) { run.steps.Add(pass, cell); });
+  if (result.end == core::DriveEnd::Completed) run.outcome = runner::Outcome::Completed;
+  run.ticks = result.ticks;
+  run.pass1_ticks = result.pass1_ticks;
+  run.pass2_ticks = result.pass2_ticks;
 }
 
 std::uint64_t WholeRun(const core::Grid& maze, core::Robot& robot) {

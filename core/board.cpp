@@ -61,22 +61,4 @@ bool SameObstacles(const Grid& a, const Grid& b) {
   return true;
 }
 
-std::string DescribeCell(const Model& model, Cell cell) {
-  std::string text = "row " + std::to_string(cell.y) + ", column " + std::to_string(cell.x) + ":";
-  if (!IsOnBoard(cell)) {
-    return text + " off the board";
-  }
-  std::string contents;
-  const auto add = [&contents](const char* what) {
-    contents += contents.empty() ? " " : ", ";
-    contents += what;
-  };
-  if (cell == START_CELL) add("start");
-  if (cell == GOAL_CELL) add("goal");
-  if (model.MazeGrid[CellIndex(cell)] == CELL_OBSTACLE) add("obstacle");
-  if (contents.empty()) add("empty");
-  if (model.RobotCell == cell) add("robot");
-  return text + contents;
-}
-
 }  // namespace core

@@ -1,8 +1,6 @@
 // Board editing: resetting the grids, the two edit modes and the edit of a
-// cell, and the words for a cell.
+// cell.
 #pragma once
-
-#include <string>
 
 #include "core/model.h"
 
@@ -28,10 +26,5 @@ bool EditCell(Model& model, Cell cell);
 // Whether the two grids have obstacles (CELL_OBSTACLE) in the same cells;
 // the other values do not count, as no reader tells them apart.
 bool SameObstacles(const Grid& a, const Grid& b);
-
-// The cell and what it holds, in words for assistive technology, for example
-// "row 3, column 12: goal" or "row 5, column 0: obstacle"; a free cell is
-// "empty", and the robot is named where it stands ("start, robot").
-std::string DescribeCell(const Model& model, Cell cell);
 
 }  // namespace core

@@ -1,15 +1,16 @@
 // Fuzz target for a run on whatever a file makes of the maze: arbitrary
 // bytes are loaded as Load Maze does after the dialog starts, then the robot
-// is driven for a bounded number of ticks, checking after each one that the
-// robot moved one cell (or went back to the start for the second pass),
-// entered an obstacle or left the board only when shut in, and that its map
-// holds 0 to 255 with 0 on the goal.
+// is driven for a bounded number of ticks, checking after each move that the
+// robot moved one cell (each pass from the start), entered an obstacle or
+// left the board only when shut in, and that its map holds 0 to 255 with 0
+// on the goal; a run that completes ends on the goal.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "core/board.h"
 #include "core/built_in_robot.h"
+#include "core/drive.h"
 #include "core/run.h"
 #include "files/maze_file.h"
 #include "fuzz/memory_file.h"
@@ -37,24 +38,20 @@ bool ShutIn(const core::Grid& weights, core::Cell cell) {
          WeightAt(weights, {cell.x, cell.y + 1}) == core::CELL_OBSTACLE;
 }
 
-// One tick from `from` in pass `pass`; `done` when the run has ended.
-void CheckTick(const core::Model& model, core::Cell from, std::int32_t pass, bool done) {
+// One move from `from` to the robot's cell, `to`.
+void CheckStep(const core::Model& model, core::Cell from, core::Cell to) {
   for (const std::int32_t weight : model.WeightGrid) {
     Check(weight >= 0 && weight <= 255);
   }
   Check(model.WeightGrid[core::CellIndex(core::GOAL_CELL)] == 0);
-  const core::Cell to = model.RobotCell;
-  if (model.RunPass != pass || done) {
-    // The goal was reached: back on the start for the second pass, or on
-    // the goal at the end of the run.
-    Check(to == (done ? core::GOAL_CELL : core::START_CELL));
-    return;
-  }
   const std::int32_t dx = to.x - from.x;
   const std::int32_t dy = to.y - from.y;
   Check(dx * dx + dy * dy == 1);
+  // The goal keeps its 0 on the map, so the robot goes there even when the
+  // maze has an obstacle on it.
   const bool blocked =
-      !core::IsOnBoard(to) || model.MazeGrid[core::CellIndex(to)] == core::CELL_OBSTACLE;
+      !core::IsOnBoard(to) ||
+      (model.MazeGrid[core::CellIndex(to)] == core::CELL_OBSTACLE && to != core::GOAL_CELL);
   if (blocked) {
     Check(ShutIn(model.WeightGrid, from));
   }
@@ -78,14 +75,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   core::Run run(model);
   run.Start(robot);
   Check(model.RobotCell == core::START_CELL);
-  bool done = false;
-  for (std::uint32_t tick = 0; tick < ticks && !done; ++tick) {
-    const core::Cell from = model.RobotCell;
-    const std::int32_t pass = model.RunPass;
-    const core::RunEvent event = run.Tick();
-    if (event == core::RunEvent::FirstPassDone) run.BeginSecondPass();
-    done = event == core::RunEvent::RunDone;
-    CheckTick(model, from, pass, done);
-  }
+  core::Cell from = core::START_CELL;
+  std::int32_t pass = 0;
+  const core::DriveResult result =
+      core::DriveToEnd(run, ticks, [&](std::int32_t step_pass, core::Cell to) {
+        if (step_pass != pass) {
+          pass = step_pass;
+          from = core::START_CELL;
+        }
+        CheckStep(model, from, to);
+        from = to;
+      });
+  Check(result.end != core::DriveEnd::Fault);
+  if (result.end == core::DriveEnd::Completed) Check(model.RobotCell == core::GOAL_CELL);
   return 0;
 }

@@ -1,6 +1,7 @@
 // A robot program behind the run's robot interface: the protocol spoken
-// over the child process's pipes, the robot's map kept in the model, and its
-// moves held to the maze. The window and the runner drive it alike; only
+// over the child process's pipes, the robot's map kept in the model, and the
+// words of its faults (the run finds a move onto an obstacle or off the
+// board; this says it). The window and the runner drive it alike; only
 // their waiting differs (an event loop, or a blocking wait).
 #pragma once
 

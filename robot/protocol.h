@@ -42,9 +42,8 @@ std::string EndLine();
 inline constexpr std::array<core::Direction, 4> PROTOCOL_ORDER{
     core::Direction::Up, core::Direction::Right, core::Direction::Down, core::Direction::Left};
 
-// A `sense` line: the robot's cell and what its neighbours hold, in the
-// order up, right, down, left, each `0` (free), `1` (obstacle) or `-` (off
-// the board).
+// A `sense` line: the robot's cell and what its neighbours hold, in
+// PROTOCOL_ORDER, each `0` (free), `1` (obstacle) or `-` (off the board).
 std::string SenseLine(core::Cell robot, const core::Surroundings& around);
 
 // The robot's answers.

@@ -19,6 +19,7 @@
 #include "platform/testing/dialogs.h"
 #include "platform/testing/input.h"
 #include "platform/testing/inspect.h"
+#include "tests/support/robot_fixtures.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ using namespace std::chrono_literals;
 using platform::seams::BoxIcon;
 using platform::seams::MessageBoxAnswer;
 
-std::string Fixture(const std::string& name) { return KESTRUNE_ROBOT_FIXTURES "/" + name; }
+using test_support::Fixture;
 
 // Neither the group nor anything of it is left, not even a zombie.
 bool GroupGone(pid_t group) { return ::kill(-group, 0) == -1 && errno == ESRCH; }

@@ -1,5 +1,5 @@
-// Tests of grid reset, the mode radio buttons, the edit of a cell, comparing
-// mazes and the words for a cell.
+// Tests of grid reset, the mode radio buttons, the edit of a cell and
+// comparing mazes.
 #include "core/board.h"
 
 #include <gtest/gtest.h>
@@ -124,28 +124,6 @@ TEST(SameObstacles, ComparesOnlyWhereTheObstaclesAre) {
   b[CellIndex({15, 15})] = CELL_OBSTACLE;
   EXPECT_FALSE(SameObstacles(a.MazeGrid, b));
   EXPECT_FALSE(SameObstacles(b, a.MazeGrid));
-}
-
-TEST(DescribeCell, NamesTheRowTheColumnAndWhatTheCellHolds) {
-  Model model = FreshModel();
-  model.MazeGrid[CellIndex({5, 2})] = CELL_OBSTACLE;
-  model.MazeGrid[CellIndex(GOAL_CELL)] = CELL_OBSTACLE;  // as a file may leave it
-  model.RobotCell = {7, 7};
-  struct Case {
-    Cell cell;
-    const char* text;
-  };
-  const Case cases[] = {
-      {{0, 0}, "row 0, column 0: empty"},
-      {{5, 2}, "row 2, column 5: obstacle"},
-      {GOAL_CELL, "row 3, column 12: goal, obstacle"},
-      {START_CELL, "row 15, column 0: start"},
-      {{7, 7}, "row 7, column 7: empty, robot"},
-      {{16, 0}, "row 0, column 16: off the board"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(DescribeCell(model, c.cell), c.text);
-  model.RobotCell = START_CELL;
-  EXPECT_EQ(DescribeCell(model, START_CELL), "row 15, column 0: start, robot");
 }
 
 }  // namespace

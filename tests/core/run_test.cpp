@@ -15,6 +15,8 @@
 #include "core/board.h"
 #include "core/built_in_robot.h"
 #include "tests/support/maze_text.h"
+#include "tests/support/mazes.h"
+#include "tests/support/scripted_robot.h"
 
 namespace core {
 
@@ -38,6 +40,7 @@ void PrintTo(const Model& m, std::ostream* os) {
 namespace {
 
 using test_support::OpenGrid;
+using test_support::ScriptedRobot;
 
 // The cells visited from `from` by runs of moves.
 std::vector<Cell> Walk(Cell from, std::initializer_list<std::pair<Direction, int>> runs) {
@@ -57,7 +60,7 @@ std::vector<Cell> TrailCells(const Trail& trail) {
   return cells;
 }
 
-const std::vector<Cell> WALLED_OFF_GOAL{{11, 3}, {13, 3}, {12, 2}, {12, 4}};
+using test_support::WALLED_OFF_GOAL;
 
 class RunTest : public testing::Test {
  protected:
@@ -66,9 +69,7 @@ class RunTest : public testing::Test {
   void Block(const std::vector<Cell>& cells) {
     for (const Cell c : cells) model.MazeGrid[CellIndex(c)] = CELL_OBSTACLE;
   }
-  void WallInColumn6() {
-    for (std::int32_t y = 0; y <= 12; ++y) Block({{6, y}});
-  }
+  void WallInColumn6() { Block(test_support::WallInColumn6()); }
 
   // Ticks until a tick does something else than move, or `limit` ticks;
   // the robot's cell after each move goes to `cells`.
@@ -285,35 +286,6 @@ TEST_F(RunTest, TrailKeepsOnlyTheLatestStepsOfALongPass) {
             TrailCells(model.RobotTrail));
   EXPECT_EQ(path[2500 - Trail::CAPACITY], model.RobotTrail.At(0));
 }
-
-// A robot whose answers the test gives: it records what it was told.
-class ScriptedRobot final : public Robot {
- public:
-  void BeginPass(Model&, std::int32_t pass) override {
-    log.push_back("pass " + std::to_string(pass));
-  }
-  Reply Ask(Model& model) override {
-    log.push_back("ask " + std::to_string(model.RobotCell.x) + "," +
-                  std::to_string(model.RobotCell.y));
-    if (!replies.empty()) {
-      Reply reply = std::move(replies.front());
-      replies.erase(replies.begin());
-      return reply;
-    }
-    return Reply::Later();
-  }
-  std::optional<std::string> BlockedMove(FaultKind kind, Cell to) override {
-    log.push_back(std::string(kind == FaultKind::Obstacle ? "obstacle " : "off board ") +
-                  std::to_string(to.x) + "," + std::to_string(to.y));
-    if (strays) return std::nullopt;
-    return "blocked";
-  }
-  void EndRun() override { log.push_back("end"); }
-
-  bool strays = false;         // its rule may take it onto an obstacle or off the board
-  std::vector<Reply> replies;  // answered in turn; Later once they run out
-  std::vector<std::string> log;
-};
 
 TEST_F(RunTest, ARobotThatAnswersLaterIsAskedOnceAndMovesWhenItAnswers) {
   ScriptedRobot late;

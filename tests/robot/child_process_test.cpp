@@ -29,6 +29,7 @@
 
 #include "robot/protocol.h"
 #include "tests/robot/await_event.h"
+#include "tests/support/robot_fixtures.h"
 
 namespace robot {
 namespace {
@@ -36,7 +37,7 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-std::string Fixture(const std::string& name) { return KESTRUNE_ROBOT_FIXTURES "/" + name; }
+using test_support::Fixture;
 
 std::size_t OpenDescriptors() {
   std::size_t count = 0;

@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "core/board.h"
+#include "core/drive.h"
 #include "core/run.h"
+#include "tests/support/robot_fixtures.h"
 
 namespace robot {
 namespace {
@@ -19,30 +22,23 @@ using namespace std::chrono_literals;
 using core::Cell;
 using core::RunEvent;
 
-std::string Fixture(const std::string& name) { return KESTRUNE_ROBOT_FIXTURES "/" + name; }
+using test_support::Fixture;
 
 class ProgramRobotTest : public testing::Test {
  protected:
   ProgramRobotTest() { core::InitialiseModel(model); }
 
   // Starts `fixture` and drives a run with it until it ends or `max_ticks`
-  // ticks; the last event.
-  RunEvent Drive(const std::string& fixture, int max_ticks, TimeLimits limits = {}) {
+  // ticks; how the drive ended.
+  core::DriveEnd Drive(const std::string& fixture, std::uint64_t max_ticks,
+                       TimeLimits limits = {}) {
     EndRobot();
     robot = std::make_unique<ProgramRobot>(std::vector<std::string>{Fixture(fixture)}, limits);
     run.Start(*robot);
-    RunEvent event = RunEvent::None;
-    for (int tick = 0; tick < max_ticks; ++tick) {
-      event = run.Tick();
-      if (event == RunEvent::Waiting) event = robot->AnswerRun(run, model);
-      if (event == RunEvent::Moved || event == RunEvent::FirstPassDone ||
-          event == RunEvent::RunDone) {
-        trail.push_back(model.RobotCell);
-      }
-      if (event == RunEvent::FirstPassDone) run.BeginSecondPass();
-      if (event == RunEvent::RunDone || event == RunEvent::RobotFault) break;
-    }
-    return event;
+    return core::DriveToEnd(
+               run, max_ticks, [this](std::int32_t, Cell cell) { trail.push_back(cell); },
+               [this](core::Run& asked) { return robot->AnswerRun(asked, model); })
+        .end;
   }
 
   // The run holds the robot it was started with until it ends.
@@ -59,7 +55,7 @@ class ProgramRobotTest : public testing::Test {
 };
 
 TEST_F(ProgramRobotTest, AProgramRunsBothPassesAndIsToldTheEnd) {
-  EXPECT_EQ(Drive("corner.sh", 100), RunEvent::RunDone);
+  EXPECT_EQ(Drive("corner.sh", 100), core::DriveEnd::Completed);
   EXPECT_EQ(robot->Name(), "corner walker");
   EXPECT_EQ(model.RobotCell, core::GOAL_CELL);
   EXPECT_EQ(model.RunPass, 1);
@@ -74,7 +70,7 @@ TEST_F(ProgramRobotTest, AProgramRunsBothPassesAndIsToldTheEnd) {
 TEST_F(ProgramRobotTest, TheMapHoldsWhatTheProgramMapsAndTheObstaclesItWasTold) {
   model.MazeGrid[core::CellIndex({0, 14})] = core::CELL_OBSTACLE;
   model.MazeGrid[core::CellIndex({0, 13})] = core::CELL_OBSTACLE;
-  ASSERT_EQ(Drive("mapper.sh", 2), RunEvent::Moved);
+  ASSERT_EQ(Drive("mapper.sh", 2), core::DriveEnd::TickLimit);
   core::Grid expected;
   expected.fill(core::CELL_OPEN);  // what the program never mapped, the goal too
   expected[core::CellIndex({0, 14})] = core::CELL_OBSTACLE;  // told, whatever it mapped there
@@ -84,15 +80,19 @@ TEST_F(ProgramRobotTest, TheMapHoldsWhatTheProgramMapsAndTheObstaclesItWasTold) 
   EXPECT_EQ(model.RobotCell, core::START_CELL) << "it stayed";
 
   // Its third answer moves it up, into the obstacle it was told of.
-  EXPECT_EQ(Drive("mapper.sh", 3), RunEvent::RobotFault);
-  EXPECT_EQ(run.FaultMessage(), "The robot ran into an obstacle at column 0, row 14.");
+  EXPECT_EQ(Drive("mapper.sh", 3), core::DriveEnd::Fault);
+  EXPECT_EQ(run.LastFault(),
+            (core::Fault{core::FaultKind::Obstacle,
+                         "The robot ran into an obstacle at column 0, row 14.", Cell{0, 14}}));
   EXPECT_EQ(model.RobotCell, core::START_CELL) << "where it stood";
   EXPECT_EQ(model.MazeGrid[core::CellIndex({0, 14})], core::CELL_OBSTACLE) << "the maze as it was";
 }
 
 TEST_F(ProgramRobotTest, AMoveOffTheBoardEndsTheRun) {
-  EXPECT_EQ(Drive("blind_up.sh", 100), RunEvent::RobotFault);
-  EXPECT_EQ(run.FaultMessage(), "The robot ran off the board at column 0, row -1.");
+  EXPECT_EQ(Drive("blind_up.sh", 100), core::DriveEnd::Fault);
+  EXPECT_EQ(run.LastFault(),
+            (core::Fault{core::FaultKind::OffBoard,
+                         "The robot ran off the board at column 0, row -1.", Cell{0, -1}}));
   EXPECT_EQ(model.RobotCell, (Cell{0, 0}));
   EXPECT_FALSE(core::Running(model));
 }
@@ -101,16 +101,23 @@ TEST_F(ProgramRobotTest, FaultsOfTheProgramEndTheRunWithTheirMessage) {
   struct Case {
     const char* fixture;
     TimeLimits limits;
+    core::FaultKind kind;
     std::string message;
   };
   const Case cases[] = {
-      {"early_exit.sh", {}, "The robot stopped: exit status 3.\ngiving up"},
-      {"hang.sh", {10s, 300ms}, "The robot did not answer within 300 milliseconds."},
-      {"garbage.sh", {}, ""},  // its message is the session's, checked below
+      {"early_exit.sh", {}, core::FaultKind::Ended, "The robot stopped: exit status 3.\ngiving up"},
+      {"hang.sh",
+       {10s, 300ms},
+       core::FaultKind::TimeLimit,
+       "The robot did not answer within 300 milliseconds."},
+      {"garbage.sh", {}, core::FaultKind::Protocol, ""},  // its message is the session's, below
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);
-    EXPECT_EQ(Drive(c.fixture, 10, c.limits), RunEvent::RobotFault);
+    EXPECT_EQ(Drive(c.fixture, 10, c.limits), core::DriveEnd::Fault);
+    ASSERT_TRUE(run.LastFault());
+    EXPECT_EQ(run.LastFault()->kind, c.kind);
+    EXPECT_FALSE(run.LastFault()->cell);
     if (!c.message.empty()) {
       EXPECT_EQ(run.FaultMessage(), c.message);
     }
@@ -129,6 +136,20 @@ TEST_F(ProgramRobotTest, AProgramThatNeverSaysReadyIsStoppedAtItsLimit) {
   ASSERT_EQ(run.Tick(), RunEvent::Waiting);
   EXPECT_EQ(robot->AnswerRun(run, model), RunEvent::RobotFault);
   EXPECT_EQ(run.FaultMessage(), "The robot did not answer within 300 milliseconds.");
+  EXPECT_EQ(run.LastFault()->kind, core::FaultKind::TimeLimit);
+}
+
+TEST_F(ProgramRobotTest, AProgramThatCannotBeStartedIsAFaultOfItsOwnKind) {
+  try {
+    ProgramRobot missing({"no-such-robot-anywhere"});
+    FAIL() << "started";
+  } catch (const StartError& error) {
+    EXPECT_EQ(NotStartableFault(error),
+              (core::Fault{core::FaultKind::NotStartable,
+                           "The robot cannot be started: no-such-robot-anywhere: No such file or "
+                           "directory.",
+                           {}}));
+  }
 }
 
 }  // namespace

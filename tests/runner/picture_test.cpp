@@ -14,34 +14,20 @@
 #include "core/board.h"
 #include "runner/sim.h"
 #include "tests/runner/xml.h"
+#include "tests/support/driven_run.h"
+#include "tests/support/mazes.h"
 
 namespace {
 
 constexpr int CELL = 40;
 
-core::Model ModelWith(const std::vector<core::Cell>& obstacles) {
-  core::Model model{};
-  core::InitialiseModel(model);
-  for (const core::Cell c : obstacles) model.MazeGrid[core::CellIndex(c)] = core::CELL_OBSTACLE;
-  return model;
-}
-
 runner::RunRecord Driven(const std::vector<core::Cell>& obstacles, std::uint64_t max_ticks,
                          std::size_t kept = runner::KEPT_PATH_STEPS) {
-  runner::RunRecord run;
-  run.opened = true;
-  run.model = ModelWith(obstacles);
-  runner::DriveRun(run, max_ticks, kept);
-  return run;
+  return test_support::Driven(test_support::ModelWith(obstacles), max_ticks, kept);
 }
 
-const std::vector<core::Cell> WALLED_OFF_GOAL{{11, 3}, {13, 3}, {12, 2}, {12, 4}};
-
-std::vector<core::Cell> WallInColumn6() {
-  std::vector<core::Cell> wall;
-  for (std::int32_t y = 0; y <= 12; ++y) wall.push_back({6, y});
-  return wall;
-}
+using test_support::WALLED_OFF_GOAL;
+using test_support::WallInColumn6;
 
 // What a picture tells beside the steps, set on a driven run's record.
 struct PictureFacts {

@@ -25,13 +25,14 @@
 #include "runner/generate.h"
 #include "tests/runner/json.h"
 #include "tests/support/child_process.h"
+#include "tests/support/robot_fixtures.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-std::string Fixture(const std::string& name) { return KESTRUNE_ROBOT_FIXTURES "/" + name; }
+using test_support::Fixture;
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;

@@ -13,32 +13,15 @@
 #include "core/board.h"
 #include "runner/exit_status.h"
 #include "runner/generate.h"
+#include "tests/support/driven_run.h"
+#include "tests/support/mazes.h"
 
 namespace {
 
-core::Model ModelWith(const std::vector<core::Cell>& obstacles) {
-  core::Model model{};
-  core::InitialiseModel(model);
-  for (const core::Cell c : obstacles) model.MazeGrid[core::CellIndex(c)] = core::CELL_OBSTACLE;
-  return model;
-}
-
-runner::RunRecord Driven(const core::Model& model, std::uint64_t max_ticks, std::size_t kept) {
-  runner::RunRecord run;
-  run.file = "a.maze";
-  run.opened = true;
-  run.model = model;
-  runner::DriveRun(run, max_ticks, kept);
-  return run;
-}
-
-const std::vector<core::Cell> WALLED_OFF_GOAL{{11, 3}, {13, 3}, {12, 2}, {12, 4}};
-
-std::vector<core::Cell> WallInColumn6() {
-  std::vector<core::Cell> wall;
-  for (std::int32_t y = 0; y <= 12; ++y) wall.push_back({6, y});
-  return wall;
-}
+using test_support::Driven;
+using test_support::ModelWith;
+using test_support::WALLED_OFF_GOAL;
+using test_support::WallInColumn6;
 
 TEST(SimLibraryTest, ReplayedPathsPrintTheSameLineAsKeptOnes) {
   // Each row: a maze, the tick bound, and the bounds on kept steps to try;
