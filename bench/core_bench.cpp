@@ -131,7 +131,7 @@ void WholeRun(benchmark::State& state, const core::Grid& maze) {
       state,
       [&](std::size_t) {
         runner::RunRecord run;
-        run.model = ModelWith(maze);
+        *run.model = ModelWith(maze);
         runner::DriveRun(run, runner::DEFAULT_MAX_TICKS);
         completed = completed && run.Completed();
         ticks = run.ticks;

@@ -36,10 +36,10 @@ using test_support::FloodEveryTick;
 // Both passes of the maze in `run.model` with `robot`, as the runner drives
 // them, its steps kept in the run.
 void Drive(runner::RunRecord& run, core::Robot& robot) {
-  run.shortest = runner::ShortestSteps(run.model.MazeGrid);
+  run.shortest = runner::ShortestSteps(run.model->MazeGrid);
   run.outcome = runner::Outcome::TickLimit;
   run.max_ticks = runner::DEFAULT_MAX_TICKS;
-  core::Run driven(run.model);
+  core::Run driven(*run.model);
   driven.Start(robot);
   const core::DriveResult result =
       core::DriveToEnd(driven, run.max_ticks,
@@ -52,8 +52,8 @@ void Drive(runner::RunRecord& run, core::Robot& robot) {
 
 std::uint64_t WholeRun(const core::Grid& maze, core::Robot& robot) {
   runner::RunRecord run;
-  core::InitialiseModel(run.model);
-  run.model.MazeGrid = maze;
+  core::InitialiseModel(*run.model);
+  run.model->MazeGrid = maze;
   Drive(run, robot);
   benchmark::DoNotOptimize(run);
   return run.ticks;
@@ -160,8 +160,8 @@ void BM_RunnerAgainstFloodEveryTickAndStreams(benchmark::State& state) {
         const std::string& path = paths[i % paths.size()];
         runner::RunRecord run;
         run.file = path;
-        core::InitialiseModel(run.model);
-        const files::LoadResult load = test_support::LoadMazeByStream(run.model.MazeGrid, path);
+        core::InitialiseModel(*run.model);
+        const files::LoadResult load = test_support::LoadMazeByStream(run.model->MazeGrid, path);
         run.opened = load.opened;
         run.errors = load.errors;
         Drive(run, every_tick);

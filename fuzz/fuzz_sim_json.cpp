@@ -210,7 +210,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   runner::RunRecord run;
   run.file = name;
   fuzz::Input().Fill(file.data(), file.size());
-  const files::LoadResult load = files::LoadMazeFile(run.model.MazeGrid, fuzz::Input().path());
+  const files::LoadResult load = files::LoadMazeFile(run.model->MazeGrid, fuzz::Input().path());
   run.opened = load.opened;
   run.errors = load.errors;
   // Messages of any bytes, lines of any number, a run cut at any point.
@@ -222,8 +222,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const core::Cell cell{static_cast<std::int8_t>(file[i]), static_cast<std::int8_t>(~file[i])};
     run.steps.Add(i % 2 == 0 ? 0 : 1, cell);
   }
-  run.model.RobotCell = {-static_cast<std::int32_t>(size), static_cast<std::int32_t>(size)};
-  run.model.Heading = static_cast<core::Direction>(size % 5);
+  run.model->RobotCell = {-static_cast<std::int32_t>(size), static_cast<std::int32_t>(size)};
+  run.model->Heading = static_cast<core::Direction>(size % 5);
 
   const std::string line = runner::RunJson(run);
   Check(line.find('\n') == std::string::npos && line.find('\r') == std::string::npos);

@@ -54,22 +54,29 @@ void Process(const BatchOptions& options, const std::string& maze,
   result.weights_saved = false;
   result.saved = files::SaveResult();
   result.picture = files::SaveResult{true, {}};
-  if (!record.opened) return;
+  if (!record.opened) {
+    result.record.model.reset();
+    return;
+  }
   if (!picture.empty()) {
     result.picture = files::WriteWholeFile(PictureTarget(options, picture),
                                            MazePicture(record, options.pictures_map));
   }
   if (record.steps.Kept()) FormatRunJson(result.json, record);
   if (!weights_target.empty()) {
-    result.saved = files::SaveWeightsFile(record.model.WeightGrid, weights_target);
+    result.saved = files::SaveWeightsFile(record.model->WeightGrid, weights_target);
     result.weights_saved = true;
   }
+  // The model, most of a record's size, waits for the printing thread only
+  // for a line still to be written or a map still to be saved.
+  const bool map_waits = !options.weights_dir.empty() && !result.weights_saved;
+  if (record.steps.Kept() && !map_waits) result.record.model.reset();
 }
 
 // Roughly what a result holds, for the bound on those waiting.
 std::size_t Bytes(const Result& result) {
   return sizeof result + result.json.capacity() + result.record.robot_log.capacity() +
-         result.record.steps.Bytes();
+         result.record.steps.Bytes() + (result.record.model ? sizeof(core::Model) : 0);
 }
 
 // What the calling thread does with each result, in the order of the files.
@@ -122,7 +129,7 @@ class Printer {
     }
     // A file that several mazes write, in their order.
     const std::string target = WeightsTarget(options_.weights_dir, maze);
-    result.saved = files::SaveWeightsFile(result.record.model.WeightGrid, target);
+    result.saved = files::SaveWeightsFile(result.record.model->WeightGrid, target);
     if (!result.saved.ok) {
       Fail("cannot save " + result.saved.error);
       return;

@@ -21,7 +21,8 @@ inline constexpr unsigned MAX_JOBS = 1024;
 class MazeSink {
  public:
   virtual ~MazeSink() = default;
-  // `record.opened` is false for a file that could not be read. Returns a
+  // `record.opened` is false for a file that could not be read; its model
+  // may be gone (null), as a sink takes the run's facts, not its board. Returns a
   // message for standard error, without the program's name, when something
   // went wrong, which fails the batch (EXIT_FAILED); empty when nothing did.
   virtual std::string Take(const RunRecord& record) = 0;

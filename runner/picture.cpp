@@ -165,7 +165,7 @@ std::string StepsOverShortest(std::optional<std::uint64_t> steps,
 }
 
 std::string MazePicture(const RunRecord& record, bool show_map) {
-  const core::Model& model = record.model;
+  const core::Model& model = *record.model;
   const std::string file = CleanText(record.file);
   const std::string outcome = CleanText(CaptionOutcome(record));
   const auto [pass1, pass2] = TracksOf(record);

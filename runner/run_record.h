@@ -77,7 +77,10 @@ struct RunRecord {
   std::optional<std::uint32_t> shortest;  // steps of a shortest way on the maze
 
   Outcome outcome = Outcome::Unreadable;
-  core::Model model;            // the state when the run ended
+  // The state when the run ended; shared, as the views only read it, so
+  // that a record copies cheaply. The batch lets go of it once nothing it
+  // does with the record needs it (MazeSink).
+  std::shared_ptr<core::Model> model = std::make_shared<core::Model>();
   std::uint64_t max_ticks = 0;  // the bound the run was driven with
   std::uint64_t ticks = 0;      // the ticks that moved the robot
   std::optional<std::uint64_t> pass1_ticks;

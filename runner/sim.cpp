@@ -51,7 +51,7 @@ void EndProgram(robot::ProgramRobot& program, bool failed, RunRecord& record) {
 
 // The line up to the paths: from the file's name to the robot's heading.
 void WriteHead(JsonWriter& json, const RunRecord& record) {
-  const core::Model& model = record.model;
+  const core::Model& model = *record.model;
   json.BeginObject();
   json.Key("file");
   json.String(record.file);
@@ -141,9 +141,9 @@ RunRecord RunMaze(const std::string& path, std::uint64_t max_ticks, std::size_t 
                   const RobotProgram* program) {
   RunRecord record;
   record.file = path;
-  core::InitialiseModel(record.model);
+  core::InitialiseModel(*record.model);
 
-  const files::LoadResult load = files::LoadMazeFile(record.model.MazeGrid, path);
+  const files::LoadResult load = files::LoadMazeFile(record.model->MazeGrid, path);
   record.opened = load.opened;
   record.open_error = load.open_error;
   record.errors = load.errors;
@@ -158,7 +158,7 @@ RunRecord RunMaze(const std::string& path, std::uint64_t max_ticks, std::size_t 
 
 void DriveRun(RunRecord& record, std::uint64_t max_ticks, std::size_t kept_path_steps,
               const RobotProgram* program) {
-  record.shortest = ShortestSteps(record.model.MazeGrid);
+  record.shortest = ShortestSteps(record.model->MazeGrid);
   record.max_ticks = max_ticks;
   record.steps.Reset(kept_path_steps);
   record.program = program != nullptr;
@@ -169,7 +169,7 @@ void DriveRun(RunRecord& record, std::uint64_t max_ticks, std::size_t kept_path_
     record.steps.Add(pass, cell);
   };
   const auto drive = [&](core::Robot& robot, const core::AnswerWait& wait) {
-    core::Run run(record.model);
+    core::Run run(*record.model);
     run.Start(robot);
     return core::DriveToEnd(run, max_ticks, on_step, wait);
   };
@@ -180,7 +180,8 @@ void DriveRun(RunRecord& record, std::uint64_t max_ticks, std::size_t kept_path_
   } else {
     try {
       robot::ProgramRobot robot(program->argv, program->limits);
-      driven = drive(robot, [&](core::Run& asked) { return robot.AnswerRun(asked, record.model); });
+      driven =
+          drive(robot, [&](core::Run& asked) { return robot.AnswerRun(asked, *record.model); });
       EndProgram(robot, driven.fault.has_value(), record);
     } catch (const robot::StartError& e) {
       driven.end = core::DriveEnd::Fault;

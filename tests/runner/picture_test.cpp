@@ -165,8 +165,8 @@ TEST(PictureTest, DrawsTheBoardAsTheWindowDoes) {
   const testxml::Element* robot = board.With("class", "robot");
   ASSERT_NE(robot, nullptr);
   EXPECT_EQ(robot->at("fill"), "#00FF00");
-  EXPECT_EQ(robot->at("cx"), std::to_string(run.model.RobotCell.x * CELL + CELL / 2));
-  EXPECT_EQ(robot->at("cy"), std::to_string(run.model.RobotCell.y * CELL + CELL / 2));
+  EXPECT_EQ(robot->at("cx"), std::to_string(run.model->RobotCell.x * CELL + CELL / 2));
+  EXPECT_EQ(robot->at("cy"), std::to_string(run.model->RobotCell.y * CELL + CELL / 2));
   EXPECT_EQ(robot->at("r"), std::to_string(CELL / 2 - 3));
 
   // A completed run ends with the red robot of the second pass on the goal.
@@ -291,7 +291,7 @@ TEST(PictureTest, CaptionGivesTheFileTheStepsAndTheOutcome) {
 
 TEST(PictureTest, TheMapShowsTheRobotsDistancesOnlyWhenAsked) {
   const runner::RunRecord run = Driven(WallInColumn6(), 10000);
-  const core::Model& model = run.model;
+  const core::Model& model = *run.model;
 
   const auto plain = Picture(run, Facts("a.maze"));
   EXPECT_EQ(plain->With("class", "map"), nullptr);

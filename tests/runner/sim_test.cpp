@@ -55,7 +55,7 @@ TEST(SimLibraryTest, ReplayedPathsPrintTheSameLineAsKeptOnes) {
 TEST(SimLibraryTest, PathsAreTheStepsOfTheRobotsTrail) {
   runner::RunRecord run = Driven(ModelWith(WALLED_OFF_GOAL), 5000, runner::KEPT_PATH_STEPS);
   ASSERT_EQ(run.steps.Pass1().size(), 5000u);
-  const core::Trail& trail = run.model.RobotTrail;
+  const core::Trail& trail = run.model->RobotTrail;
   ASSERT_EQ(trail.Size(), core::Trail::CAPACITY);
   std::size_t i = run.steps.Pass1().size() - core::Trail::CAPACITY;
   for (const core::Cell c : trail) EXPECT_EQ(c, run.steps.Pass1()[i++]);
@@ -64,7 +64,7 @@ TEST(SimLibraryTest, PathsAreTheStepsOfTheRobotsTrail) {
   ASSERT_TRUE(run.Completed());
   EXPECT_EQ(run.pass1_ticks, 44u);
   EXPECT_EQ(run.pass2_ticks, 24u);
-  std::vector<core::Cell> second(run.model.RobotTrail.begin(), run.model.RobotTrail.end());
+  std::vector<core::Cell> second(run.model->RobotTrail.begin(), run.model->RobotTrail.end());
   EXPECT_EQ(second, run.steps.Pass2());
 }
 

@@ -14,7 +14,7 @@ inline runner::RunRecord Driven(const core::Model& model, std::uint64_t max_tick
                                 std::size_t kept = runner::KEPT_PATH_STEPS) {
   runner::RunRecord run;
   run.opened = true;
-  run.model = model;
+  *run.model = model;
   runner::DriveRun(run, max_ticks, kept);
   return run;
 }
