@@ -89,7 +89,7 @@ void Tick(benchmark::State& state, const core::Grid& maze) {
       [&model](std::size_t) {
         model.RobotCell = core::START_CELL;
         model.Heading = core::Direction::Up;
-        core::SenseNeighbours(model);
+        core::SenseNeighbours(model.MazeGrid, model.RobotCell, model.WeightGrid);
         core::ClearDistances(model.WeightGrid);
         core::RelaxWeights(model.WeightGrid);
         benchmark::DoNotOptimize(

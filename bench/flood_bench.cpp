@@ -32,7 +32,8 @@ LearntObstacles Learn(const core::Grid& maze) {
   LearntObstacles learnt;
   int passes = 0;
   for (int tick = 0; tick < MAX_TICKS && passes < 2; ++tick) {
-    const core::SensedObstacles sensed = core::SenseNewObstacles(model);
+    const core::SensedObstacles sensed =
+        core::SenseNewObstacles(model.MazeGrid, model.RobotCell, model.WeightGrid);
     core::ClearDistances(model.WeightGrid);
     core::RelaxWeights(model.WeightGrid);
     if (tick == 0) {

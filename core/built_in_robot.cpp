@@ -8,17 +8,18 @@
 
 namespace core {
 
-Reply BuiltInRobot::Ask(Model& model) {
+Reply BuiltInRobot::Ask(const Model& model, Grid& map) {
   if (std::exchange(flood_next_, false)) {
-    SenseNeighbours(model);
-    ClearDistances(model.WeightGrid);
-    RelaxWeights(model.WeightGrid);
-  } else if (const SensedObstacles learnt = SenseNewObstacles(model); learnt.count != 0) {
+    SenseNeighbours(model.MazeGrid, model.RobotCell, map);
+    ClearDistances(map);
+    RelaxWeights(map);
+  } else if (const SensedObstacles learnt = SenseNewObstacles(model.MazeGrid, model.RobotCell, map);
+             learnt.count != 0) {
     // Only the distances that went through what was learnt can change.
-    RelaxAroundNewObstacles(model.WeightGrid, learnt.Cells());
+    RelaxAroundNewObstacles(map, learnt.Cells());
   }
   Direction heading = model.Heading;
-  SelectStep(model.WeightGrid, heading, model.RobotCell);
+  SelectStep(map, heading, model.RobotCell);
   return Reply::Now(heading);
 }
 

@@ -9,10 +9,10 @@ namespace core {
 
 class BuiltInRobot final : public Robot {
  public:
-  void BeginPass(Model&, std::int32_t) override { flood_next_ = true; }
+  void BeginPass(const Model&, Grid&, std::int32_t) override { flood_next_ = true; }
   // Always answers at once. When the robot is shut in, its rule takes it
   // into an obstacle or off the board, and it goes on from there.
-  Reply Ask(Model& model) override;
+  Reply Ask(const Model& model, Grid& map) override;
   std::optional<std::string> BlockedMove(FaultKind, Cell) override { return std::nullopt; }
 
  private:

@@ -134,19 +134,19 @@ class CellsByValue {
 
 }  // namespace
 
-void SenseNeighbours(Model& model) { SenseNewObstacles(model); }
+void SenseNeighbours(const Grid& maze, Cell robot, Grid& map) {
+  SenseNewObstacles(maze, robot, map);
+}
 
-SensedObstacles SenseNewObstacles(Model& model) {
-  const Cell robot = model.RobotCell;
+SensedObstacles SenseNewObstacles(const Grid& maze, Cell robot, Grid& map) {
   const std::array<Cell, 4> neighbours{{{robot.x - 1, robot.y},
                                         {robot.x + 1, robot.y},
                                         {robot.x, robot.y - 1},
                                         {robot.x, robot.y + 1}}};
   SensedObstacles sensed;
   for (const Cell n : neighbours) {
-    if (IsOnBoard(n) && model.MazeGrid[CellIndex(n)] == CELL_OBSTACLE &&
-        model.WeightGrid[CellIndex(n)] != CELL_OBSTACLE) {
-      model.WeightGrid[CellIndex(n)] = CELL_OBSTACLE;
+    if (IsOnBoard(n) && maze[CellIndex(n)] == CELL_OBSTACLE && map[CellIndex(n)] != CELL_OBSTACLE) {
+      map[CellIndex(n)] = CELL_OBSTACLE;
       sensed.cells[sensed.count++] = n;
     }
   }

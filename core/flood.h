@@ -10,10 +10,11 @@
 
 namespace core {
 
-// Copies the obstacles among the on-board neighbours of RobotCell from
-// MazeGrid into WeightGrid. Nothing else is written. RobotCell may lie off the
-// board; its coordinates must not be the extremes of the int range.
-void SenseNeighbours(Model& model);
+// Copies the obstacles among the on-board neighbours of `robot` from `maze`
+// into `map` (the model's MazeGrid, RobotCell and WeightGrid). Nothing else
+// is written. `robot` may lie off the board; its coordinates must not be the
+// extremes of the int range.
+void SenseNeighbours(const Grid& maze, Cell robot, Grid& map);
 
 // The cells one sensing turned into CELL_OBSTACLE, in the order left, right,
 // up, down.
@@ -23,8 +24,8 @@ struct SensedObstacles {
   std::span<const Cell> Cells() const { return {cells.data(), count}; }
 };
 
-// SenseNeighbours, telling which cells of WeightGrid it changed.
-SensedObstacles SenseNewObstacles(Model& model);
+// SenseNeighbours, telling which cells of `map` it changed.
+SensedObstacles SenseNewObstacles(const Grid& maze, Cell robot, Grid& map);
 
 // Every cell that is not CELL_OBSTACLE becomes CELL_OPEN; then GOAL_CELL is 0.
 void ClearDistances(Grid& weights);

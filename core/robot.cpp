@@ -1,4 +1,4 @@
-// What the robot senses, and where a move takes it.
+// What the robot senses.
 #include "core/robot.h"
 
 #include <cstddef>

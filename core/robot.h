@@ -38,12 +38,14 @@ struct Reply {
 class Robot {
  public:
   virtual ~Robot() = default;
+  // `map` is the model's WeightGrid, the one part of the model a robot
+  // writes: the phase, the pass, its cell, its heading and its trail change
+  // only through the run.
   // A pass begins (0 exploring, 1 the optimized path), the robot on
-  // START_CELL; the map kept in model.WeightGrid is the run's so far.
-  virtual void BeginPass(Model& model, std::int32_t pass) = 0;
-  // Where to go from model.RobotCell. The robot may write its map into
-  // model.WeightGrid; the run moves the robot.
-  virtual Reply Ask(Model& model) = 0;
+  // START_CELL; the map holds the run's so far.
+  virtual void BeginPass(const Model& model, Grid& map, std::int32_t pass) = 0;
+  // Where to go from model.RobotCell; the robot may write its map.
+  virtual Reply Ask(const Model& model, Grid& map) = 0;
   // The run found the robot's move blocked: onto an obstacle or off the
   // board, as `kind` says, at `to`. Returns the words of the fault that ends
   // the run, or nothing for a robot whose rule may take it there, which

@@ -34,7 +34,7 @@ void Run::Start(Robot& robot) {
   model_.Phase = RunPhase::Exploring;
   model_.WeightGrid.fill(CELL_OPEN);
   model_.WeightGrid[CellIndex(GOAL_CELL)] = 0;
-  robot.BeginPass(model_, 0);
+  robot.BeginPass(model_, model_.WeightGrid, 0);
 }
 
 RunEvent Run::Tick() {
@@ -43,7 +43,7 @@ RunEvent Run::Tick() {
   }
   if (asked_) return RunEvent::Waiting;
   asked_ = true;
-  Reply reply = robot_->Ask(model_);
+  Reply reply = robot_->Ask(model_, model_.WeightGrid);
   switch (reply.kind) {
     case Reply::Kind::Moved:
       return Answer(reply.move);
@@ -93,7 +93,7 @@ void Run::BeginSecondPass() {
   PutOnStart(model_);
   model_.RunPass = 1;
   model_.Phase = RunPhase::Replaying;
-  robot_->BeginPass(model_, 1);
+  robot_->BeginPass(model_, model_.WeightGrid, 1);
 }
 
 void Run::Stop() {

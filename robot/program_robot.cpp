@@ -23,19 +23,19 @@ ProgramRobot::ProgramRobot(const std::vector<std::string>& argv, TimeLimits limi
   deadline_ = Clock::now() + limits_.ready;
 }
 
-void ProgramRobot::BeginPass(core::Model& model, std::int32_t pass) {
+void ProgramRobot::BeginPass(const core::Model& model, core::Grid& map, std::int32_t pass) {
   if (pass == 0) {
-    model.WeightGrid.fill(core::CELL_OPEN);
+    map.fill(core::CELL_OPEN);
     told_.assign(told_.size(), false);
   }
   owed_pass_ = pass + 1;
-  SendOwed(model);
+  SendOwed(model, map);
 }
 
-core::Reply ProgramRobot::Ask(core::Model& model) {
+core::Reply ProgramRobot::Ask(const core::Model& model, core::Grid& map) {
   if (fault_) return core::Reply::Failed(*std::exchange(fault_, std::nullopt));
   owed_sense_ = true;
-  SendOwed(model);
+  SendOwed(model, map);
   if (std::optional<core::Fault> fault = ExitFault()) return core::Reply::Failed(*fault);
   return core::Reply::Later();
 }
@@ -56,7 +56,7 @@ void ProgramRobot::Send(const std::string& line) {
   if (!process_.InputBroken()) process_.Write(line);
 }
 
-void ProgramRobot::SendOwed(core::Model& model) {
+void ProgramRobot::SendOwed(const core::Model& model, core::Grid& map) {
   if (!ready_ || ended_ || session_.Over() || session_.Expected() != Expect::Nothing) return;
   if (owed_pass_ != 0) Send(session_.Pass(std::exchange(owed_pass_, 0)));
   if (!owed_sense_) return;
@@ -66,7 +66,7 @@ void ProgramRobot::SendOwed(core::Model& model) {
   for (std::size_t i = 0; i < around.size(); ++i) {
     if (around[i] != core::Sight::Obstacle) continue;
     const std::size_t cell = core::CellIndex(core::Step(at, static_cast<core::Direction>(i)));
-    model.WeightGrid[cell] = core::CELL_OBSTACLE;
+    map[cell] = core::CELL_OBSTACLE;
     told_[cell] = true;
   }
   Send(session_.Sense(at, around));
@@ -91,7 +91,7 @@ void ProgramRobot::Take(const Line& line, core::Model& model, Outcome& outcome) 
     name_ = ready->name;
     deadline_.reset();
     if (outcome.kind == Outcome::Kind::Nothing) outcome.kind = Outcome::Kind::Ready;
-    SendOwed(model);
+    SendOwed(model, model.WeightGrid);
   } else if (const auto* value = std::get_if<MapValue>(&event)) {
     const std::size_t at = core::CellIndex(value->cell);
     if (!told_[at]) model.WeightGrid[at] = value->value;

@@ -44,11 +44,11 @@ class ProgramRobot final : public core::Robot {
   explicit ProgramRobot(const std::vector<std::string>& argv, TimeLimits limits = {});
 
   // The first pass forgets the map: a cell the program never maps is open.
-  void BeginPass(core::Model& model, std::int32_t pass) override;
+  void BeginPass(const core::Model& model, core::Grid& map, std::int32_t pass) override;
   // Tells the program what it senses (once it is ready); the answer comes
   // through Pump or Wait. The obstacles told are obstacles on the map,
   // whatever the program maps there.
-  core::Reply Ask(core::Model& model) override;
+  core::Reply Ask(const core::Model& model, core::Grid& map) override;
   // A program's move onto an obstacle or off the board is its fault.
   std::optional<std::string> BlockedMove(core::FaultKind kind, core::Cell to) override;
   // Writes `end` and closes the program's input; ending the process is the
@@ -80,7 +80,7 @@ class ProgramRobot final : public core::Robot {
   void Send(const std::string& line);
   // Writes the pass and the sense the run asked for before the program was
   // ready, or while it was between answers.
-  void SendOwed(core::Model& model);
+  void SendOwed(const core::Model& model, core::Grid& map);
   Outcome Fail(core::FaultKind kind, std::string message);
   // Takes one line of the program's; a fault goes to fault_.
   void Take(const Line& line, core::Model& model, Outcome& outcome);

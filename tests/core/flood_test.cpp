@@ -281,7 +281,7 @@ TEST(RelaxWeights, EveryTickOfWholeRunsMatchesTheSweeps) {
         model.MazeGrid = RandomMaze(draw, draw.Below(45));
       }
       Model probe = model;
-      SenseNeighbours(probe);
+      SenseNeighbours(probe.MazeGrid, probe.RobotCell, probe.WeightGrid);
       ClearDistances(probe.WeightGrid);
       // Most ticks learn nothing new and hand the relaxation what the tick
       // before did; the sweeps' answer to that is known.
@@ -595,10 +595,11 @@ TEST(RelaxAroundNewObstacles, GivesTheWholeFloodsMapInEveryTickOfRandomRuns) {
       if (tick == reload_at) {
         whole.MazeGrid = around.MazeGrid = RandomMaze(draw, draw.Below(45));
       }
-      SenseNeighbours(whole);
+      SenseNeighbours(whole.MazeGrid, whole.RobotCell, whole.WeightGrid);
       ClearDistances(whole.WeightGrid);
       RelaxWeights(whole.WeightGrid);
-      const SensedObstacles sensed = SenseNewObstacles(around);
+      const SensedObstacles sensed =
+          SenseNewObstacles(around.MazeGrid, around.RobotCell, around.WeightGrid);
       if (tick == 0) {
         ClearDistances(around.WeightGrid);
         RelaxWeights(around.WeightGrid);
@@ -641,16 +642,19 @@ TEST(SenseNewObstacles, WritesWhatSenseNeighboursWritesAndNamesTheNewCells) {
   }
   model.WeightGrid[CellIndex({6, 5})] = CELL_OBSTACLE;  // known already
   Model sensed_whole = model;
-  SenseNeighbours(sensed_whole);
-  const SensedObstacles sensed = SenseNewObstacles(model);
+  SenseNeighbours(sensed_whole.MazeGrid, sensed_whole.RobotCell, sensed_whole.WeightGrid);
+  const SensedObstacles sensed =
+      SenseNewObstacles(model.MazeGrid, model.RobotCell, model.WeightGrid);
   EXPECT_EQ(sensed_whole.WeightGrid, model.WeightGrid);
   const std::vector<Cell> expected{{5, 6}, {6, 7}};  // left, then down
   EXPECT_EQ(std::vector<Cell>(sensed.Cells().begin(), sensed.Cells().end()), expected);
-  EXPECT_EQ(SenseNewObstacles(model).count, 0u);  // nothing new the second time
+  EXPECT_EQ(SenseNewObstacles(model.MazeGrid, model.RobotCell, model.WeightGrid).count,
+            0u);  // nothing new the second time
 
   model.RobotCell = {-1, 6};  // off the board: only (0, 6) is sensed
   model.MazeGrid[CellIndex({0, 6})] = CELL_OBSTACLE;
-  const SensedObstacles off_board = SenseNewObstacles(model);
+  const SensedObstacles off_board =
+      SenseNewObstacles(model.MazeGrid, model.RobotCell, model.WeightGrid);
   ASSERT_EQ(off_board.count, 1u);
   EXPECT_EQ(off_board.cells[0], (Cell{0, 6}));
 }
@@ -678,7 +682,7 @@ TEST(SenseNeighbours, RecordsOnlyTheObstaclesNextToTheRobot) {
   const Grid maze = model.MazeGrid;
   Grid expected = model.WeightGrid;
   expected[CellIndex({1, 15})] = CELL_OBSTACLE;
-  SenseNeighbours(model);
+  SenseNeighbours(model.MazeGrid, model.RobotCell, model.WeightGrid);
   EXPECT_EQ(expected, model.WeightGrid);
   EXPECT_EQ(maze, model.MazeGrid);
 
@@ -697,7 +701,7 @@ TEST(SenseNeighbours, FreeNeighboursLeaveTheMapAsItWas) {
   model.WeightGrid[CellIndex({7, 6})] = 9;
   model.WeightGrid[CellIndex({6, 5})] = 0;
   const Grid before = model.WeightGrid;
-  SenseNeighbours(model);
+  SenseNeighbours(model.MazeGrid, model.RobotCell, model.WeightGrid);
   EXPECT_EQ(before, model.WeightGrid);
 }
 
@@ -710,7 +714,7 @@ TEST(SenseNeighbours, NeitherSensesTheRobotsOwnCellNorTheDiagonals) {
   for (const Cell c : {Cell{5, 6}, Cell{7, 6}, Cell{6, 5}, Cell{6, 7}}) {
     expected[CellIndex(c)] = CELL_OBSTACLE;
   }
-  SenseNeighbours(model);
+  SenseNeighbours(model.MazeGrid, model.RobotCell, model.WeightGrid);
   EXPECT_EQ(expected, model.WeightGrid);
 }
 
@@ -732,7 +736,7 @@ TEST(SenseNeighbours, RobotOffTheBoardSensesOnlyItsOnBoardNeighbours) {
     for (const Cell s : c.sensed) {
       expected[CellIndex(s)] = CELL_OBSTACLE;
     }
-    SenseNeighbours(model);
+    SenseNeighbours(model.MazeGrid, model.RobotCell, model.WeightGrid);
     EXPECT_EQ(expected, model.WeightGrid) << c.robot.x << "," << c.robot.y;
   }
 }

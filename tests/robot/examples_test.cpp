@@ -129,7 +129,7 @@ TEST(ExamplesTest, FloodFillMovesAndMapsAsTheBuiltInRobot) {
         ++ticks;
         const core::Surroundings around = core::Sense(builtin);
         const auto [map, move] = robot.Sense(builtin.RobotCell, around);
-        core::SenseNeighbours(builtin);
+        core::SenseNeighbours(builtin.MazeGrid, builtin.RobotCell, builtin.WeightGrid);
         core::ClearDistances(builtin.WeightGrid);
         core::RelaxWeights(builtin.WeightGrid);
         const core::Cell from = builtin.RobotCell;

@@ -15,13 +15,13 @@ namespace test_support {
 
 class FloodEveryTick final : public core::Robot {
  public:
-  void BeginPass(core::Model&, std::int32_t) override {}
-  core::Reply Ask(core::Model& model) override {
-    core::SenseNeighbours(model);
-    core::ClearDistances(model.WeightGrid);
-    core::RelaxWeights(model.WeightGrid);
+  void BeginPass(const core::Model&, core::Grid&, std::int32_t) override {}
+  core::Reply Ask(const core::Model& model, core::Grid& map) override {
+    core::SenseNeighbours(model.MazeGrid, model.RobotCell, map);
+    core::ClearDistances(map);
+    core::RelaxWeights(map);
     core::Direction heading = model.Heading;
-    core::SelectStep(model.WeightGrid, heading, model.RobotCell);
+    core::SelectStep(map, heading, model.RobotCell);
     return core::Reply::Now(heading);
   }
   std::optional<std::string> BlockedMove(core::FaultKind, core::Cell) override {

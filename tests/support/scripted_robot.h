@@ -16,10 +16,10 @@ namespace test_support {
 
 class ScriptedRobot final : public core::Robot {
  public:
-  void BeginPass(core::Model&, std::int32_t pass) override {
+  void BeginPass(const core::Model&, core::Grid&, std::int32_t pass) override {
     log.push_back("pass " + std::to_string(pass));
   }
-  core::Reply Ask(core::Model& model) override {
+  core::Reply Ask(const core::Model& model, core::Grid&) override {
     log.push_back("ask " + std::to_string(model.RobotCell.x) + "," +
                   std::to_string(model.RobotCell.y));
     if (!replies.empty()) {
