@@ -149,21 +149,6 @@ std::pair<Track, Track> TracksOf(const RunRecord& record) {
   return {passes[0].Take(), passes[1].Take()};
 }
 
-std::string StepsOverShortest(std::optional<std::uint64_t> steps,
-                              std::optional<std::uint64_t> shortest) {
-  if (!steps || !shortest || *shortest == 0) return {};
-  // Rounded hundredths in whole numbers, so that no locale or floating
-  // point rounding can change the text; the whole part apart, so that no
-  // count of ticks overflows. A shortest way has at most 256 steps.
-  std::uint64_t whole = *steps / *shortest;
-  std::uint64_t cents = (*steps % *shortest * 200 + *shortest) / (*shortest * 2);
-  if (cents == 100) {
-    ++whole;
-    cents = 0;
-  }
-  return std::to_string(whole) + (cents < 10 ? ".0" : ".") + std::to_string(cents);
-}
-
 std::string MazePicture(const RunRecord& record, bool show_map) {
   const core::Model& model = *record.model;
   const std::string file = CleanText(record.file);

@@ -28,11 +28,6 @@ struct Track {
 // The tracks of both passes, each from the start cell, from the run's steps.
 std::pair<Track, Track> TracksOf(const RunRecord& record);
 
-// "1.00": `steps` over `shortest` to two decimals, rounded; empty when
-// either is missing or the shortest is 0.
-std::string StepsOverShortest(std::optional<std::uint64_t> steps,
-                              std::optional<std::uint64_t> shortest);
-
 // The picture of `record`, with the robot's final map as numbers in the
 // cells when `show_map`: the same record always gives the same bytes. The
 // run must have opened its file.

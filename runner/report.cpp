@@ -59,19 +59,6 @@ std::string HrefPrefix(const std::string& page, const std::string& pictures) {
   return UrlPath(text) + "/";
 }
 
-// `value` (0 or more) to `decimals` places, halves rounded up as the
-// pictures' ratios are, and without a locale's separators.
-std::string Fixed(double value, int decimals) {
-  const double scale = decimals == 1 ? 10.0 : 100.0;
-  const double scaled = std::floor(value * scale + 0.5);
-  if (!(scaled >= 0.0) || scaled >= 9.0e18) return NONE;
-  const auto units = static_cast<std::uint64_t>(scaled);
-  const auto whole_scale = static_cast<std::uint64_t>(scale);
-  std::string fraction = std::to_string(units % whole_scale);
-  fraction.insert(0, static_cast<std::size_t>(decimals) - fraction.size(), '0');
-  return std::to_string(units / whole_scale) + "." + fraction;
-}
-
 std::string Count(std::optional<std::uint64_t> value) {
   return value ? std::to_string(*value) : std::string(NONE);
 }
@@ -273,10 +260,8 @@ files::SaveResult ReportPage::Finish() {
       head += NumberCell(NONE) + NumberCell(NONE) + "<td>" + NONE + "</td></tr>\n";
       return;
     }
-    const std::string worst = ratio
-                                  ? StepsOverShortest(figures.worst->steps, figures.worst->shortest)
-                                  : std::to_string(figures.worst->steps);
-    head += NumberCell(Fixed(figures.Mean(), ratio ? 2 : 1)) + NumberCell(worst) + "<td>" +
+    const std::string mean = figures.MeanText(ratio ? 2 : 1);
+    head += NumberCell(mean.empty() ? NONE : mean) + NumberCell(figures.WorstText(ratio)) + "<td>" +
             MarkupText(figures.worst->file) + "</td></tr>\n";
   };
   figures_row("Pass 1 steps", tally_.pass1, false);

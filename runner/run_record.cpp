@@ -2,6 +2,7 @@
 // many records.
 #include "runner/run_record.h"
 
+#include <cmath>
 #include <stdexcept>
 
 #include "core/board.h"
@@ -128,6 +129,41 @@ std::string OutcomeText(const RunRecord& record) {
       break;
   }
   return "completed";
+}
+
+std::string StepsOverShortest(std::optional<std::uint64_t> steps,
+                              std::optional<std::uint64_t> shortest) {
+  if (!steps || !shortest || *shortest == 0) return {};
+  // Rounded hundredths in whole numbers, so that no locale or floating
+  // point rounding can change the text; the whole part apart, so that no
+  // count of ticks overflows. A shortest way has at most 256 steps.
+  std::uint64_t whole = *steps / *shortest;
+  std::uint64_t cents = (*steps % *shortest * 200 + *shortest) / (*shortest * 2);
+  if (cents == 100) {
+    ++whole;
+    cents = 0;
+  }
+  return std::to_string(whole) + (cents < 10 ? ".0" : ".") + std::to_string(cents);
+}
+
+std::string FixedDecimals(double value, int decimals) {
+  const double scale = decimals == 1 ? 10.0 : 100.0;
+  const double scaled = std::floor(value * scale + 0.5);
+  if (!(scaled >= 0.0) || scaled >= 9.0e18) return {};
+  const auto units = static_cast<std::uint64_t>(scaled);
+  const auto whole_scale = static_cast<std::uint64_t>(scale);
+  std::string fraction = std::to_string(units % whole_scale);
+  fraction.insert(0, static_cast<std::size_t>(decimals) - fraction.size(), '0');
+  return std::to_string(units / whole_scale) + "." + fraction;
+}
+
+std::string Tally::Figures::MeanText(int decimals) const {
+  return count == 0 ? std::string() : FixedDecimals(Mean(), decimals);
+}
+
+std::string Tally::Figures::WorstText(bool ratio) const {
+  if (!worst) return {};
+  return ratio ? StepsOverShortest(worst->steps, worst->shortest) : std::to_string(worst->steps);
 }
 
 void Tally::Figures::Add(std::uint64_t steps, std::uint64_t over, const std::string& file) {

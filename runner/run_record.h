@@ -103,6 +103,16 @@ struct RunRecord {
 // MESSAGE" or "cannot read MESSAGE".
 std::string OutcomeText(const RunRecord& record);
 
+// "1.00": `steps` over `shortest` to two decimals, rounded; empty when
+// either is missing or the shortest is 0.
+std::string StepsOverShortest(std::optional<std::uint64_t> steps,
+                              std::optional<std::uint64_t> shortest);
+
+// `value` (0 or more) to `decimals` places (1 or 2), halves rounded up as
+// StepsOverShortest rounds them, without a locale's separators; empty when
+// it is too large to print.
+std::string FixedDecimals(double value, int decimals);
+
 // The counts and figures of many runs, taken from their records one at a
 // time: what the summary and the report both show.
 class Tally {
@@ -120,6 +130,12 @@ class Tally {
     std::optional<Worst> worst;
     void Add(std::uint64_t steps, std::uint64_t over, const std::string& file);
     double Mean() const { return sum / static_cast<double>(count); }
+    // The texts the summary and the page both print, so that they agree to
+    // the last digit: the mean to `decimals` places, and the worst as its
+    // steps or, for a `ratio` over the shortest way, as that ratio to
+    // hundredths. Empty without figures.
+    std::string MeanText(int decimals) const;
+    std::string WorstText(bool ratio) const;
   };
 
   void Add(const RunRecord& record);

@@ -18,21 +18,17 @@ void Summary::Write(std::ostream& out) const {
   char line[96];
   std::snprintf(line, sizeof line, "%-20s%8s%8s\n", "", "mean", "worst");
   out << line;
-  const auto row = [&](const char* name, const Tally::Figures& figures, int mean_decimals,
-                       int worst_decimals) {
-    if (!figures.worst) {
-      std::snprintf(line, sizeof line, "%-20s%8s%8s\n", name, "-", "-");
-    } else {
-      std::snprintf(
-          line, sizeof line, "%-20s%8.*f%8.*f\n", name, mean_decimals, figures.Mean(),
-          worst_decimals,
-          static_cast<double>(figures.worst->steps) / static_cast<double>(figures.worst->shortest));
-    }
+  // The page's own texts of the figures, so that the two agree.
+  const auto row = [&](const char* name, const Tally::Figures& figures, bool ratio) {
+    const std::string mean = figures.MeanText(ratio ? 2 : 1);
+    const std::string worst = figures.WorstText(ratio);
+    std::snprintf(line, sizeof line, "%-20s%8s%8s\n", name, mean.empty() ? "-" : mean.c_str(),
+                  worst.empty() ? "-" : worst.c_str());
     out << line;
   };
-  row("pass 1 steps", tally_.pass1, 1, 0);
-  row("pass 2 steps", tally_.pass2, 1, 0);
-  row("pass 2 / shortest", tally_.over_shortest, 2, 2);
+  row("pass 1 steps", tally_.pass1, false);
+  row("pass 2 steps", tally_.pass2, false);
+  row("pass 2 / shortest", tally_.over_shortest, true);
 }
 
 }  // namespace runner

@@ -334,25 +334,6 @@ TEST(PictureTest, TheMapShowsTheRobotsDistancesOnlyWhenAsked) {
   EXPECT_EQ(Board(*svg).With("class", "unsensed")->at("fill"), "#404040");
 }
 
-TEST(PictureTest, StepsOverShortestRoundsToHundredths) {
-  const struct {
-    std::optional<std::uint64_t> steps;
-    std::optional<std::uint64_t> shortest;
-    const char* text;
-  } cases[] = {
-      {24, 24, "1.00"},
-      {37, 24, "1.54"},  // 1.5417
-      {1, 8, "0.13"},    // 0.125 rounds up
-      {2, 3, "0.67"},
-      {1999, 1000, "2.00"},  // the hundredths carry into the whole part
-      {1000000000000000000, 3, "333333333333333333.33"},  // no overflow
-      {5, 0, ""},                                         // no way of 0 steps
-      {std::nullopt, 24, ""},
-      {24, std::nullopt, ""},
-  };
-  for (const auto& c : cases) EXPECT_EQ(runner::StepsOverShortest(c.steps, c.shortest), c.text);
-}
-
 TEST(PictureTest, NamesTellMazesOfOneNameApart) {
   const struct {
     const char* name;

@@ -60,6 +60,39 @@ TEST(RunRecordTest, OutcomeTextGivesEachEndItsWords) {
   EXPECT_EQ(runner::OutcomeText(record), "completed");
 }
 
+TEST(RunRecordTest, StepsOverShortestRoundsToHundredths) {
+  const struct {
+    std::optional<std::uint64_t> steps;
+    std::optional<std::uint64_t> shortest;
+    const char* text;
+  } cases[] = {
+      {24, 24, "1.00"},
+      {37, 24, "1.54"},  // 1.5417
+      {1, 8, "0.13"},    // 0.125 rounds up
+      {2, 3, "0.67"},
+      {1999, 1000, "2.00"},  // the hundredths carry into the whole part
+      {1000000000000000000, 3, "333333333333333333.33"},  // no overflow
+      {5, 0, ""},                                         // no way of 0 steps
+      {std::nullopt, 24, ""},
+      {24, std::nullopt, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(runner::StepsOverShortest(c.steps, c.shortest), c.text);
+}
+
+TEST(RunRecordTest, FixedDecimalsRoundsHalvesUpAsTheRatiosDo) {
+  const struct {
+    double value;
+    int decimals;
+    const char* text;
+  } cases[] = {
+      {0.0, 1, "0.0"},    {1153.0 / 20.0, 1, "57.7"},  // 57.65, which printf would give as 57.6
+      {0.125, 2, "0.13"},                              // as StepsOverShortest(1, 8)
+      {2.999, 2, "3.00"},                              // the hundredths carry into the whole part
+      {1e300, 1, ""},                                  // too large to print
+  };
+  for (const auto& c : cases) EXPECT_EQ(runner::FixedDecimals(c.value, c.decimals), c.text);
+}
+
 TEST(TallyTest, CountsOutcomesAndFaultKindsAndLeavesOutWhatARunLacks) {
   const auto run = [](runner::Outcome outcome, std::optional<std::uint64_t> pass1,
                       std::optional<std::uint64_t> pass2, std::optional<std::uint32_t> shortest) {
