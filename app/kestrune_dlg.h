@@ -46,6 +46,8 @@ class CKestruneDlg : public CDialogEx {
   const core::Run& GetRun() const { return m_Run; }
   // The program of the run going, or of the last one until it is ended.
   robot::ProgramRobot* GetProgram() { return m_RobotLink.Current(); }
+  // A run going with its step timer off: it moves only when stepped.
+  bool IsPaused() const { return m_Paused; }
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
@@ -77,6 +79,8 @@ class CKestruneDlg : public CDialogEx {
   afx_msg void OnClickedShowMap();
   afx_msg void OnSelChangeSpeed();
   afx_msg void OnClickedRobot();
+  afx_msg void OnClickedPause();
+  afx_msg void OnClickedStep();
 
   DECLARE_MESSAGE_MAP()
 
@@ -128,6 +132,8 @@ class CKestruneDlg : public CDialogEx {
   void UpdateTitle();
   // (Re-)arms the step timer at the chosen pace.
   void StartStepTimer();
+  // Pauses the run going, or lets it go on; Pause's text says which it does.
+  void SetPaused(bool paused);
   // The map option and the speed as the settings keep them.
   void LoadViewSettings();
 
@@ -162,4 +168,7 @@ class CKestruneDlg : public CDialogEx {
   bool m_RobotGiven = false;   // from the command line, not the settings
   std::string m_RobotName;     // what the program said with `ready`
   app::RobotLink m_RobotLink;
+  CButton m_PauseButton;
+  CButton m_StepButton;
+  bool m_Paused = false;
 };
