@@ -155,8 +155,8 @@ std::string MarkColours(const core::Marks& marks) {
     }
   }
   if (squares.empty()) return {};
-  return "<g class=\"marks\" fill-opacity=\"" + FixedDecimals(palette::MARK_OPACITY, 1) + "\">\n" +
-         squares + "</g>\n";
+  static_assert(palette::MARK_OPACITY == 0.5f, "written as 0.5 below");
+  return "<g class=\"marks\" fill-opacity=\"0.5\">\n" + squares + "</g>\n";
 }
 
 }  // namespace
