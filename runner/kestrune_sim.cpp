@@ -325,10 +325,10 @@ std::optional<runner::ExitStatus> TakeRobots(Options& o) {
   return std::nullopt;
 }
 
-// The pictures the page is told of, a run at a time: with several robots,
-// each in its robot's folder.
-std::vector<std::string> PagePictures(const runner::BatchOptions& batch) {
-  const std::vector<std::string> names = runner::PictureNames(batch.mazes);
+// The pictures (or transcripts) the page is told of, a run at a time, from
+// their `names` by maze: with several robots, each in its robot's folder.
+std::vector<std::string> PagePictures(const runner::BatchOptions& batch,
+                                      const std::vector<std::string>& names) {
   if (batch.robots.size() < 2) return names;
   const std::vector<std::string> folders = runner::RobotFolders(batch.robots);
   std::vector<std::string> pictures;
@@ -374,10 +374,15 @@ runner::ExitStatus RunMazes(Options& o, const cli::Parsed& parsed) {
   // the batch before it begins.
   runner::ReportPage page;
   if (!o.report.empty()) {
-    const files::SaveResult begun = page.Begin(o.report, batch.pictures_dir, PagePictures(batch));
+    const files::SaveResult begun = page.Begin(
+        o.report, batch.pictures_dir, PagePictures(batch, runner::PictureNames(batch.mazes)));
     if (!begun.ok) {
       std::cerr << PROGRAM << ": cannot write the report " << begun.error << "\n";
       return runner::EXIT_FAILED;
+    }
+    if (!batch.transcripts_dir.empty()) {
+      page.LinkTranscripts(batch.transcripts_dir,
+                           PagePictures(batch, runner::TranscriptNames(batch.mazes)));
     }
     batch.sinks.push_back(&page);
   }

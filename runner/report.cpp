@@ -164,16 +164,29 @@ files::SaveResult ReportPage::Begin(const std::string& page, const std::string& 
   return {true, {}};
 }
 
+void ReportPage::LinkTranscripts(const std::string& folder,
+                                 const std::vector<std::string>& transcripts) {
+  transcripts_ = transcripts;
+  transcripts_prefix_ = HrefPrefix(page_, folder);
+}
+
 std::string ReportPage::Take(const RunRecord& record) {
-  Add(record, taken_ < pictures_.size() && record.opened ? pictures_[taken_] : std::string());
+  const bool ran = record.opened;
+  Add(record, taken_ < pictures_.size() && ran ? pictures_[taken_] : std::string(),
+      taken_ < transcripts_.size() && ran ? transcripts_[taken_] : std::string());
   ++taken_;
   return {};
 }
 
-void ReportPage::Add(const RunRecord& record, const std::string& picture) {
+void ReportPage::Add(const RunRecord& record, const std::string& picture,
+                     const std::string& transcript) {
   tally_.Add(record);
   const std::string file = MarkupText(record.file);
   std::string html = "<tr><td class=\"n\">" + std::to_string(tally_.mazes) + "</td><td>" + file;
+  if (!transcript.empty()) {
+    html += "<br /><small><a href=\"" + transcripts_prefix_ + UrlPath(transcript) +
+            "\">transcript</a></small>";
+  }
   if (!picture.empty()) {
     // A maze whose picture could not take the maze's own name: two mazes of
     // one name are told apart by it.

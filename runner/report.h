@@ -27,10 +27,14 @@ class ReportPage final : public MazeSink {
   // `pictures` names the picture of each maze the batch will tell, in turn.
   files::SaveResult Begin(const std::string& page, const std::string& pictures_folder,
                           const std::vector<std::string>& pictures = {});
+  // The transcripts in `folder`, named as `pictures` are, for each row to
+  // link its own; no links without them.
+  void LinkTranscripts(const std::string& folder, const std::vector<std::string>& transcripts);
   // The row of the batch's next run, with its picture.
   std::string Take(const RunRecord& record) override;
-  // The row of `record` with the picture named `picture` (empty: none).
-  void Add(const RunRecord& record, const std::string& picture);
+  // The row of `record` with the picture named `picture` (empty: none) and
+  // a link to its transcript (empty: none).
+  void Add(const RunRecord& record, const std::string& picture, const std::string& transcript = {});
   // Writes the summary and the rows, syncs the page and renames it into
   // place: a failure at any point leaves no page or the old one.
   files::SaveResult Finish();
@@ -51,6 +55,8 @@ class ReportPage final : public MazeSink {
   int rows_error_ = 0;  // errno of the first failed write of the rows
   std::string buffer_;
   std::string href_prefix_;
+  std::vector<std::string> transcripts_;
+  std::string transcripts_prefix_;
   Tally tally_;
 };
 

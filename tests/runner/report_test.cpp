@@ -180,6 +180,29 @@ TEST(ReportTest, PicturesAreNamedRelativeToThePage) {
   EXPECT_EQ(runner::PicturesFolderBeside("marks"), "marks-pictures");
 }
 
+TEST(ReportTest, EachRowLinksItsTranscriptWhenThereAreTranscripts) {
+  TempDir temp;
+  std::filesystem::create_directories(temp.path() / "talk");
+  for (const bool linked : {false, true}) {
+    SCOPED_TRACE(linked);
+    runner::ReportPage report;
+    ASSERT_TRUE(report.Begin(temp / "report.html", temp.path(), {"a b.svg", "c.svg"}).ok);
+    if (linked) report.LinkTranscripts(temp / "talk", {"a b.txt", "c.txt"});
+    report.Take(MakeRow("a b.maze", 24, 24, 24, "").record);
+    runner::RunRecord unread;
+    unread.file = "c.maze";
+    report.Take(unread);  // a file not read has no transcript
+    ASSERT_TRUE(report.Finish().ok);
+    const auto page = testxml::Parse(ReadBytes(temp / "report.html"));
+    std::vector<std::string> transcripts;
+    for (const testxml::Element* link : page->All("a")) {
+      if (AllText(*link) == "transcript") transcripts.push_back(link->at("href"));
+    }
+    EXPECT_EQ(transcripts,
+              linked ? std::vector<std::string>{"talk/a%20b.txt"} : std::vector<std::string>{});
+  }
+}
+
 TEST(ReportTest, APageThatCannotBeWrittenSaysSoAndLeavesTheOldOne) {
   TempDir temp;
   {
