@@ -416,6 +416,21 @@ TEST_F(RunnerRobotTest, ALeagueRunsEveryMazeWithEveryRobotInTheOrderGiven) {
       << one.err;
 }
 
+TEST_F(RunnerRobotTest, TheRobotsAreGreetedAllAtOnceBeforeTheMazes) {
+  // Each answers only once the other has been started: greeted one after
+  // the other, the first would say it was alone.
+  const std::string peer = Fixture("waits_for_peer.sh");
+  const std::string a = temp_ / "a.mark";
+  const std::string b = temp_ / "b.mark";
+  const test_support::CapturedOutcome out =
+      Sim({"--max-ticks", "3", "--robot", peer + " first " + a + " " + b, "--robot",
+           peer + " second " + b + " " + a, Open("open.maze")});
+  const std::vector<std::string> lines = Lines(out.out);
+  ASSERT_EQ(lines.size(), 2u) << out.err;
+  EXPECT_EQ(testjson::Parser(lines[0]).ParseDocument()["robot_name"].string(), "first together");
+  EXPECT_EQ(testjson::Parser(lines[1]).ParseDocument()["robot_name"].string(), "second together");
+}
+
 TEST_F(RunnerRobotTest, RobotsAreNamedInOneNamespaceAndBadClassListsNameTheirLine) {
   const std::string a = Open("a.maze");
   // The same program twice: its ready name, then that name with -2.
