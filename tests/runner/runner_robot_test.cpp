@@ -206,6 +206,16 @@ TEST_F(RunnerRobotTest, TimeLimitsFaultsAndProgramsThatCannotStart) {
        1,
        "",
        "kestrune-sim: --robot-timeout needs --robot or --class\n"},
+      {"the built-in robot alone",
+       {"--built-in", a},
+       1,
+       "",
+       "kestrune-sim: --built-in needs --robot or --class\n"},
+      {"the built-in robot twice",
+       {"--robot", Fixture("corner.sh"), "--built-in", "--built-in", a},
+       1,
+       "",
+       "kestrune-sim: --built-in is given twice\n"},
   };
   for (const Case& c : cases) {
     const test_support::CapturedOutcome out = Sim(c.args);
