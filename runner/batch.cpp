@@ -126,7 +126,7 @@ class Printer {
         pictures_(pictures),
         out_(out),
         err_(err),
-        progress_(err, options.mazes.size() * robots.list.size(), options.progress) {}
+        progress_(err, options.mazes.size(), options.progress) {}
 
   // The result of pair `i`: maze i / R with robot i % R of R robots.
   void Print(std::size_t i, Result& result) {
@@ -162,7 +162,8 @@ class Printer {
       const std::string message = sink->Take(record);
       if (!message.empty()) Fail(message);
     }
-    progress_.Done(i + 1);
+    // A maze is done once its last robot's run is.
+    if (r + 1 == robots_.list.size()) progress_.Done(i / robots_.list.size() + 1);
   }
 
   ExitStatus Status() const { return status_; }
