@@ -30,15 +30,16 @@ if(TARGET kestrune)
   install(FILES ${PROJECT_BINARY_DIR}/example.kestrune.Kestrune.metainfo.xml
           DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 endif()
-# The example robots, beside the README that tells the protocol. Documents,
+# The example robots, beside the documents that tell the protocol. Documents,
 # not programs of the package: a student runs them with python3 or builds
 # the C++ one, as their opening comments say.
 install(FILES ${PROJECT_SOURCE_DIR}/examples/robots/flood_fill.py
               ${PROJECT_SOURCE_DIR}/examples/robots/wall_follower.py
               ${PROJECT_SOURCE_DIR}/examples/robots/least_visited.cpp
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kestrune/examples/robots)
-# The README's pictures keep the place its links give them.
+# The README's pictures and the documents it links keep the place its links
+# give them.
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kestrune)
 install(FILES ${PROJECT_SOURCE_DIR}/docs/kestrune.png ${PROJECT_SOURCE_DIR}/docs/kestrune-map.png
-              ${PROJECT_SOURCE_DIR}/docs/runner-picture.svg
+              ${PROJECT_SOURCE_DIR}/docs/runner-picture.svg ${PROJECT_SOURCE_DIR}/docs/protocol.md
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kestrune/docs)

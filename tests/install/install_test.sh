@@ -21,7 +21,7 @@ fi
 metainfo=share/metainfo/example.kestrune.Kestrune.metainfo.xml
 for file in bin/kestrune bin/kestrune-sim share/applications/kestrune.desktop \
             share/icons/hicolor/256x256/apps/kestrune.png share/icons/hicolor/16x16/apps/kestrune.png \
-            share/doc/kestrune/README.md share/doc/kestrune/docs/kestrune.png share/doc/kestrune/docs/kestrune-map.png share/doc/kestrune/docs/runner-picture.svg \
+            share/doc/kestrune/README.md share/doc/kestrune/docs/kestrune.png share/doc/kestrune/docs/kestrune-map.png share/doc/kestrune/docs/runner-picture.svg share/doc/kestrune/docs/protocol.md \
             share/mime/packages/kestrune.xml "$metainfo" \
             share/man/man1/kestrune.1$man_suffix share/man/man1/kestrune-sim.1$man_suffix; do
   [ -e "$prefix/$file" ] || { echo "not installed: $file"; exit 1; }
