@@ -37,6 +37,11 @@ install(FILES ${PROJECT_SOURCE_DIR}/examples/robots/flood_fill.py
               ${PROJECT_SOURCE_DIR}/examples/robots/wall_follower.py
               ${PROJECT_SOURCE_DIR}/examples/robots/least_visited.cpp
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kestrune/examples/robots)
+# The templates that kestrune-sim --new-robot prints, to read beside the guide.
+install(FILES ${PROJECT_SOURCE_DIR}/examples/robots/templates/robot.py
+              ${PROJECT_SOURCE_DIR}/examples/robots/templates/robot.c
+              ${PROJECT_SOURCE_DIR}/examples/robots/templates/robot.cpp
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kestrune/examples/robots/templates)
 # The README's pictures and the documents it links keep the place its links
 # give them.
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kestrune)
