@@ -13,8 +13,23 @@ foreach(page kestrune.1 kestrune-sim.1)
   configure_file(${PROJECT_SOURCE_DIR}/docs/man/${page} ${PROJECT_BINARY_DIR}/man/${page} @ONLY)
 endforeach()
 
+# The protocol's page is made from the guide and the protocol's reference,
+# so that it says what they say.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(protocol_page ${PROJECT_BINARY_DIR}/man/kestrune-protocol.7)
+add_custom_command(
+  OUTPUT ${protocol_page}
+  COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/docs/man/make_protocol_page.py
+          ${PROJECT_VERSION} ${protocol_page}
+          ${PROJECT_SOURCE_DIR}/docs/writing-a-robot.md ${PROJECT_SOURCE_DIR}/docs/protocol.md
+  DEPENDS ${PROJECT_SOURCE_DIR}/docs/man/make_protocol_page.py
+          ${PROJECT_SOURCE_DIR}/docs/writing-a-robot.md ${PROJECT_SOURCE_DIR}/docs/protocol.md
+  VERBATIM)
+add_custom_target(kestrune_protocol_page ALL DEPENDS ${protocol_page})
+
 install(TARGETS kestrune-sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_BINARY_DIR}/man/kestrune-sim.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${protocol_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man7)
 if(TARGET kestrune)
   install(TARGETS kestrune RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES ${PROJECT_BINARY_DIR}/man/kestrune.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
@@ -47,4 +62,5 @@ install(FILES ${PROJECT_SOURCE_DIR}/examples/robots/templates/robot.py
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kestrune)
 install(FILES ${PROJECT_SOURCE_DIR}/docs/kestrune.png ${PROJECT_SOURCE_DIR}/docs/kestrune-map.png
               ${PROJECT_SOURCE_DIR}/docs/runner-picture.svg ${PROJECT_SOURCE_DIR}/docs/protocol.md
+              ${PROJECT_SOURCE_DIR}/docs/writing-a-robot.md
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kestrune/docs)
