@@ -15,7 +15,6 @@ endforeach()
 
 # The protocol's page is made from the guide and the protocol's reference,
 # so that it says what they say.
-find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(protocol_page ${PROJECT_BINARY_DIR}/man/kestrune-protocol.7)
 add_custom_command(
   OUTPUT ${protocol_page}

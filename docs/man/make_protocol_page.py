@@ -5,9 +5,9 @@ the protocol's reference, so that the page says what the documents say.
 Usage: make_protocol_page.py VERSION OUTPUT GUIDE.md PROTOCOL.md
 
 It knows the Markdown the two documents use and no more: headings,
-paragraphs, lists of "- " items, fenced code, tables, `code`, **bold**,
-*emphasis* and [links](...); anything else stops it with the line, so that
-a document never reaches the page half read.
+paragraphs, lists of "- " or "1. " items, fenced code, tables, `code`,
+**bold**, *emphasis* and [links](...); anything else stops it with the
+line, so that a document never reaches the page half read.
 """
 import re
 import sys
@@ -63,7 +63,8 @@ def cells(row):
     row = row.strip()
     if not (row.startswith("|") and row.endswith("|")):
         raise Unknown("a table row that does not open and end with |")
-    return [cell.strip() for cell in row[1:-1].split("|")]
+    # "\|" is a bar within a cell.
+    return [cell.strip().replace("\\|", "|") for cell in re.split(r"(?<!\\)\|", row[1:-1])]
 
 
 def table(rows):
@@ -78,6 +79,10 @@ def table(rows):
     lines.extend("\t".join(block(cell) for cell in row) for row in body)
     lines += [".TE", ".sp"]
     return lines
+
+
+def starts_block(line):
+    return line.startswith(("#", "|", "```", "- ")) or re.match(r"[0-9]+\. ", line)
 
 
 def convert(text, level_offset, page):
@@ -113,20 +118,24 @@ def convert(text, level_offset, page):
                     end += 1
                 page += [".PP"] + table(lines[i:end])
                 i = end
-            elif line.startswith("- "):
-                item = [line[2:]]
+            elif line.startswith("- ") or re.match(r"[0-9]+\. ", line):
+                mark, _, first = line.partition(" ")
+                item = [first]
                 i += 1
-                while i < len(lines) and lines[i].startswith("  ") and lines[i].strip():
+                while i < len(lines) and lines[i].startswith(" " * (len(mark) + 1)) and lines[i].strip():
                     item.append(lines[i].strip())
                     i += 1
-                page += [".IP \\(bu 2", inline(" ".join(item))]
-            elif line.startswith((" ", ">", "<", "!", "*   ", "1. ")):
+                if mark == "-":
+                    page += [".IP \\(bu 2", inline(" ".join(item))]
+                else:
+                    page += [".IP %s 4" % mark, inline(" ".join(item))]
+            elif line.startswith((" ", "\t", ">", "<", "!", "* ", "+ ")):
                 raise Unknown("a block the page cannot show")
             else:
                 # A paragraph is one line of the page, as a code span may
                 # run on from one line of the document to the next.
                 paragraph = []
-                while i < len(lines) and lines[i].strip() and not lines[i].startswith(("#", "|", "```", "- ")):
+                while i < len(lines) and lines[i].strip() and not starts_block(lines[i]):
                     paragraph.append(lines[i])
                     i += 1
                 page += [".PP", inline(" ".join(paragraph))]
