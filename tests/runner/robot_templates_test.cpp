@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>  // unsetenv
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -43,6 +44,10 @@ std::string Replaced(std::string text, const std::string& word, const std::strin
 
 class RobotTemplatesTest : public ::testing::TestWithParam<Language> {
  protected:
+  // A Python that flushes every write on its own would hide a template that
+  // forgot to; the runner's robots inherit this environment.
+  void SetUp() override { ::unsetenv("PYTHONUNBUFFERED"); }
+
   // A maze of each kind the runner makes, and the empty board.
   std::vector<std::string> Mazes() {
     std::vector<core::Grid> grids = {core::GenerateMaze(core::MazeKind::Corridors, 7),
