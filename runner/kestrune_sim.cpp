@@ -27,6 +27,7 @@
 #include "runner/generate.h"
 #include "runner/picture.h"
 #include "runner/report.h"
+#include "runner/robot_templates.h"
 #include "runner/summary.h"
 
 namespace {
@@ -63,6 +64,7 @@ struct Options {
   bool version = false;
   std::string robot_command;
   std::uint32_t robot_timeout_ms = 0;
+  std::string_view new_robot;  // the template --new-robot prints; empty: none
 };
 
 // The option table, each option's value kept in `o`, with what each option
@@ -127,6 +129,12 @@ std::vector<cli::Option> OptionTable(Options& o) {
                "does not convert with the reader's message",
        .take = cli::Set(o.check),
        .excludes = {"generate"}},
+      {.name = "new-robot",
+       .value = "LANGUAGE",
+       .help = "print a robot program to start from, in python, c or cpp, and exit "
+               "(kestrune-sim --new-robot python > robot.py)",
+       .take = cli::OneOf(o.new_robot, runner::RobotTemplates()),
+       .ends = true},
       {.name = "help",
        .letter = 'h',
        .help = "show this help and exit",
@@ -309,6 +317,10 @@ int main(int argc, char** argv) {
   }
   if (o.version) {
     std::cout << PROGRAM << " " << kestrune::VERSION << "\n";
+    return Finish(runner::EXIT_COMPLETED);
+  }
+  if (!o.new_robot.empty()) {
+    std::cout << o.new_robot;
     return Finish(runner::EXIT_COMPLETED);
   }
   if (std::find(parsed.given.begin(), parsed.given.end(), "generate") != parsed.given.end()) {
