@@ -98,6 +98,20 @@ std::string BadLinesNote(const std::string& file, const std::vector<files::LoadE
   return note;
 }
 
+// A robot's log for a <pre>: cleaned and escaped as any text, but with its
+// line breaks and tabs kept.
+std::string LogText(std::string_view log) {
+  std::string out;
+  while (!log.empty()) {
+    const std::size_t end = log.find_first_of("\n\t");
+    out += MarkupText(log.substr(0, end));
+    if (end == std::string_view::npos) break;
+    out += log[end];
+    log.remove_prefix(end + 1);
+  }
+  return out;
+}
+
 const char* STYLE =
     "body { font-family: \"DejaVu Sans\", Verdana, sans-serif; margin: 1.5em; color: #111; "
     "background: #fff; }\n"
@@ -203,7 +217,8 @@ std::string CommandText(const std::string& command) {
 
 // What was run, as a table: the set, the robot or robots, the command line
 // and the seed.
-std::string WhatWasRun(const ReportRun& run, const std::string& set, std::size_t bad_line_files) {
+std::string WhatWasRun(const ReportRun& run, const std::string& set, std::size_t bad_line_files,
+                       std::optional<std::size_t> unreadable) {
   std::string html = "<h2>What was run</h2>\n<table id=\"run\">\n<tbody>\n";
   const auto row = [&](const char* what, const std::string& cell) {
     html += std::string("<tr><th scope=\"row\">") + what + "</th><td>" + cell + "</td></tr>\n";
@@ -218,6 +233,8 @@ std::string WhatWasRun(const ReportRun& run, const std::string& set, std::size_t
   if (!run.command_line.empty()) row("Command line", CommandText(run.command_line));
   if (!run.seed.empty()) row("Seed", MarkupText(run.seed));
   row("Files with lines the reader refused", std::to_string(bad_line_files));
+  // A page of one robot counts these in its summary.
+  if (unreadable) row("Files that could not be read", std::to_string(*unreadable));
   return html + "</tbody>\n</table>\n";
 }
 
@@ -323,9 +340,6 @@ class ReportPage::RunsPage {
     return {true, {}};
   }
 
-  // The href of `picture` from this page.
-  std::string Href(const std::string& picture) const { return href_prefix_ + UrlPath(picture); }
-
   void Add(const RunRecord& record, const std::string& picture) {
     tally_.Add(record);
     const std::string file = MarkupText(record.file);
@@ -345,7 +359,7 @@ class ReportPage::RunsPage {
     if (picture.empty()) {
       html += NONE;
     } else {
-      const std::string href = Href(picture);
+      const std::string href = href_prefix_ + UrlPath(picture);
       html += "<a href=\"" + href + "\"><img src=\"" + href + "\" " + THUMBNAIL +
               " loading=\"lazy\" alt=\"the board of " + file +
               " with the ways of both passes\" /></a>";
@@ -403,7 +417,7 @@ class ReportPage::RunsPage {
       if (record.robot_log_left_out != 0) {
         html += ", the first " + Plural(record.robot_log_left_out, "byte", "bytes") + " left out";
       }
-      html += ":</p>\n<pre>" + MarkupText(record.robot_log) + "</pre>\n";
+      html += ":</p>\n<pre>" + LogText(record.robot_log) + "</pre>\n";
     }
     faults_.Append(html + "</section>\n");
   }
@@ -572,7 +586,11 @@ files::SaveResult ReportPage::Begin(const std::string& page, const std::string& 
     if (!created.ok) return created;
   }
   std::vector<LeagueRobot> robots;
-  for (const ReportRobot& robot : run_.robots) robots.push_back({robot.name, robot.command});
+  picture_hrefs_.clear();
+  for (const ReportRobot& robot : run_.robots) {
+    robots.push_back({robot.name, robot.command});
+    picture_hrefs_.push_back(HrefPrefix(page, (fs::path(pictures_folder) / robot.folder).string()));
+  }
   league_table_ = std::make_unique<League>(std::move(robots), run_.max_ticks);
   cells_.assign(run_.robots.size(), Cell{});
   return {true, {}};
@@ -592,6 +610,7 @@ void ReportPage::Add(const RunRecord& record, const std::string& picture) {
   if (robot == 0) {
     ++mazes_;
     if (!record.errors.empty()) ++bad_line_files_;
+    if (!record.opened) ++unreadable_;
     const std::string folder = fs::path(record.file).parent_path().generic_string();
     if (mazes_ == 1) set_folder_ = folder;
     one_folder_ = one_folder_ && folder == set_folder_;
@@ -616,7 +635,7 @@ void ReportPage::Add(const RunRecord& record, const std::string& picture) {
   }
   Cell& cell = cells_[robot];
   cell = Cell{};
-  cell.href = picture.empty() ? std::string() : runs_[robot]->Href(picture);
+  cell.href = picture.empty() ? std::string() : picture_hrefs_[robot] + UrlPath(picture);
   switch (record.outcome) {
     case Outcome::Completed: {
       const std::string ratio = StepsOverShortest(record.pass2_ticks, ShortestOf(record));
@@ -680,19 +699,22 @@ files::SaveResult ReportPage::Finish() {
                          : std::string(" in several folders");
     }
   }
-  const std::string what_was_run = WhatWasRun(run_, set, bad_line_files_);
-  if (!league_) return runs_[0]->Finish(Title(names, mazes_), what_was_run);
+  if (!league_) {
+    return runs_[0]->Finish(Title(names, mazes_),
+                            WhatWasRun(run_, set, bad_line_files_, std::nullopt));
+  }
 
   for (std::size_t robot = 0; robot < runs_.size(); ++robot) {
     files::SaveResult written = runs_[robot]->Finish(
         Title({names[robot]}, runs_[robot]->Mazes()),
         WhatWasRun(
             ReportRun{{run_.robots[robot]}, run_.max_ticks, run_.set, run_.command_line, run_.seed},
-            set, bad_line_files_));
+            set, bad_line_files_, std::nullopt));
     if (!written.ok) return written;
   }
 
-  std::string head = PageHead(Title(names, mazes_), true) + what_was_run;
+  std::string head =
+      PageHead(Title(names, mazes_), true) + WhatWasRun(run_, set, bad_line_files_, unreadable_);
   head +=
       "<h2>League</h2>\n<table id=\"league\">\n<thead>\n<tr><th scope=\"col\">Rank</th>"
       "<th scope=\"col\">Robot</th><th scope=\"col\">Mazes</th><th scope=\"col\">Completed</th>";

@@ -93,12 +93,14 @@ class ReportPage final : public MazeSink {
   std::string page_;
   ReportRun run_;
   std::vector<std::string> pictures_;
+  std::vector<std::string> picture_hrefs_;  // each robot's pictures' folder from the page
   std::size_t taken_ = 0;
   std::size_t next_robot_ = 0;
   bool league_ = false;  // several robots: the league, the matrix and their pages
   std::string set_folder_;
   bool one_folder_ = true;
   std::size_t bad_line_files_ = 0;
+  std::size_t unreadable_ = 0;
   // With one robot, its page is this one; with several, one each, and the
   // matrix's rows.
   std::vector<std::unique_ptr<RunsPage>> runs_;
