@@ -118,7 +118,7 @@ TEST_F(RunnerRobotTest, TheFloodFillExampleRunsAsTheBuiltInRobotDoes) {
     if (SteppedOntoAnObstacle(run)) continue;
     ++compared;
     if (start_blocked[mazes[i]]) ++compared_start_blocked;
-    const std::string kept = ",\"robot_error\":null}";
+    const std::string kept = ",\"robot_error\":null,\"robot_name\":\"Flood fill\"}";
     ASSERT_GE(lines[i].size(), kept.size());
     EXPECT_EQ(lines[i].substr(lines[i].size() - kept.size()), kept) << mazes[i];
     EXPECT_EQ(lines[i].substr(0, lines[i].size() - kept.size()) + "}", expected[i]) << mazes[i];
@@ -140,7 +140,11 @@ TEST_F(RunnerRobotTest, AProgramsFaultIsItsLinesRobotErrorWithItsLogAndStatus3) 
   ASSERT_EQ(lines.size(), 2u);
   testjson::Parser parser(lines[0]);
   const testjson::Value run = parser.ParseDocument();
-  EXPECT_EQ(parser.top_level_keys.back(), "robot_error");
+  // Named by its file, as it gives no name with ready.
+  ASSERT_GE(parser.top_level_keys.size(), 2u);
+  EXPECT_EQ(parser.top_level_keys[parser.top_level_keys.size() - 2], "robot_error");
+  EXPECT_EQ(parser.top_level_keys.back(), "robot_name");
+  EXPECT_EQ(run["robot_name"].string(), "early_exit.sh");
   EXPECT_EQ(run["robot_error"].string(), "The robot stopped: exit status 3.\ngiving up");
   EXPECT_FALSE(run["completed"].boolean());
   EXPECT_EQ(run["ticks"].integer(), 0);
@@ -201,7 +205,7 @@ TEST_F(RunnerRobotTest, TimeLimitsFaultsAndProgramsThatCannotStart) {
        {"--robot-timeout", "200", a},
        1,
        "",
-       "kestrune-sim: --robot-timeout needs --robot\n"},
+       "kestrune-sim: --robot-timeout needs --robot or --class\n"},
   };
   for (const Case& c : cases) {
     const test_support::CapturedOutcome out = Sim(c.args);
