@@ -207,7 +207,8 @@ std::string Title(const std::vector<std::string>& names, std::size_t mazes) {
 }
 
 std::string RobotName(const ReportRun& run, std::size_t robot) {
-  return run.robots.empty() ? std::string("built-in") : run.robots[robot].name;
+  return run.robots.empty() || run.robots[robot].name.empty() ? std::string("built-in")
+                                                              : run.robots[robot].name;
 }
 
 std::string CommandText(const std::string& command) {
@@ -349,7 +350,7 @@ class ReportPage::RunsPage {
       // A maze whose picture could not take the maze's own name: two mazes
       // of one name are told apart by it.
       const std::string own = fs::path(record.file).filename().replace_extension(".svg").string();
-      if (picture != own) {
+      if (fs::path(picture).filename() != own) {
         html += "<br /><small>picture " + MarkupText(picture) +
                 ": an earlier maze has its name</small>";
       }
@@ -495,25 +496,6 @@ std::string RobotPagesFolderBeside(const std::string& page) {
   return folder.replace_filename(stem + "-robots").string();
 }
 
-std::string RobotFolderName(const std::string& name) {
-  static constexpr char HEX[] = "0123456789ABCDEF";
-  std::string out;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(name[i]);
-    const bool kept = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
-                      (byte >= '0' && byte <= '9') || byte == '-' || byte == '_' ||
-                      (byte == '.' && i != 0);
-    if (kept) {
-      out += name[i];
-    } else {
-      out += '%';
-      out += HEX[byte >> 4];
-      out += HEX[byte & 0xF];
-    }
-  }
-  return out;
-}
-
 std::string BadLineWords(const std::string& file, const files::LoadError& error) {
   // The reader's own words: "csv::ifstream Conversion error at line
   // no.:LINE, filename:FILE, token position:FIELD, token:TOKEN,
@@ -564,9 +546,8 @@ files::SaveResult ReportPage::Begin(const std::string& page, const std::string& 
     return runs_[0]->Begin(page, pictures_folder, false, page);
   }
 
-  for (ReportRobot& robot : run_.robots) {
-    if (robot.folder.empty()) robot.folder = RobotFolderName(robot.name);
-  }
+  folders_ = RobotFolders(run_.robots);
+  pictures_href_ = HrefPrefix(page, pictures_folder);
   std::error_code error;
   if (fs::is_directory(page, error)) {
     return {false, page + ": " + std::make_error_code(std::errc::is_a_directory).message()};
@@ -579,26 +560,21 @@ files::SaveResult ReportPage::Begin(const std::string& page, const std::string& 
   const std::string robots_folder = RobotPagesFolderBeside(page);
   fs::create_directories(robots_folder, error);
   if (error) return {false, robots_folder + ": " + error.message()};
-  for (const ReportRobot& robot : run_.robots) {
+  for (const std::string& folder : folders_) {
     auto& own = runs_.emplace_back(std::make_unique<RunsPage>());
-    created = own->Begin((fs::path(robots_folder) / (robot.folder + ".html")).string(),
-                         (fs::path(pictures_folder) / robot.folder).string(), true, page);
+    created = own->Begin((fs::path(robots_folder) / (folder + ".html")).string(), pictures_folder,
+                         true, page);
     if (!created.ok) return created;
   }
   std::vector<LeagueRobot> robots;
-  picture_hrefs_.clear();
-  for (const ReportRobot& robot : run_.robots) {
-    robots.push_back({robot.name, robot.command});
-    picture_hrefs_.push_back(HrefPrefix(page, (fs::path(pictures_folder) / robot.folder).string()));
-  }
+  for (const BatchRobot& robot : run_.robots) robots.push_back({robot.name, robot.command});
   league_table_ = std::make_unique<League>(std::move(robots), run_.max_ticks);
   cells_.assign(run_.robots.size(), Cell{});
   return {true, {}};
 }
 
 std::string ReportPage::Take(const RunRecord& record) {
-  const std::size_t maze = taken_ / std::max<std::size_t>(runs_.size(), 1);
-  Add(record, maze < pictures_.size() && record.opened ? pictures_[maze] : std::string());
+  Add(record, taken_ < pictures_.size() && record.opened ? pictures_[taken_] : std::string());
   ++taken_;
   return {};
 }
@@ -635,7 +611,7 @@ void ReportPage::Add(const RunRecord& record, const std::string& picture) {
   }
   Cell& cell = cells_[robot];
   cell = Cell{};
-  cell.href = picture.empty() ? std::string() : picture_hrefs_[robot] + UrlPath(picture);
+  cell.href = picture.empty() ? std::string() : pictures_href_ + UrlPath(picture);
   switch (record.outcome) {
     case Outcome::Completed: {
       const std::string ratio = StepsOverShortest(record.pass2_ticks, ShortestOf(record));
@@ -730,9 +706,9 @@ files::SaveResult ReportPage::Finish() {
     return NumberCell(value ? FormatFigure(*value, RATIO_DECIMALS) : std::string(NONE));
   };
   for (const LeagueRow& row : league_table_->Rows()) {
-    const ReportRobot& robot = run_.robots[row.robot];
+    const BatchRobot& robot = run_.robots[row.robot];
     head += "<tr>" + NumberCell(std::to_string(row.rank)) + "<td><a href=\"" + robots_href +
-            UrlPath(robot.folder + ".html") + "\">" + MarkupText(robot.name) + "</a></td>" +
+            UrlPath(folders_[row.robot] + ".html") + "\">" + MarkupText(robot.name) + "</a></td>" +
             NumberCell(std::to_string(row.mazes)) + NumberCell(std::to_string(row.completed));
     for (const std::uint64_t count : row.faults) head += NumberCell(std::to_string(count));
     head += NumberCell(std::to_string(row.tick_limit)) + figure(row.pass1.mean) +

@@ -25,29 +25,18 @@ std::string PicturesFolderBeside(const std::string& page);
 // own pages.
 std::string RobotPagesFolderBeside(const std::string& page);
 
-// A robot of the report.
-struct ReportRobot {
-  std::string name;
-  std::string command;  // empty: the built-in robot
-  // Its pictures' folder inside the pictures' folder, and the name of its
-  // own page; empty: the name with every byte but letters, digits, '-',
-  // '_' and a '.' after the first byte as %XX.
-  std::string folder;
-};
-
 // What was run, as the page says it, so that a mark can be made again.
 struct ReportRun {
-  // In the order each maze's runs come; none or one: a page of one robot
-  // (none: the built-in robot), as without a league.
-  std::vector<ReportRobot> robots;
+  // The batch's robots, in the order each maze's runs come; none or one: a
+  // page of one robot (none, or one without a name: the built-in robot), as
+  // without a league. Each robot's page is named by its folder
+  // (RobotFolders).
+  std::vector<BatchRobot> robots;
   std::uint64_t max_ticks = DEFAULT_MAX_TICKS;  // the league's rule counts it
   std::string set;                              // empty: the count of the mazes and their folder
   std::string command_line;                     // empty: not shown
   std::string seed;  // the seed the set was generated with; empty: not known
 };
-
-// The folder-safe form of a robot's name, as ReportRobot::folder describes.
-std::string RobotFolderName(const std::string& name);
 
 // "line 5, field 3: "o" is not a number" for the reader's message of a bad
 // line; a message it does not know, as it stands.
@@ -61,9 +50,9 @@ class ReportPage final : public MazeSink {
   // Makes the page's new file and the rows' file at once (and with several
   // robots the folder of their pages and each page's files), so that a page
   // that cannot be written is known before any maze runs. The pictures are
-  // in `pictures_folder` (with several robots, in each robot's folder
-  // there), which the page names relative to its own folder; `pictures`
-  // names the picture of each maze the batch will tell, in turn.
+  // in `pictures_folder`, which the pages name relative to their own
+  // folders; `pictures` names the picture of each run the batch will tell,
+  // in turn, relative to that folder.
   files::SaveResult Begin(const std::string& page, const std::string& pictures_folder,
                           const std::vector<std::string>& pictures = {}, const ReportRun& run = {});
   // The row of the batch's next run, with its picture: the runs come in the
@@ -93,7 +82,8 @@ class ReportPage final : public MazeSink {
   std::string page_;
   ReportRun run_;
   std::vector<std::string> pictures_;
-  std::vector<std::string> picture_hrefs_;  // each robot's pictures' folder from the page
+  std::vector<std::string> folders_;  // each robot's, and its page's name
+  std::string pictures_href_;         // the pictures' folder from the page
   std::size_t taken_ = 0;
   std::size_t next_robot_ = 0;
   bool league_ = false;  // several robots: the league, the matrix and their pages

@@ -270,8 +270,10 @@ std::vector<std::string> Hrefs(const testxml::Element& element) {
   return hrefs;
 }
 
-const std::vector<runner::ReportRobot> THREE{
-    {"alice", "python3 alice.py", ""}, {"bob <b>", "./bob", ""}, {"built-in", "", ""}};
+const std::vector<runner::BatchRobot> THREE{
+    {"alice", "python3 alice.py", {}}, {"bob <b>", "./bob", {}}, {"built-in", "", {}}};
+// Their folders, as the batch makes them.
+const char* const FOLDERS[] = {"alice", "bob__b_", "built-in"};
 
 // Three robots over three mazes, in the batch's order: each maze's runs in
 // the order of the robots. The built-in robot is best on m2, alice on m1,
@@ -289,15 +291,20 @@ std::vector<Row> LeagueRows() {
   alice_m2.record.errors = bad_lines.record.errors;
   Row built_in_m1 = MakeRow("m1.maze", 60, std::nullopt, 20, "m1.svg");
   built_in_m1.record.ticks = 100;
-  return {MakeRow("m1.maze", 40, 24, 20, "m1.svg"),
-          MakeRow("m1.maze", 50, 30, 20, "m1.svg"),
-          built_in_m1,
-          alice_m2,
-          bad_lines,
-          built_in_m2,
-          Unreadable("m3.maze"),
-          Unreadable("m3.maze"),
-          Unreadable("m3.maze")};
+  std::vector<Row> rows{MakeRow("m1.maze", 40, 24, 20, "m1.svg"),
+                        MakeRow("m1.maze", 50, 30, 20, "m1.svg"),
+                        built_in_m1,
+                        alice_m2,
+                        bad_lines,
+                        built_in_m2,
+                        Unreadable("m3.maze"),
+                        Unreadable("m3.maze"),
+                        Unreadable("m3.maze")};
+  // Each in its robot's folder, as the batch names them.
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (!rows[i].picture.empty()) rows[i].picture = FOLDERS[i % 3] + ("/" + rows[i].picture);
+  }
+  return rows;
 }
 
 TEST(ReportTest, ALeagueOpensWithTheTableThenTheMatrixAndAPagePerRobot) {
@@ -327,10 +334,10 @@ TEST(ReportTest, ALeagueOpensWithTheTableThenTheMatrixAndAPagePerRobot) {
                                {"3", "alice", "2", "1", "1", "0", "0", "0", "0", "0", "0", "2.50",
                                 "2.00", "5.60", "1.20", "python3 alice.py"}}));
   EXPECT_EQ(AllText(*league.All("tfoot").at(0)->All("td").at(0)), runner::LeagueRule(100));
-  // A robot's name links its page; the folder-safe name keeps its bytes.
+  // A robot's name links its page, named as its folders are.
   EXPECT_EQ(Hrefs(league),
-            (std::vector<std::string>{"report-robots/bob%2520%253Cb%253E.html",
-                                      "report-robots/built-in.html", "report-robots/alice.html"}));
+            (std::vector<std::string>{"report-robots/bob__b_.html", "report-robots/built-in.html",
+                                      "report-robots/alice.html"}));
 
   const testxml::Element& matrix = Table(*page, "matrix");
   const std::string note =
@@ -346,9 +353,9 @@ TEST(ReportTest, ALeagueOpensWithTheTableThenTheMatrixAndAPagePerRobot) {
                                  {"failed", "n", "", "n failed", "n failed", "n failed"}}));
   // A cell links that robot's picture of that maze; an unread file has none.
   EXPECT_EQ(Hrefs(matrix),
-            (std::vector<std::string>{"pics/alice/m1.svg", "pics/bob%2520%253Cb%253E/m1.svg",
+            (std::vector<std::string>{"pics/alice/m1.svg", "pics/bob__b_/m1.svg",
                                       "pics/built-in/m1.svg", "pics/alice/m2.svg",
-                                      "pics/bob%2520%253Cb%253E/m2.svg", "pics/built-in/m2.svg"}));
+                                      "pics/bob__b_/m2.svg", "pics/built-in/m2.svg"}));
   // The filter is a checkbox before the matrix, which the style reads.
   EXPECT_NE(page->With("id", "failed-only"), nullptr);
 
@@ -373,7 +380,7 @@ TEST(ReportTest, ALeagueOpensWithTheTableThenTheMatrixAndAPagePerRobot) {
   EXPECT_EQ(AllText(*fault->All("pre").at(0)), "hit a\twall\n\xEF\xBF\xBD");
   EXPECT_NE(AllText(*fault).find("the first 5 bytes left out"), std::string::npos);
   // A robot without faults says so.
-  const auto bob = testxml::Parse(ReadBytes(temp / "report-robots/bob%20%3Cb%3E.html"));
+  const auto bob = testxml::Parse(ReadBytes(temp / "report-robots/bob__b_.html"));
   EXPECT_EQ(Cells(Table(*bob, "summary")).at(1), (std::vector<std::string>{"Completed", "2"}));
   EXPECT_EQ(bob->With("id", "fault-1"), nullptr);
 }
@@ -410,7 +417,7 @@ TEST(ReportTest, EveryPairAgreesWithItsJsonLine) {
   const auto page = WritePage(temp, temp / "pics", rows, {THREE, 100000, "", "", ""});
   const std::vector<std::vector<std::string>> matrix = Cells(Table(*page, "matrix"));
   std::vector<std::vector<std::vector<std::string>>> own;
-  for (const char* name : {"alice", "bob%20%3Cb%3E", "built-in"}) {
+  for (const char* name : {"alice", "bob__b_", "built-in"}) {
     own.push_back(Cells(
         Table(*testxml::Parse(ReadBytes(temp / ("report-robots/" + std::string(name) + ".html"))),
               "runs")));
@@ -524,7 +531,7 @@ TEST(ReportTest, RowsDoNotStayInMemory) {
       const long before = ResidentKiB();
       runner::ReportRun run;
       for (std::size_t i = 0; i < robots && robots > 1; ++i) {
-        run.robots.push_back({"robot " + std::to_string(i), "./robot", ""});
+        run.robots.push_back({"robot " + std::to_string(i), "./robot", {}});
       }
       runner::ReportPage report;
       bool ok = report.Begin(temp / "report.html", temp.path(), {}, run).ok;
@@ -547,7 +554,7 @@ TEST(ReportTest, RowsDoNotStayInMemory) {
     ASSERT_GE(growth, 0) << "the child could not write the page";
     EXPECT_LT(growth, kMostGrowthKiB);
     const std::string first_page =
-        robots == 1 ? temp / "report.html" : temp / "report-robots/robot%200.html";
+        robots == 1 ? temp / "report.html" : temp / "report-robots/robot_0.html";
     EXPECT_GT(std::filesystem::file_size(first_page), 40000u / robots * 1000);
   }
 }
