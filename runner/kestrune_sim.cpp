@@ -365,7 +365,12 @@ runner::ExitStatus RunMazes(Options& o, const cli::Parsed& parsed) {
   // the batch before it begins.
   runner::ReportPage page;
   if (!o.report.empty()) {
-    const files::SaveResult begun = page.Begin(o.report, batch.pictures_dir, PagePictures(batch));
+    const files::SaveResult begun = page.Begin(o.report, batch.pictures_dir, PagePictures(batch),
+                                               runner::ReportRun{.robots = batch.robots,
+                                                                 .max_ticks = batch.max_ticks,
+                                                                 .set = {},
+                                                                 .command_line = {},
+                                                                 .seed = {}});
     if (!begun.ok) {
       std::cerr << PROGRAM << ": cannot write the report " << begun.error << "\n";
       return runner::EXIT_FAILED;
