@@ -24,6 +24,7 @@
 #include "runner/batch.h"
 #include "runner/check.h"
 #include "runner/class_list.h"
+#include "runner/csv_table.h"
 #include "runner/exit_status.h"
 #include "runner/file_helpers.h"
 #include "runner/generate.h"
@@ -61,7 +62,9 @@ struct Options {
   std::uint32_t seed = 0;
   bool check = false;
   bool summary = false;
-  std::string report;  // the report page; empty: none
+  std::string report;        // the report page; empty: none
+  std::string csv;           // the CSV file; empty: none
+  std::string command_line;  // as given, for the summary
   bool help = false;
   bool version = false;
   std::string robot_command;  // the last --robot's, as it is checked
@@ -156,8 +159,13 @@ std::vector<cli::Option> OptionTable(Options& o) {
        .take = cli::Whole(o.robot_timeout_ms, 1u, 3600000u),
        .needs = {{"robot", "class"}}},
       {.name = "summary",
-       .help = "after the last line, a short table of the runs on standard error",
+       .help = "after the last line, a short table of the runs on standard error, with several "
+               "robots their league; then the set, the robots and this command line",
        .take = cli::Set(o.summary)},
+      {.name = "csv",
+       .value = "FILE",
+       .help = "also write a CSV record per maze and robot to FILE, for a spreadsheet",
+       .take = cli::Text(o.csv)},
       {.name = "check",
        .help = "load each file and run nothing: one line per file, \"fine\" or each line that "
                "does not convert with the reader's message",
@@ -343,6 +351,15 @@ bool MakeRobotFolders(const runner::BatchOptions& batch, const std::string& dir)
   return true;
 }
 
+// Whether a file beside the JSON lines was written; says why when it was
+// not, after the lines printed so far.
+bool Written(const files::SaveResult& result, const char* what) {
+  if (result.ok) return true;
+  std::cout.flush();
+  std::cerr << PROGRAM << ": cannot write " << what << " " << result.error << "\n";
+  return false;
+}
+
 // The run of the mazes, with the outputs asked for beside the JSON lines.
 runner::ExitStatus RunMazes(Options& o, const cli::Parsed& parsed) {
   runner::BatchOptions& batch = o.batch;
@@ -365,30 +382,32 @@ runner::ExitStatus RunMazes(Options& o, const cli::Parsed& parsed) {
   // the batch before it begins.
   runner::ReportPage page;
   if (!o.report.empty()) {
-    const files::SaveResult begun = page.Begin(o.report, batch.pictures_dir, PagePictures(batch),
-                                               runner::ReportRun{.robots = batch.robots,
-                                                                 .max_ticks = batch.max_ticks,
-                                                                 .set = {},
-                                                                 .command_line = {},
-                                                                 .seed = {}});
-    if (!begun.ok) {
-      std::cerr << PROGRAM << ": cannot write the report " << begun.error << "\n";
+    const runner::ReportRun run{.robots = batch.robots,
+                                .max_ticks = batch.max_ticks,
+                                .set = {},
+                                .command_line = o.command_line,
+                                .seed = {}};
+    if (!Written(page.Begin(o.report, batch.pictures_dir, PagePictures(batch), run),
+                 "the report")) {
       return runner::EXIT_FAILED;
     }
     batch.sinks.push_back(&page);
   }
   // On a terminal both, the JSON lines would write over the progress line.
   batch.progress = Terminal(STDERR_FILENO) && !Terminal(STDOUT_FILENO);
-  runner::Summary table;
+  runner::CsvFile csv;
+  if (!o.csv.empty()) {
+    if (!Written(csv.Begin(o.csv), "the CSV file")) return runner::EXIT_FAILED;
+    batch.sinks.push_back(&csv);
+  }
+  runner::Summary table(batch.robots, batch.max_ticks, o.command_line);
   if (o.summary) batch.sinks.push_back(&table);
   runner::ExitStatus status = runner::RunBatch(batch, std::cout, std::cerr);
-  if (!o.report.empty()) {
-    const files::SaveResult written = page.Finish();
-    if (!written.ok) {
-      std::cout.flush();
-      std::cerr << PROGRAM << ": cannot write the report " << written.error << "\n";
-      status = runner::Worse(status, runner::EXIT_FAILED);
-    }
+  if (!o.csv.empty() && !Written(csv.Finish(), "the CSV file")) {
+    status = runner::Worse(status, runner::EXIT_FAILED);
+  }
+  if (!o.report.empty() && !Written(page.Finish(), "the report")) {
+    status = runner::Worse(status, runner::EXIT_FAILED);
   }
   if (o.summary) {
     std::cout.flush();
@@ -406,6 +425,7 @@ int main(int argc, char** argv) {
 
   Options o;
   o.batch.jobs = runner::AvailableCores();
+  o.command_line = runner::ShellLine(std::vector<std::string>(argv, argv + argc));
   const std::vector<cli::Option> options = OptionTable(o);
   const cli::Parsed parsed = cli::Parse(options, argc, argv);
   if (!parsed.error.empty()) return UsageError(parsed.error);

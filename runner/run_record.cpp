@@ -147,6 +147,15 @@ std::string StepsOverShortest(std::optional<std::uint64_t> steps,
   return std::to_string(whole) + (cents < 10 ? ".0" : ".") + std::to_string(cents);
 }
 
+LeagueRun LeagueRunOf(const RunRecord& record) {
+  return {.robot = record.robot,
+          .completed = record.Completed(),
+          .pass1_steps = record.pass1_ticks,
+          .pass2_steps = record.pass2_ticks,
+          .shortest = record.shortest,
+          .fault = record.fault ? std::optional(record.fault->kind) : std::nullopt};
+}
+
 std::string Tally::Figures::MeanText(int decimals) const {
   return count == 0 ? std::string() : FormatFigure(Mean(), decimals);
 }

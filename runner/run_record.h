@@ -16,6 +16,7 @@
 #include "core/fault.h"
 #include "core/model.h"
 #include "files/maze_file.h"
+#include "runner/league.h"
 
 namespace runner {
 
@@ -112,6 +113,10 @@ std::string OutcomeText(const RunRecord& record);
 // either is missing or the shortest is 0.
 std::string StepsOverShortest(std::optional<std::uint64_t> steps,
                               std::optional<std::uint64_t> shortest);
+
+// What the league takes of a readable run: its robot, its passes' steps,
+// the shortest way and the fault's kind.
+LeagueRun LeagueRunOf(const RunRecord& record);
 
 // The counts and figures of many runs, taken from their records one at a
 // time: what the summary and the report both show.
