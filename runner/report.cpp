@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string_view>
 #include <system_error>
@@ -587,9 +588,8 @@ void ReportPage::Add(const RunRecord& record, const std::string& picture) {
     ++mazes_;
     if (!record.errors.empty()) ++bad_line_files_;
     if (!record.opened) ++unreadable_;
-    const std::string folder = fs::path(record.file).parent_path().generic_string();
-    if (mazes_ == 1) set_folder_ = folder;
-    one_folder_ = one_folder_ && folder == set_folder_;
+    const std::string folder = fs::path(record.file).parent_path().string();
+    maze_folders_.insert(folder.empty() ? "." : folder);
   }
   runs_[robot]->Add(record, picture);
   if (!league_) return;
@@ -599,14 +599,10 @@ void ReportPage::Add(const RunRecord& record, const std::string& picture) {
     maze_errors_ = record.errors;
     maze_failed_ = false;
   }
-  if (record.outcome != Outcome::Unreadable) {
-    LeagueRun run;
+  // As the summary's league takes it: an unread file is no maze of it.
+  if (record.opened) {
+    LeagueRun run = LeagueRunOf(record);
     run.robot = robot;
-    run.completed = record.Completed();
-    run.pass1_steps = record.pass1_ticks;
-    run.pass2_steps = record.pass2_ticks;
-    run.shortest = record.shortest;
-    if (record.fault) run.fault = record.fault->kind;
     league_table_->Add(run);
   }
   Cell& cell = cells_[robot];
@@ -669,11 +665,11 @@ files::SaveResult ReportPage::Finish() {
   }
   std::string set = run_.set;
   if (set.empty()) {
-    set = Plural(mazes_, "maze file", "maze files");
-    if (mazes_ != 0) {
-      set += one_folder_ ? " in " + (set_folder_.empty() ? std::string(".") : set_folder_)
-                         : std::string(" in several folders");
-    }
+    // As the summary says it.
+    set =
+        Plural(mazes_, "maze file", "maze files") +
+        (maze_folders_.size() == 1 ? " in " + *maze_folders_.begin()
+                                   : " from " + Plural(maze_folders_.size(), "folder", "folders"));
   }
   if (!league_) {
     return runs_[0]->Finish(Title(names, mazes_),

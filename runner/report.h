@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -87,8 +88,7 @@ class ReportPage final : public MazeSink {
   std::size_t taken_ = 0;
   std::size_t next_robot_ = 0;
   bool league_ = false;  // several robots: the league, the matrix and their pages
-  std::string set_folder_;
-  bool one_folder_ = true;
+  std::set<std::string> maze_folders_;
   std::size_t bad_line_files_ = 0;
   std::size_t unreadable_ = 0;
   // With one robot, its page is this one; with several, one each, and the

@@ -13,12 +13,14 @@
 
 #include <cstdint>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/maze_generator.h"
 #include "files/maze_file.h"
 #include "runner/sim.h"
+#include "runner/summary.h"
 #include "tests/runner/json.h"
 #include "tests/runner/xml.h"
 #include "tests/support/file_size_limit.h"
@@ -141,7 +143,7 @@ TEST(ReportTest, ThePageHoldsTheSummaryAndOneRowPerMazeInOrder) {
   // says what was run.
   EXPECT_EQ(AllText(*page->All("title").at(0)), "kestrune-sim: built-in over 7 mazes");
   EXPECT_EQ(Cells(Table(*page, "run")),
-            (std::vector<std::vector<std::string>>{{"Set", "7 maze files in several folders"},
+            (std::vector<std::vector<std::string>>{{"Set", "7 maze files from 2 folders"},
                                                    {"Robot", "built-in: the built-in robot"},
                                                    {"Files with lines the reader refused", "0"}}));
   EXPECT_EQ(page->With("id", "league"), nullptr);
@@ -449,6 +451,60 @@ TEST(ReportTest, EveryPairAgreesWithItsJsonLine) {
     } else {
       EXPECT_EQ(row[3], "not completed: stopped after " + number(line["ticks"]) + " ticks");
       EXPECT_EQ(cell, "tick limit");
+    }
+  }
+}
+
+// The words of `line` after `name`, split at blanks.
+std::vector<std::string> WordsAfter(const std::string& line, const std::string& name) {
+  std::istringstream rest(line.substr(line.find(name) + name.size()));
+  std::vector<std::string> words;
+  for (std::string word; rest >> word;) words.push_back(word);
+  return words;
+}
+
+TEST(ReportTest, TheSummaryAndThePageAgreeToTheLastDigit) {
+  TempDir temp;
+  {
+    // One robot: 20 pass 1s of 1153 steps in all, a mean of 57.65 that a
+    // double holds just below, and both print 57.7.
+    std::vector<Row> rows;
+    for (int i = 0; i < 20; ++i) rows.push_back(MakeRow("a.maze", i < 13 ? 58 : 57, 30, 24, ""));
+    runner::Summary summary({}, 100, "");
+    for (const Row& row : rows) summary.Take(row.record);
+    std::ostringstream text;
+    summary.Write(text);
+    const auto page = WritePage(temp, temp.path(), rows);
+    EXPECT_EQ(Cells(Table(*page, "figures")).at(0).at(2), "57.7");
+    const std::string printed = text.str();
+    const std::size_t at = printed.find("pass 1 steps");
+    ASSERT_NE(at, std::string::npos) << printed;
+    EXPECT_EQ(WordsAfter(printed.substr(at, printed.find('\n', at) - at), "pass 1 steps").at(0),
+              "57.7");
+  }
+  {
+    // A league: each robot's row on standard error holds the page's figures.
+    std::vector<Row> rows = LeagueRows();
+    runner::Summary summary(THREE, 100, "");
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      rows[i].record.robot = i % 3;
+      summary.Take(rows[i].record);
+    }
+    std::ostringstream text;
+    summary.Write(text);
+    const auto page = WritePage(temp, temp / "pics", rows, {THREE, 100, "", "", ""});
+    for (const std::vector<std::string>& row : Cells(Table(*page, "league"))) {
+      SCOPED_TRACE(row[1]);
+      std::istringstream lines(text.str());
+      std::string line;
+      while (std::getline(lines, line) && line.find("  " + row[1] + "  ") == std::string::npos) {
+      }
+      ASSERT_FALSE(line.empty()) << text.str();
+      const std::vector<std::string> words = WordsAfter(line, "  " + row[1] + "  ");
+      ASSERT_GE(words.size(), 13u);
+      // mazes, completed, the faults, the tick limit, the means and medians
+      EXPECT_EQ(std::vector<std::string>(words.begin(), words.begin() + 13),
+                std::vector<std::string>(row.begin() + 2, row.begin() + 15));
     }
   }
 }
