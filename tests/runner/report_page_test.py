@@ -496,10 +496,19 @@ def main():
 
         pictures = sorted(os.listdir("out1/report-pictures"))
         check(pictures == sorted(os.listdir("out2/report-pictures")), "other pictures each time")
+        # The page names the command line that made it, which differs in
+        # --jobs and the folder; nothing else may.
+        def without_command(text):
+            return b"".join(line for line in text.splitlines(keepends=True)
+                            if b"<th scope=\"row\">Command line</th>" not in line)
         for name in pictures + ["../report.html"]:
             with open(f"out1/report-pictures/{name}", "rb") as a, \
                     open(f"out2/report-pictures/{name}", "rb") as b:
-                check(a.read() == b.read(), f"{name}: other bytes with another number of jobs")
+                check(without_command(a.read()) == without_command(b.read()),
+                      f"{name}: other bytes with another number of jobs")
+        with open("out1/report.html", encoding="utf-8") as f:
+            check("--jobs 4 --max-ticks 2000 --pictures-map --report out1/report.html --" in
+                  f.read(), "the page does not show the command line that made it")
 
         lines = [json.loads(line) for line in first.stdout.decode().splitlines()]
         check(len(lines) == len(mazes) - 1, f"{len(lines)} JSON lines for {len(mazes) - 1} mazes")
