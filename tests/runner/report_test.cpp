@@ -230,8 +230,19 @@ TEST(ReportTest, APageThatCannotBeWrittenSaysSoAndLeavesTheOldOne) {
     EXPECT_FALSE(full.ok);
     EXPECT_EQ(full.error, (temp / "report.html") + ": the rows could not be kept: File too large");
   }
+  {
+    // A league whose robots' pages have no folder to go in: said at once.
+    test_support::WriteBytes(temp / "report-robots", "a file");
+    runner::ReportPage report;
+    const files::SaveResult begun =
+        report.Begin(temp / "report.html", temp.path(), {},
+                     {{{"a", "./a", {}}, {"b", "./b", {}}}, 100, "", "", ""});
+    EXPECT_FALSE(begun.ok);
+    EXPECT_EQ(begun.error.rfind(temp / "report-robots: ", 0), 0u) << begun.error;
+  }
   EXPECT_EQ(ReadBytes(temp / "report.html"), "old");
-  EXPECT_EQ(temp.Names(), (std::vector<std::string>{"folder.html", "report.html"}));
+  EXPECT_EQ(temp.Names(),
+            (std::vector<std::string>{"folder.html", "report-robots", "report.html"}));
 }
 
 // A robot program's fault on a maze, after a pass 1 of `pass1` steps.
