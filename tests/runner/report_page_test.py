@@ -369,10 +369,24 @@ def check_league(sim, work, mazes):
     """Three robots over `mazes`: the pages, each pair, and Chromium's view."""
     examples = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples",
                             "robots")
-    done = run([sim, "--robot", "python3 " + os.path.join(examples, "wall_follower.py"),
-                "--robot", "python3 " + os.path.join(examples, "flood_fill.py"), "--built-in",
-                "--max-ticks", "2000", "--report", "league/class.html", "--"] + mazes)
-    check(done.returncode == 2, f"the league: status {done.returncode}, {done.stderr.decode()}")
+    robot_options = ["--robot", "python3 " + os.path.join(examples, "wall_follower.py"),
+                     "--robot", "python3 " + os.path.join(examples, "flood_fill.py"), "--built-in",
+                     "--max-ticks", "2000"]
+    outputs = []
+    for folder, jobs in (("league", "4"), ("league1", "1")):
+        done = run([sim, "--jobs", jobs] + robot_options +
+                   ["--report", f"{folder}/class.html", "--"] + mazes)
+        check(done.returncode == 2, f"the league: status {done.returncode}, {done.stderr.decode()}")
+        outputs.append(done)
+    check(outputs[0].stdout == outputs[1].stdout, "the league's lines depend on --jobs")
+    # The pages differ in the command line they name, and in nothing else.
+    for name in ["class.html"] + [f"class-robots/{page}" for page in
+                                  sorted(os.listdir("league/class-robots"))]:
+        with open(f"league/{name}", encoding="utf-8") as a, \
+                open(f"league1/{name}", encoding="utf-8") as b:
+            check(a.read().replace("--jobs 4", "--jobs 1").replace("league/", "league1/") ==
+                  b.read(), f"{name}: other bytes with another number of jobs")
+    done = outputs[0]
     lines = [json.loads(line) for line in done.stdout.decode().splitlines()]
     robots = list(dict.fromkeys(line["robot_name"] for line in lines))
     if not check(len(lines) == 3 * len(mazes) and len(robots) == 3,
