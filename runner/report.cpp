@@ -136,7 +136,9 @@ const char* STYLE =
 const char* LEAGUE_STYLE =
     "tr.bad-lines > td:nth-child(2) { border-left: 4px solid #E69F00; }\n"
     "small.bad { color: #7a4a00; }\n"
+    "#league th, #league td { padding: 0.3em 0.4em; }\n"
     "#league tfoot td { font-size: 0.9em; color: #333; }\n"
+    "#league tbody td:nth-child(2) { min-width: 10em; max-width: 26em; overflow-wrap: anywhere; }\n"
     "#matrix thead th { position: sticky; top: 0; background: #eee; }\n"
     "#matrix td.best { background: #cdeccd; font-weight: bold; }\n"
     "#matrix td.failed { background: #f6d0d0; }\n"
@@ -696,7 +698,7 @@ files::SaveResult ReportPage::Finish() {
   head +=
       "<th scope=\"col\">Tick limit</th><th scope=\"col\">Pass 1 mean</th><th scope=\"col\">Pass "
       "1 median</th><th scope=\"col\">Pass 2 mean</th><th scope=\"col\">Pass 2 median</th>"
-      "<th scope=\"col\">Command</th></tr>\n</thead>\n<tbody>\n";
+      "</tr>\n</thead>\n<tbody>\n";
   const std::string robots_href = HrefPrefix(page_, RobotPagesFolderBeside(page_));
   const auto figure = [](const std::optional<double>& value) {
     return NumberCell(value ? FormatFigure(*value, RATIO_DECIMALS) : std::string(NONE));
@@ -704,14 +706,15 @@ files::SaveResult ReportPage::Finish() {
   for (const LeagueRow& row : league_table_->Rows()) {
     const BatchRobot& robot = run_.robots[row.robot];
     head += "<tr>" + NumberCell(std::to_string(row.rank)) + "<td><a href=\"" + robots_href +
-            UrlPath(folders_[row.robot] + ".html") + "\">" + MarkupText(robot.name) + "</a></td>" +
+            UrlPath(folders_[row.robot] + ".html") + "\">" + MarkupText(robot.name) +
+            "</a><br /><small>" + CommandText(robot.command) + "</small></td>" +
             NumberCell(std::to_string(row.mazes)) + NumberCell(std::to_string(row.completed));
     for (const std::uint64_t count : row.faults) head += NumberCell(std::to_string(count));
     head += NumberCell(std::to_string(row.tick_limit)) + figure(row.pass1.mean) +
-            figure(row.pass1.median) + figure(row.pass2.mean) + figure(row.pass2.median) + "<td>" +
-            CommandText(robot.command) + "</td></tr>\n";
+            figure(row.pass1.median) + figure(row.pass2.mean) + figure(row.pass2.median) +
+            "</tr>\n";
   }
-  head += "</tbody>\n<tfoot>\n<tr><td colspan=\"" + std::to_string(FAULT_KINDS + 10) + "\">" +
+  head += "</tbody>\n<tfoot>\n<tr><td colspan=\"" + std::to_string(FAULT_KINDS + 9) + "\">" +
           MarkupText(LeagueRule(run_.max_ticks)) + "</td></tr>\n</tfoot>\n</table>\n";
 
   head +=

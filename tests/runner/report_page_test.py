@@ -413,10 +413,13 @@ def check_league(sim, work, mazes):
         for href in own.hrefs + own.images:
             check(inside(folder, path, href), f"{path} refers outside the report: {href}")
 
+    # A robot's cell is its name with its command under it.
     league = page.tables.get("league", [])
-    check(sorted(row[1] for row in league) == sorted(robots), f"the league's robots: {league}")
+    named = {row[1]: [name for name in robots if row[1].startswith(name)] for row in league}
+    check(sorted(sum(named.values(), [])) == sorted(robots), f"the league's robots: {league}")
     for row in league:
-        completed = sum(1 for line in lines if line["robot_name"] == row[1] and line["completed"])
+        name = named[row[1]][0] if named[row[1]] else None
+        completed = sum(1 for line in lines if line["robot_name"] == name and line["completed"])
         check(row[3] == str(completed), f"{row[1]}: {row[3]} completed, not {completed}")
 
     # Each cell says what its pair's line says.

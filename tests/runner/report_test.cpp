@@ -339,13 +339,14 @@ TEST(ReportTest, ALeagueOpensWithTheTableThenTheMatrixAndAPagePerRobot) {
   // Ranked by the rule of the foot, the figures printed as the summary
   // prints them; an unreadable file is no maze of the league.
   const testxml::Element& league = Table(*page, "league");
+  // Each robot's command under its name.
   EXPECT_EQ(Cells(league), (std::vector<std::vector<std::string>>{
-                               {"1", "bob <b>", "2", "2", "0", "0", "0", "0", "0", "0", "0", "2.00",
-                                "1.50", "1.35", "1.20", "./bob"},
-                               {"2", "built-in", "2", "1", "0", "0", "0", "0", "0", "0", "1",
-                                "2.50", "2.00", "3.05", "1.10", "the built-in robot"},
-                               {"3", "alice", "2", "1", "1", "0", "0", "0", "0", "0", "0", "2.50",
-                                "2.00", "5.60", "1.20", "python3 alice.py"}}));
+                               {"1", "bob <b>./bob", "2", "2", "0", "0", "0", "0", "0", "0", "0",
+                                "2.00", "1.50", "1.35", "1.20"},
+                               {"2", "built-inthe built-in robot", "2", "1", "0", "0", "0", "0",
+                                "0", "0", "1", "2.50", "2.00", "3.05", "1.10"},
+                               {"3", "alicepython3 alice.py", "2", "1", "1", "0", "0", "0", "0",
+                                "0", "0", "2.50", "2.00", "5.60", "1.20"}}));
   EXPECT_EQ(AllText(*league.All("tfoot").at(0)->All("td").at(0)), runner::LeagueRule(100));
   // A robot's name links its page, named as its folders are.
   EXPECT_EQ(Hrefs(league),
@@ -504,14 +505,20 @@ TEST(ReportTest, TheSummaryAndThePageAgreeToTheLastDigit) {
     std::ostringstream text;
     summary.Write(text);
     const auto page = WritePage(temp, temp / "pics", rows, {THREE, 100, "", "", ""});
-    for (const std::vector<std::string>& row : Cells(Table(*page, "league"))) {
-      SCOPED_TRACE(row[1]);
+    const testxml::Element& league = Table(*page, "league");
+    std::vector<std::string> names;
+    for (const testxml::Element* a : league.All("a")) names.push_back(AllText(*a));
+    const std::vector<std::vector<std::string>> cells = Cells(league);
+    ASSERT_EQ(names.size(), cells.size());
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      const std::vector<std::string>& row = cells[i];
+      SCOPED_TRACE(names[i]);
       std::istringstream lines(text.str());
       std::string line;
-      while (std::getline(lines, line) && line.find("  " + row[1] + "  ") == std::string::npos) {
+      while (std::getline(lines, line) && line.find("  " + names[i] + "  ") == std::string::npos) {
       }
       ASSERT_FALSE(line.empty()) << text.str();
-      const std::vector<std::string> words = WordsAfter(line, "  " + row[1] + "  ");
+      const std::vector<std::string> words = WordsAfter(line, "  " + names[i] + "  ");
       ASSERT_GE(words.size(), 13u);
       // mazes, completed, the faults, the tick limit, the means and medians
       EXPECT_EQ(std::vector<std::string>(words.begin(), words.begin() + 13),
