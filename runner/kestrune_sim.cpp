@@ -272,6 +272,12 @@ std::optional<runner::ExitStatus> TakeRobots(Options& o) {
   std::vector<std::vector<std::string>> greeted;  // the words of each --robot
   for (const Options::RobotGiven& given : o.robots) {
     if (given.kind == Kind::BuiltIn) {
+      // One robot of one name: a second would be a row of the same runs.
+      if (std::any_of(entries.begin(), entries.end(), [](const robot::NameEntry& entry) {
+            return entry.kind == robot::NameEntry::Kind::BuiltIn;
+          })) {
+        return UsageError("--built-in is given twice");
+      }
       entries.push_back({.kind = robot::NameEntry::Kind::BuiltIn});
     } else if (given.kind == Kind::Program) {
       entries.push_back({.kind = robot::NameEntry::Kind::Program,

@@ -206,6 +206,16 @@ TEST_F(RunnerRobotTest, TimeLimitsFaultsAndProgramsThatCannotStart) {
        1,
        "",
        "kestrune-sim: --robot-timeout needs --robot or --class\n"},
+      {"the built-in robot alone",
+       {"--built-in", a},
+       1,
+       "",
+       "kestrune-sim: --built-in needs --robot or --class\n"},
+      {"the built-in robot twice",
+       {"--robot", Fixture("corner.sh"), "--built-in", "--built-in", a},
+       1,
+       "",
+       "kestrune-sim: --built-in is given twice\n"},
   };
   for (const Case& c : cases) {
     const test_support::CapturedOutcome out = Sim(c.args);
@@ -414,6 +424,21 @@ TEST_F(RunnerRobotTest, ALeagueRunsEveryMazeWithEveryRobotInTheOrderGiven) {
   EXPECT_NE(one.err.find("set: 3 maze files in " + temp_.path().string() + ", 1 with bad lines\n"),
             std::string::npos)
       << one.err;
+}
+
+TEST_F(RunnerRobotTest, TheRobotsAreGreetedAllAtOnceBeforeTheMazes) {
+  // Each answers only once the other has been started: greeted one after
+  // the other, the first would say it was alone.
+  const std::string peer = Fixture("waits_for_peer.sh");
+  const std::string a = temp_ / "a.mark";
+  const std::string b = temp_ / "b.mark";
+  const test_support::CapturedOutcome out =
+      Sim({"--max-ticks", "3", "--robot", peer + " first " + a + " " + b, "--robot",
+           peer + " second " + b + " " + a, Open("open.maze")});
+  const std::vector<std::string> lines = Lines(out.out);
+  ASSERT_EQ(lines.size(), 2u) << out.err;
+  EXPECT_EQ(testjson::Parser(lines[0]).ParseDocument()["robot_name"].string(), "first together");
+  EXPECT_EQ(testjson::Parser(lines[1]).ParseDocument()["robot_name"].string(), "second together");
 }
 
 TEST_F(RunnerRobotTest, RobotsAreNamedInOneNamespaceAndBadClassListsNameTheirLine) {
