@@ -396,7 +396,13 @@ runner::ExitStatus RunMazes(Options& o, const cli::Parsed& parsed) {
   // the batch before it begins.
   runner::ReportPage page;
   if (!o.report.empty()) {
-    if (!Written(page.Begin(o.report, batch.pictures_dir, PagePictures(batch)), "the report")) {
+    const runner::ReportRun run{.robots = batch.robots,
+                                .max_ticks = batch.max_ticks,
+                                .set = {},
+                                .command_line = o.command_line,
+                                .seed = {}};
+    if (!Written(page.Begin(o.report, batch.pictures_dir, PagePictures(batch), run),
+                 "the report")) {
       return runner::EXIT_FAILED;
     }
     batch.sinks.push_back(&page);
