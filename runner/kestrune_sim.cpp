@@ -31,6 +31,7 @@
 #include "runner/greet.h"
 #include "runner/picture.h"
 #include "runner/report.h"
+#include "runner/robot_templates.h"
 #include "runner/summary.h"
 
 namespace {
@@ -69,6 +70,7 @@ struct Options {
   bool version = false;
   std::string robot_command;  // the last --robot's, as it is checked
   std::uint32_t robot_timeout_ms = 0;
+  std::string_view new_robot;  // the template --new-robot prints; empty: none
   // --robot, --class and --built-in in the order given: the robots' order.
   struct RobotGiven {
     enum class Kind { Program, ClassList, BuiltIn };
@@ -177,6 +179,12 @@ std::vector<cli::Option> OptionTable(Options& o) {
                "does not convert with the reader's message",
        .take = cli::Set(o.check),
        .excludes = {"generate"}},
+      {.name = "new-robot",
+       .value = "LANGUAGE",
+       .help = "print a robot program to start from, in python, c or cpp, and exit "
+               "(kestrune-sim --new-robot python > robot.py)",
+       .take = cli::OneOf(o.new_robot, runner::RobotTemplates()),
+       .ends = true},
       {.name = "help",
        .letter = 'h',
        .help = "show this help and exit",
@@ -339,10 +347,10 @@ std::optional<runner::ExitStatus> TakeRobots(Options& o) {
   return std::nullopt;
 }
 
-// The pictures (or transcripts) the page is told of, a run at a time, from
-// their `names` by maze: with several robots, each in its robot's folder.
-std::vector<std::string> PagePictures(const runner::BatchOptions& batch,
-                                      const std::vector<std::string>& names) {
+// The pictures the page is told of, a run at a time: with several robots,
+// each in its robot's folder.
+std::vector<std::string> PagePictures(const runner::BatchOptions& batch) {
+  const std::vector<std::string> names = runner::PictureNames(batch.mazes);
   if (batch.robots.size() < 2) return names;
   const std::vector<std::string> folders = runner::RobotFolders(batch.robots);
   std::vector<std::string> pictures;
@@ -397,14 +405,14 @@ runner::ExitStatus RunMazes(Options& o, const cli::Parsed& parsed) {
   // the batch before it begins.
   runner::ReportPage page;
   if (!o.report.empty()) {
-    if (!Written(page.Begin(o.report, batch.pictures_dir,
-                            PagePictures(batch, runner::PictureNames(batch.mazes))),
+    const runner::ReportRun run{.robots = batch.robots,
+                                .max_ticks = batch.max_ticks,
+                                .set = {},
+                                .command_line = o.command_line,
+                                .seed = {}};
+    if (!Written(page.Begin(o.report, batch.pictures_dir, PagePictures(batch), run),
                  "the report")) {
       return runner::EXIT_FAILED;
-    }
-    if (!batch.transcripts_dir.empty()) {
-      page.LinkTranscripts(batch.transcripts_dir,
-                           PagePictures(batch, runner::TranscriptNames(batch.mazes)));
     }
     batch.sinks.push_back(&page);
   }
@@ -450,6 +458,10 @@ int main(int argc, char** argv) {
   }
   if (o.version) {
     std::cout << PROGRAM << " " << kestrune::VERSION << "\n";
+    return Finish(runner::EXIT_COMPLETED);
+  }
+  if (!o.new_robot.empty()) {
+    std::cout << o.new_robot;
     return Finish(runner::EXIT_COMPLETED);
   }
   if (std::find(parsed.given.begin(), parsed.given.end(), "generate") != parsed.given.end()) {
