@@ -59,6 +59,7 @@ constexpr const char* kResumeText = "Resume";
 // The keys of the run's buttons; the board and the dialog use none of them.
 constexpr const char* kPauseKey = "P";
 constexpr const char* kStepKey = ".";
+constexpr const char* kTranscriptKey = "T";
 
 // Posted by OnInitDialog when a file is to be loaded once the window is up.
 constexpr UINT WM_LOAD_START_FILE = WM_APP + 1;
@@ -94,6 +95,7 @@ BEGIN_MESSAGE_MAP(CKestruneDlg, CDialogEx)
   ON_BN_CLICKED(IDC_ROBOT, &CKestruneDlg::OnClickedRobot)
   ON_BN_CLICKED(IDC_PAUSE, &CKestruneDlg::OnClickedPause)
   ON_BN_CLICKED(IDC_STEP, &CKestruneDlg::OnClickedStep)
+  ON_BN_CLICKED(IDC_TRANSCRIPT, &CKestruneDlg::OnClickedTranscript)
 END_MESSAGE_MAP()
 // clang-format on
 
@@ -140,6 +142,7 @@ void CKestruneDlg::DoDataExchange(CDataExchange* pDX) {
   DDX_Control(pDX, IDC_ROBOT, m_RobotButton);
   DDX_Control(pDX, IDC_PAUSE, m_PauseButton);
   DDX_Control(pDX, IDC_STEP, m_StepButton);
+  DDX_Control(pDX, IDC_TRANSCRIPT, m_TranscriptButton);
 }
 
 BOOL CKestruneDlg::OnInitDialog() {
@@ -155,6 +158,7 @@ BOOL CKestruneDlg::OnInitDialog() {
   m_StepButton.EnableWindow(FALSE);
   platform::SetButtonKey(m_PauseButton, kPauseKey);
   platform::SetButtonKey(m_StepButton, kStepKey);
+  platform::SetButtonKey(m_TranscriptButton, kTranscriptKey);
 
   // Heading, robot, mode and pass, then both grids; no click notification.
   core::InitialiseModel(m_Model);
@@ -280,11 +284,18 @@ void CKestruneDlg::OnClickedLoadMaze() {
 }
 
 void CKestruneDlg::OnClickedSaveMaze() {
-  if (app::OnClickedSaveMaze(*this, m_Model.MazeGrid)) m_KeptMaze = m_Model.MazeGrid;
+  if (app::OnClickedSaveMaze(*this, m_Model.MazeGrid)) {
+    m_KeptMaze = m_Model.MazeGrid;
+    m_MazePath.clear();  // kept in a file whose name the command keeps to itself
+  }
 }
 
 void CKestruneDlg::LoadMaze(const std::string& path) {
-  if (app::LoadMazeFromPath(*this, m_Model.MazeGrid, path)) m_KeptMaze = m_Model.MazeGrid;
+  const bool opened = app::LoadMazeFromPath(*this, m_Model.MazeGrid, path);
+  if (opened) m_KeptMaze = m_Model.MazeGrid;
+  m_MazePath = opened ? path : std::string();
+  // The following ticks sense the maze loaded: so does a replay.
+  if (core::Running(m_Model)) m_Transcript.MazeLoaded(m_RunMoves, m_MazePath, m_Model.MazeGrid);
   // A file read in part has changed the maze too.
   RepaintNewMaze(TRUE);
 }
@@ -364,7 +375,11 @@ void CKestruneDlg::StartStepTimer() {
 void CKestruneDlg::OnClickedStart() {
   // A run still going ends before the next robot starts, as the link may be
   // the robot of both.
-  m_Run.Stop();
+  if (core::Running(m_Model)) {
+    m_Run.Stop();
+    EndTranscript(robot::RunEnding::How::Stopped);
+  }
+  BeginTranscript();
   core::Robot* robot = StartRobot();
   if (robot == nullptr) return;
   ShowRunButtons(true);
@@ -374,13 +389,37 @@ void CKestruneDlg::OnClickedStart() {
 }
 
 core::Robot* CKestruneDlg::StartRobot() {
-  if (m_RobotCommand.empty()) return &m_BuiltInRobot;
+  m_RunMoves = 0;
+  if (m_RobotCommand.empty()) {
+    m_TranscribedRobot.emplace(m_BuiltInRobot, m_Transcript.Writer());
+    return &*m_TranscribedRobot;
+  }
   // The link drives the run for the program it starts.
-  const bool started =
-      m_RobotLink.StartCommand(*this, m_RobotCommand, m_Model,
-                               [this](const robot::Outcome& outcome) { OnRobotOutcome(outcome); });
+  const bool started = m_RobotLink.StartCommand(
+      *this, m_RobotCommand, m_Model,
+      [this](const robot::Outcome& outcome) { OnRobotOutcome(outcome); }, &m_Transcript);
   return started ? &m_RobotLink : nullptr;
 }
+
+void CKestruneDlg::BeginTranscript() {
+  robot::TranscriptHead head;
+  // An edited maze has no file of its own.
+  if (core::SameObstacles(m_Model.MazeGrid, m_KeptMaze)) head.maze_file = m_MazePath;
+  head.maze = m_Model.MazeGrid;
+  head.built_in = m_RobotCommand.empty();
+  head.robot_name = m_RobotName;
+  head.command = m_RobotCommand;
+  m_Transcript.Begin(head);
+}
+
+void CKestruneDlg::EndTranscript(robot::RunEnding::How how) {
+  robot::RunEnding ending;
+  ending.how = how;
+  if (how == robot::RunEnding::How::Fault && m_Run.LastFault()) ending.fault = *m_Run.LastFault();
+  m_Transcript.End(m_RunMoves, ending);
+}
+
+void CKestruneDlg::OnClickedTranscript() { m_TranscriptDlg.Open(*this); }
 
 void CKestruneDlg::OnRobotOutcome(const robot::Outcome& outcome) {
   if (const robot::ProgramRobot* program = m_RobotLink.Current();
@@ -413,9 +452,11 @@ void CKestruneDlg::UpdateTitle() {
 }
 
 void CKestruneDlg::OnClickedStop() {
+  const bool running = core::Running(m_Model);
   ShowRunButtons(false);
   m_Run.Stop();
   if (m_TimerId != 0) KillTimer(m_TimerId);
+  if (running) EndTranscript(robot::RunEnding::How::Stopped);
 }
 
 void CKestruneDlg::OnTimer(UINT_PTR nIDEvent) {
@@ -435,9 +476,11 @@ void CKestruneDlg::OnRunEvent(core::RunEvent event) {
     case core::RunEvent::Waiting:
       return;
     case core::RunEvent::Moved:
+      ++m_RunMoves;
       m_Painter.InvalidateChanges(*this, m_Model);
       return;
     case core::RunEvent::FirstPassDone: {
+      ++m_RunMoves;
       m_Painter.InvalidateChanges(*this, m_Model);
       KillTimer(m_TimerId);
       const std::uint64_t run = m_Run.Generation();
@@ -452,12 +495,15 @@ void CKestruneDlg::OnRunEvent(core::RunEvent event) {
       return;
     }
     case core::RunEvent::RunDone:
+      ++m_RunMoves;
+      EndTranscript(robot::RunEnding::How::Completed);
       m_Painter.InvalidateChanges(*this, m_Model);
       KillTimer(m_TimerId);
       ShowRunButtons(false);
       MessageBox(kSecondPassMessage, kGoalBoxCaption, kGoalBoxFlags);
       return;
     case core::RunEvent::RobotFault:
+      EndTranscript(robot::RunEnding::How::Fault);
       m_Painter.InvalidateChanges(*this, m_Model);
       KillTimer(m_TimerId);
       ShowRunButtons(false);
@@ -468,7 +514,8 @@ void CKestruneDlg::OnRunEvent(core::RunEvent event) {
 
 void CKestruneDlg::OnDestroy() {
   if (m_TimerId != 0) KillTimer(m_TimerId);
-  m_Run.Stop();  // which ends the program too
+  m_Run.Stop();             // which ends the program too
+  m_TranscriptDlg.Close();  // a window of this one's, which goes first
   CDialogEx::OnDestroy();
 }
 
@@ -476,6 +523,7 @@ void CKestruneDlg::OnClickedSaveWeights() { app::OnClickedSaveWeights(*this, m_M
 
 void CKestruneDlg::OnClickedClearAll() {
   core::ResetGrids(m_Model);
+  m_MazePath.clear();
   RepaintNewMaze(FALSE);
 }
 
@@ -487,6 +535,7 @@ void CKestruneDlg::OnClickedRandomMaze() {
     if (!core::SameObstacles(maze, m_Model.MazeGrid)) break;
   }
   m_Model.MazeGrid = maze;
+  m_MazePath.clear();
   RepaintNewMaze(TRUE);
 }
 

@@ -29,3 +29,9 @@ inline constexpr int IDC_ROBOT_PROGRAM = 1021;
 inline constexpr int IDC_ROBOT_COMMAND_LABEL = 1022;
 inline constexpr int IDC_ROBOT_COMMAND = 1023;
 inline constexpr int IDC_ROBOT_STATUS = 1024;
+
+// The Transcript window, where the lines exchanged with the robot are shown.
+inline constexpr unsigned int IDD_TRANSCRIPT_DIALOG = 104;
+inline constexpr int IDC_TRANSCRIPT_LABEL = 1030;
+inline constexpr int IDC_TRANSCRIPT_LINES = 1031;
+inline constexpr int IDC_TRANSCRIPT_SAVE = 1032;

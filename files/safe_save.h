@@ -38,6 +38,10 @@ struct SaveResult {
 SaveResult SaveFileSafely(const std::string& path,
                           const std::function<void(csv::ofstream&)>& write_content);
 
+// The same save of `bytes` as they are, for a file that is not delimited
+// text (no carriage returns are added).
+SaveResult SaveBytesSafely(const std::string& path, const std::string& bytes);
+
 // Test seam: called with the new file's path right after it has been
 // created, before anything is written, so that a test can tamper with the
 // name. An empty function (the default) removes the seam.

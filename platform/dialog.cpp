@@ -18,6 +18,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -316,6 +317,16 @@ void DialogWindow::AddControl(const DialogItemTemplate& item) {
       widget = combo;
       break;
     }
+    case ControlKind::ListBox: {
+      auto* list = new QListWidget(this);
+      list->setFocusPolicy((item.style & WS_TABSTOP) != 0 ? Qt::StrongFocus : Qt::ClickFocus);
+      list->setSelectionMode(QAbstractItemView::SingleSelection);
+      list->setUniformItemSizes(true);  // lines added by the thousand stay cheap
+      list->setVerticalScrollBarPolicy((item.style & WS_VSCROLL) != 0 ? Qt::ScrollBarAsNeeded
+                                                                      : Qt::ScrollBarAlwaysOff);
+      widget = list;
+      break;
+    }
     case ControlKind::Edit: {
       auto* edit = new QLineEdit(text, this);
       edit->setFocusPolicy((item.style & WS_TABSTOP) != 0 ? Qt::StrongFocus : Qt::ClickFocus);
@@ -610,6 +621,21 @@ INT_PTR CDialog::DoModal() {
   } destroy{*this};
   if (!m_window->m_endRequested) m_window->exec();
   return m_nModalResult;
+}
+
+BOOL CDialog::Create(UINT nIDTemplate, CWnd* pParentWnd) {
+  if (m_window) return FALSE;
+  m_nIDTemplate = nIDTemplate;
+  m_pParentWnd = pParentWnd;
+  if (!platform::DialogAccess::Create(*this)) return FALSE;
+  if ((m_hWnd->style & WS_VISIBLE) != 0) ShowWindow(SW_SHOW);
+  return TRUE;
+}
+
+BOOL CDialog::DestroyWindow() {
+  if (!m_window) return FALSE;
+  platform::DialogAccess::Destroy(*this);
+  return TRUE;
 }
 
 void CDialog::EndDialog(int nResult) {
