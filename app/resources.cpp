@@ -42,12 +42,13 @@ constexpr DialogItemTemplate kMainDialogItems[] = {
     {ControlKind::PushButton, IDC_ROBOT, "Robot\u2026", 60, 97, 38, 14,
      kChild | BS_PUSHBUTTON | WS_TABSTOP},
     // Under the Robot button: a run paused and stepped (Pause reads "Resume"
-    // while the run is paused), and the lines exchanged with the robot.
+    // while the run is paused), and the lines exchanged with the robot, a
+    // little wider, so that its text reads whole.
     {ControlKind::PushButton, IDC_PAUSE, "Pause", 60, 115, 38, 14,
      kChild | BS_PUSHBUTTON | WS_TABSTOP},
     {ControlKind::PushButton, IDC_STEP, "Step", 60, 131, 38, 14,
      kChild | BS_PUSHBUTTON | WS_TABSTOP},
-    {ControlKind::PushButton, IDC_TRANSCRIPT, "Transcript\u2026", 60, 147, 38, 14,
+    {ControlKind::PushButton, IDC_TRANSCRIPT, "Transcript", 60, 147, 44, 14,
      kChild | BS_PUSHBUTTON | WS_TABSTOP},
     // The board's keyboard control: the dialog places it over the board.
     {ControlKind::Custom, IDC_BOARD, "Board", 0, 0, 0, 0, kChild | WS_TABSTOP},

@@ -17,6 +17,7 @@ CTranscriptDlg::CTranscriptDlg(app::RunTranscript& transcript)
 CTranscriptDlg::~CTranscriptDlg() { Close(); }
 
 void CTranscriptDlg::Open(CWnd& owner) {
+  m_Owner = &owner;
   if (GetSafeHwnd() == nullptr) {
     Create(IDD, &owner);
     return;
@@ -42,7 +43,11 @@ BOOL CTranscriptDlg::OnInitDialog() {
 
 void CTranscriptDlg::OnOK() {}
 
-void CTranscriptDlg::OnCancel() { ShowWindow(SW_HIDE); }
+void CTranscriptDlg::OnCancel() {
+  ShowWindow(SW_HIDE);
+  // The keyboard goes back to the window it was opened from.
+  if (m_Owner != nullptr) m_Owner->ShowWindow(SW_SHOW);
+}
 
 void CTranscriptDlg::OnDestroy() {
   m_Transcript.SetViewer(nullptr);

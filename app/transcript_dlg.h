@@ -26,7 +26,7 @@ class CTranscriptDlg final : public CDialog, private app::RunTranscript::Viewer 
   BOOL OnInitDialog() override;
   // Return does nothing: there is no modal loop to end.
   void OnOK() override;
-  // Escape, the close box and Close hide the window.
+  // Escape, the close box and Close hide the window, and activate its owner.
   void OnCancel() override;
 
   afx_msg void OnClickedSave();
@@ -41,6 +41,7 @@ class CTranscriptDlg final : public CDialog, private app::RunTranscript::Viewer 
   void ShowEnd();
 
   app::RunTranscript& m_Transcript;
+  CWnd* m_Owner = nullptr;
   CListBox m_Lines;
   CButton m_SaveButton;
 };

@@ -257,6 +257,9 @@ DialogWindow::DialogWindow(CDialog& owner, const DialogTemplate& dialog_template
     if (auto* label = qobject_cast<QLabel*>(m_controls[i - 1]->widget.data());
         label != nullptr && qobject_cast<QLabel*>(m_controls[i]->widget.data()) == nullptr) {
       label->setBuddy(m_controls[i]->widget);
+      // A list's accessible interface reads no label: the text is its name.
+      if (auto* list = qobject_cast<QListWidget*>(m_controls[i]->widget.data()))
+        list->setAccessibleName(label->text());
     }
   }
 }

@@ -140,6 +140,25 @@ TEST_F(LayoutTest, TheNewControlsFitBelowSaveWeightsWithoutOverlappingAnything) 
     EXPECT_TRUE(platform::seams::TextFits(dlg_, added->id)) << Describe(*added) << " reads whole";
 }
 
+TEST_F(LayoutTest, PauseStepAndTranscriptStandUnderRobotInTheStripAndReadWhole) {
+  const auto robot = platform::seams::Control(dlg_, IDC_ROBOT);
+  int top = robot.rect.bottom;
+  for (const int id : {IDC_PAUSE, IDC_STEP, IDC_TRANSCRIPT}) {
+    const auto button = platform::seams::Control(dlg_, id);
+    EXPECT_EQ(button.rect.left, robot.rect.left) << Describe(button);
+    EXPECT_GE(button.rect.top, top) << Describe(button) << " below the one before";
+    EXPECT_LE(button.rect.right, render::PANEL_WIDTH) << Describe(button);
+    EXPECT_TRUE(platform::seams::TextFits(dlg_, id)) << Describe(button) << " reads whole";
+    top = button.rect.bottom;
+  }
+  // Pause's other text, while the run is paused.
+  platform::seams::ClickControl(dlg_, IDC_START);
+  platform::seams::ClickControl(dlg_, IDC_PAUSE);
+  EXPECT_EQ(platform::seams::Control(dlg_, IDC_PAUSE).text, "Resume");
+  EXPECT_TRUE(platform::seams::TextFits(dlg_, IDC_PAUSE));
+  platform::seams::ClickControl(dlg_, IDC_STOP);
+}
+
 TEST_F(LayoutTest, TabReachesShowMapAndThenSpeedAfterTheStripsControls) {
   const std::vector<int> order = platform::seams::TabOrder(dlg_);
   const std::vector<int> expected = {
