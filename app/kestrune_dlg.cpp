@@ -20,6 +20,7 @@
 #include "platform/winapp.h"
 #include "render/board_geometry.h"
 #include "robot/command.h"
+#include "robot/protocol.h"
 
 namespace {
 
@@ -507,7 +508,8 @@ void CKestruneDlg::OnRunEvent(core::RunEvent event) {
       m_Painter.InvalidateChanges(*this, m_Model);
       KillTimer(m_TimerId);
       ShowRunButtons(false);
-      MessageBox(m_Run.FaultMessage().c_str(), app::ROBOT_ERROR_CAPTION, MB_OK | MB_ICONERROR);
+      MessageBox(robot::WithHint(m_Run.LastFault().value_or(core::Fault{})).c_str(),
+                 app::ROBOT_ERROR_CAPTION, MB_OK | MB_ICONERROR);
       return;
   }
 }
