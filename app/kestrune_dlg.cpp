@@ -20,6 +20,7 @@
 #include "platform/winapp.h"
 #include "render/board_geometry.h"
 #include "robot/command.h"
+#include "robot/protocol.h"
 
 namespace {
 
@@ -53,6 +54,14 @@ constexpr const char* kGoalBoxCaption = "Congrats";
 constexpr const char* kFirstPassMessage = "Maze solved! Next is showing the optimized path!";
 constexpr const char* kSecondPassMessage = "The optimized path is completed!";
 
+// Pause's text while a run goes, and while it is paused.
+constexpr const char* kPauseText = "Pause";
+constexpr const char* kResumeText = "Resume";
+// The keys of the run's buttons; the board and the dialog use none of them.
+constexpr const char* kPauseKey = "P";
+constexpr const char* kStepKey = ".";
+constexpr const char* kTranscriptKey = "T";
+
 // Posted by OnInitDialog when a file is to be loaded once the window is up.
 constexpr UINT WM_LOAD_START_FILE = WM_APP + 1;
 // A new random maze is drawn again, with the next seed, while it has the
@@ -85,6 +94,9 @@ BEGIN_MESSAGE_MAP(CKestruneDlg, CDialogEx)
   ON_BN_CLICKED(IDC_SHOW_MAP, &CKestruneDlg::OnClickedShowMap)
   ON_CBN_SELCHANGE(IDC_SPEED, &CKestruneDlg::OnSelChangeSpeed)
   ON_BN_CLICKED(IDC_ROBOT, &CKestruneDlg::OnClickedRobot)
+  ON_BN_CLICKED(IDC_PAUSE, &CKestruneDlg::OnClickedPause)
+  ON_BN_CLICKED(IDC_STEP, &CKestruneDlg::OnClickedStep)
+  ON_BN_CLICKED(IDC_TRANSCRIPT, &CKestruneDlg::OnClickedTranscript)
 END_MESSAGE_MAP()
 // clang-format on
 
@@ -129,6 +141,9 @@ void CKestruneDlg::DoDataExchange(CDataExchange* pDX) {
   DDX_Control(pDX, IDC_SHOW_MAP, m_ShowMapButton);
   DDX_Control(pDX, IDC_SPEED, m_SpeedCombo);
   DDX_Control(pDX, IDC_ROBOT, m_RobotButton);
+  DDX_Control(pDX, IDC_PAUSE, m_PauseButton);
+  DDX_Control(pDX, IDC_STEP, m_StepButton);
+  DDX_Control(pDX, IDC_TRANSCRIPT, m_TranscriptButton);
 }
 
 BOOL CKestruneDlg::OnInitDialog() {
@@ -139,6 +154,12 @@ BOOL CKestruneDlg::OnInitDialog() {
 
   m_StartButton.EnableWindow(TRUE);
   m_StopButton.EnableWindow(FALSE);
+  // Like Stop, only for a run going.
+  m_PauseButton.EnableWindow(FALSE);
+  m_StepButton.EnableWindow(FALSE);
+  platform::SetButtonKey(m_PauseButton, kPauseKey);
+  platform::SetButtonKey(m_StepButton, kStepKey);
+  platform::SetButtonKey(m_TranscriptButton, kTranscriptKey);
 
   // Heading, robot, mode and pass, then both grids; no click notification.
   core::InitialiseModel(m_Model);
@@ -264,11 +285,18 @@ void CKestruneDlg::OnClickedLoadMaze() {
 }
 
 void CKestruneDlg::OnClickedSaveMaze() {
-  if (app::OnClickedSaveMaze(*this, m_Model.MazeGrid)) m_KeptMaze = m_Model.MazeGrid;
+  if (app::OnClickedSaveMaze(*this, m_Model.MazeGrid)) {
+    m_KeptMaze = m_Model.MazeGrid;
+    m_MazePath.clear();  // kept in a file whose name the command keeps to itself
+  }
 }
 
 void CKestruneDlg::LoadMaze(const std::string& path) {
-  if (app::LoadMazeFromPath(*this, m_Model.MazeGrid, path)) m_KeptMaze = m_Model.MazeGrid;
+  const bool opened = app::LoadMazeFromPath(*this, m_Model.MazeGrid, path);
+  if (opened) m_KeptMaze = m_Model.MazeGrid;
+  m_MazePath = opened ? path : std::string();
+  // The following ticks sense the maze loaded: so does a replay.
+  if (core::Running(m_Model)) m_Transcript.MazeLoaded(m_RunMoves, m_MazePath, m_Model.MazeGrid);
   // A file read in part has changed the maze too.
   RepaintNewMaze(TRUE);
 }
@@ -304,6 +332,40 @@ void CKestruneDlg::ShowRunButtons(bool running) {
   // nor is another robot chosen.
   m_RandomMazeButton.EnableWindow(running ? FALSE : TRUE);
   m_RobotButton.EnableWindow(running ? FALSE : TRUE);
+  m_PauseButton.EnableWindow(running ? TRUE : FALSE);
+  m_StepButton.EnableWindow(running ? TRUE : FALSE);
+  // A run that begins or ends is not paused.
+  SetPaused(false);
+}
+
+void CKestruneDlg::SetPaused(bool paused) {
+  m_Paused = paused;
+  m_PauseButton.SetWindowText(paused ? kResumeText : kPauseText);
+}
+
+// Pause turns the step timer off and nothing else: a program's answer
+// awaited still comes and is taken, within its time limit.
+void CKestruneDlg::OnClickedPause() {
+  if (!core::Running(m_Model)) return;
+  if (m_Paused) {
+    SetPaused(false);
+    // While the first goal box is open the timer stays off; the second pass
+    // starts it as ever.
+    if (m_Model.Phase != core::RunPhase::AtFirstGoal) StartStepTimer();
+    return;
+  }
+  SetPaused(true);
+  if (m_TimerId != 0) KillTimer(m_TimerId);
+}
+
+// A step is one tick, as the timer gives it: a program's answer comes when
+// it comes, and a press while it is awaited asks nothing more.
+void CKestruneDlg::OnClickedStep() {
+  if (!core::Running(m_Model)) return;
+  if (!m_Paused) OnClickedPause();
+  if (m_Model.Phase == core::RunPhase::AtFirstGoal) return;
+  OnRunEvent(m_Run.Tick());
+  DescribeCursorCell();
 }
 
 void CKestruneDlg::StartStepTimer() {
@@ -314,7 +376,11 @@ void CKestruneDlg::StartStepTimer() {
 void CKestruneDlg::OnClickedStart() {
   // A run still going ends before the next robot starts, as the link may be
   // the robot of both.
-  m_Run.Stop();
+  if (core::Running(m_Model)) {
+    m_Run.Stop();
+    EndTranscript(robot::RunEnding::How::Stopped);
+  }
+  BeginTranscript();
   core::Robot* robot = StartRobot();
   if (robot == nullptr) return;
   ShowRunButtons(true);
@@ -324,13 +390,38 @@ void CKestruneDlg::OnClickedStart() {
 }
 
 core::Robot* CKestruneDlg::StartRobot() {
-  if (m_RobotCommand.empty()) return &m_BuiltInRobot;
+  m_RunMoves = 0;
+  if (m_RobotCommand.empty()) {
+    m_TranscribedRobot.emplace(m_BuiltInRobot, m_Transcript.Writer());
+    return &*m_TranscribedRobot;
+  }
+  m_TranscribedRobot.reset();  // its writer was the last run's
   // The link drives the run for the program it starts.
-  const bool started =
-      m_RobotLink.StartCommand(*this, m_RobotCommand, m_Model,
-                               [this](const robot::Outcome& outcome) { OnRobotOutcome(outcome); });
+  const bool started = m_RobotLink.StartCommand(
+      *this, m_RobotCommand, m_Model,
+      [this](const robot::Outcome& outcome) { OnRobotOutcome(outcome); }, &m_Transcript);
   return started ? &m_RobotLink : nullptr;
 }
+
+void CKestruneDlg::BeginTranscript() {
+  robot::TranscriptHead head;
+  // An edited maze has no file of its own.
+  if (core::SameObstacles(m_Model.MazeGrid, m_KeptMaze)) head.maze_file = m_MazePath;
+  head.maze = m_Model.MazeGrid;
+  head.built_in = m_RobotCommand.empty();
+  head.robot_name = m_RobotName;
+  head.command = m_RobotCommand;
+  m_Transcript.Begin(head);
+}
+
+void CKestruneDlg::EndTranscript(robot::RunEnding::How how) {
+  robot::RunEnding ending;
+  ending.how = how;
+  if (how == robot::RunEnding::How::Fault && m_Run.LastFault()) ending.fault = *m_Run.LastFault();
+  m_Transcript.End(m_RunMoves, ending);
+}
+
+void CKestruneDlg::OnClickedTranscript() { m_TranscriptDlg.Open(*this); }
 
 void CKestruneDlg::OnRobotOutcome(const robot::Outcome& outcome) {
   if (const robot::ProgramRobot* program = m_RobotLink.Current();
@@ -363,14 +454,18 @@ void CKestruneDlg::UpdateTitle() {
 }
 
 void CKestruneDlg::OnClickedStop() {
+  const bool running = core::Running(m_Model);
   ShowRunButtons(false);
   m_Run.Stop();
   if (m_TimerId != 0) KillTimer(m_TimerId);
+  if (running) EndTranscript(robot::RunEnding::How::Stopped);
 }
 
 void CKestruneDlg::OnTimer(UINT_PTR nIDEvent) {
   // A TimerId of 0 means no timer was made, so no message can be the run's.
-  if (m_TimerId != 0 && nIDEvent == m_TimerId) {
+  // A paused run's timer is off; a tick that was on its way when it went
+  // off moves nothing.
+  if (m_TimerId != 0 && nIDEvent == m_TimerId && !m_Paused) {
     OnRunEvent(m_Run.Tick());
     DescribeCursorCell();  // the robot may have come or gone
   }
@@ -383,9 +478,11 @@ void CKestruneDlg::OnRunEvent(core::RunEvent event) {
     case core::RunEvent::Waiting:
       return;
     case core::RunEvent::Moved:
+      ++m_RunMoves;
       m_Painter.InvalidateChanges(*this, m_Model);
       return;
     case core::RunEvent::FirstPassDone: {
+      ++m_RunMoves;
       m_Painter.InvalidateChanges(*this, m_Model);
       KillTimer(m_TimerId);
       const std::uint64_t run = m_Run.Generation();
@@ -395,27 +492,33 @@ void CKestruneDlg::OnRunEvent(core::RunEvent event) {
       if (m_Run.Generation() != run || m_Model.Phase != core::RunPhase::AtFirstGoal) return;
       // The first tick of the second pass repaints.
       m_Run.BeginSecondPass();
-      StartStepTimer();
+      // A paused run goes on being stepped.
+      if (!m_Paused) StartStepTimer();
       return;
     }
     case core::RunEvent::RunDone:
+      ++m_RunMoves;
+      EndTranscript(robot::RunEnding::How::Completed);
       m_Painter.InvalidateChanges(*this, m_Model);
       KillTimer(m_TimerId);
       ShowRunButtons(false);
       MessageBox(kSecondPassMessage, kGoalBoxCaption, kGoalBoxFlags);
       return;
     case core::RunEvent::RobotFault:
+      EndTranscript(robot::RunEnding::How::Fault);
       m_Painter.InvalidateChanges(*this, m_Model);
       KillTimer(m_TimerId);
       ShowRunButtons(false);
-      MessageBox(m_Run.FaultMessage().c_str(), app::ROBOT_ERROR_CAPTION, MB_OK | MB_ICONERROR);
+      MessageBox(robot::WithHint(m_Run.LastFault().value_or(core::Fault{})).c_str(),
+                 app::ROBOT_ERROR_CAPTION, MB_OK | MB_ICONERROR);
       return;
   }
 }
 
 void CKestruneDlg::OnDestroy() {
   if (m_TimerId != 0) KillTimer(m_TimerId);
-  m_Run.Stop();  // which ends the program too
+  m_Run.Stop();             // which ends the program too
+  m_TranscriptDlg.Close();  // a window of this one's, which goes first
   CDialogEx::OnDestroy();
 }
 
@@ -423,6 +526,7 @@ void CKestruneDlg::OnClickedSaveWeights() { app::OnClickedSaveWeights(*this, m_M
 
 void CKestruneDlg::OnClickedClearAll() {
   core::ResetGrids(m_Model);
+  m_MazePath.clear();
   RepaintNewMaze(FALSE);
 }
 
@@ -434,6 +538,7 @@ void CKestruneDlg::OnClickedRandomMaze() {
     if (!core::SameObstacles(maze, m_Model.MazeGrid)) break;
   }
   m_Model.MazeGrid = maze;
+  m_MazePath.clear();
   RepaintNewMaze(TRUE);
 }
 
@@ -503,11 +608,11 @@ void CKestruneDlg::OnSelChangeSpeed() {
   m_StepIntervalMs = interval_ms;
   // A running step timer is re-armed with the same id, so the next step
   // comes at the new pace; while the first goal box is open the timer is
-  // off, and the second pass starts at the pace chosen. A timer that cannot
-  // be re-armed keeps its old pace and id.
+  // off, and the second pass starts at the pace chosen; a paused run's stays
+  // off. A timer that cannot be re-armed keeps its old pace and id.
   const bool stepping =
       m_Model.Phase == core::RunPhase::Exploring || m_Model.Phase == core::RunPhase::Replaying;
-  if (stepping && m_TimerId != 0) {
+  if (stepping && m_TimerId != 0 && !m_Paused) {
     if (const UINT_PTR id = SetTimer(SOLVER_TIMER_ID, interval_ms, nullptr); id != 0)
       m_TimerId = id;
   }

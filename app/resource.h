@@ -18,6 +18,9 @@ inline constexpr int IDC_SPEED_LABEL = 1010;
 inline constexpr int IDC_RANDOM_MAZE = 1011;
 inline constexpr int IDC_BOARD = 1012;
 inline constexpr int IDC_ROBOT = 1013;
+inline constexpr int IDC_PAUSE = 1014;
+inline constexpr int IDC_STEP = 1015;
+inline constexpr int IDC_TRANSCRIPT = 1016;
 
 // The Robot dialog, where the robot that drives the runs is chosen.
 inline constexpr unsigned int IDD_ROBOT_DIALOG = 103;
@@ -26,3 +29,9 @@ inline constexpr int IDC_ROBOT_PROGRAM = 1021;
 inline constexpr int IDC_ROBOT_COMMAND_LABEL = 1022;
 inline constexpr int IDC_ROBOT_COMMAND = 1023;
 inline constexpr int IDC_ROBOT_STATUS = 1024;
+
+// The Transcript window, where the lines exchanged with the robot are shown.
+inline constexpr unsigned int IDD_TRANSCRIPT_DIALOG = 104;
+inline constexpr int IDC_TRANSCRIPT_LABEL = 1030;
+inline constexpr int IDC_TRANSCRIPT_LINES = 1031;
+inline constexpr int IDC_TRANSCRIPT_SAVE = 1032;

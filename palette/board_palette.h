@@ -25,6 +25,18 @@ inline constexpr Colour GREY{0.8f, 0.8f, 0.8f, 1.0f};     // the map's distances
 inline constexpr Colour SHADOW{0.0f, 0.0f, 0.0f, 0.75f};  // over obstacles not yet sensed
 inline constexpr Colour BLUE{0.2f, 0.5f, 1.0f, 1.0f};     // the window's trail
 
+// The pictures' two passes, which the robot's marks use too: sky blue and
+// vermilion, a pair that readers who do not tell red from green or blue
+// from yellow still tell apart.
+inline constexpr Colour SKY{86.0f / 255.0f, 180.0f / 255.0f, 233.0f / 255.0f, 1.0f};
+inline constexpr Colour VERMILION{213.0f / 255.0f, 94.0f / 255.0f, 0.0f, 1.0f};
+
+// A robot program's mark colours, in the order of core::MarkColour after
+// None, each drawn at MARK_OPACITY over the board, the goal and the start,
+// so that what lies there and the text above still read.
+inline constexpr Colour MARK_COLOURS[] = {RED, GOLD, GREEN, BLUE, SKY, VERMILION, GREY};
+inline constexpr float MARK_OPACITY = 0.5f;
+
 // `top` drawn over the opaque `bottom`, as the window blends it.
 constexpr Colour Over(const Colour& top, const Colour& bottom) {
   const auto mix = [&](float t, float u) { return t * top.a + u * (1.0f - top.a); };

@@ -1,7 +1,9 @@
 // The platform layer's own calls, on Qt.
 #include "platform/extensions.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QKeySequence>
 #include <QMessageBox>
 #include <QObject>
 #include <QSocketNotifier>
@@ -66,6 +68,16 @@ void SetDropPatterns(CWnd& window, const char* patterns) {
 void SetAccessibleDescription(CWnd& window, const char* text) {
   // Qt tells assistive technology of the change itself.
   if (QWidget* widget = WidgetOf(window)) widget->setAccessibleDescription(FromUtf8(text));
+}
+
+void SetButtonKey(CWnd& button, const char* key) {
+  // The button's own shortcut: it clicks only while the button is enabled,
+  // and it is what the button's accessible interface tells.
+  if (auto* widget = qobject_cast<QAbstractButton*>(WidgetOf(button))) {
+    const QKeySequence sequence(FromUtf8(key));
+    widget->setProperty(kButtonKeyProperty, sequence);
+    widget->setShortcut(sequence);
+  }
 }
 
 struct DescriptorWatch::Notifier final : QSocketNotifier {

@@ -46,6 +46,13 @@ void SetDropPatterns(CWnd& window, const char* patterns);
 // told when the description changes.
 void SetAccessibleDescription(CWnd& window, const char* text);
 
+// A key that clicks the push button, as the mouse does, while the button's
+// window is the active one and the button is enabled, whichever control has
+// the focus: `key` is one printable character, pressed without modifiers
+// (null or empty: none). Assistive technology reads it as the button's
+// shortcut.
+void SetButtonKey(CWnd& button, const char* key);
+
 // ---------------------------------------------------------------------------
 // Descriptors.
 

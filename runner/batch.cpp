@@ -9,6 +9,7 @@
 #include <map>
 #include <ostream>
 #include <set>
+#include <sstream>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -54,7 +55,8 @@ struct Result {
   std::string json;            // the line, when the run kept its steps
   bool weights_saved = false;  // the worker saved the map already
   files::SaveResult saved;
-  files::SaveResult picture;  // the picture's save, when there is one
+  files::SaveResult picture;     // the picture's save, when there is one
+  files::SaveResult transcript;  // the transcript's save, when there is one
 };
 
 std::string PictureTarget(const BatchOptions& options, const Robots& robots, std::size_t r,
@@ -68,10 +70,20 @@ std::string PictureTarget(const BatchOptions& options, const Robots& robots, std
 // so the workers write them.
 void Process(const BatchOptions& options, const Robots& robots, std::size_t r,
              const std::string& maze, const std::string& weights_target, const std::string& picture,
-             Result& result) {
+             const std::string& transcript, Result& result) {
   const BatchRobot& robot = robots.list[r];
+  // A transcript is kept in memory, within its bound, and saved whole.
+  std::ostringstream transcript_text;
+  const TranscriptOut transcript_out{&transcript_text, robot.name, robot.command};
   result.record =
-      RunMaze(maze, options.max_ticks, KEPT_PATH_STEPS, robot.program ? &*robot.program : nullptr);
+      RunMaze(maze, options.max_ticks, KEPT_PATH_STEPS, robot.program ? &*robot.program : nullptr,
+              transcript.empty() ? nullptr : &transcript_out);
+  result.transcript = files::SaveResult{true, {}};
+  if (!transcript.empty() && result.record.opened) {
+    result.transcript = files::WriteWholeFile(
+        (std::filesystem::path(robots.Dir(options.transcripts_dir, r)) / transcript).string(),
+        transcript_text.str());
+  }
   result.record.robot = r;
   result.record.robot_name = robot.name;
   const RunRecord& record = result.record;
@@ -143,6 +155,7 @@ class Printer {
       }
       if (!options_.weights_dir.empty()) SaveMap(maze, r, result);
       if (!pictures_[i].empty()) TellPicture(maze, r, pictures_[i], result);
+      if (!result.transcript.ok) Fail("cannot save " + result.transcript.error);
       TellRobotLog(maze, result);
     }
     for (MazeSink* sink : options_.sinks) {
@@ -284,6 +297,12 @@ std::vector<std::string> RobotFolders(const std::vector<BatchRobot>& robots) {
   return folders;
 }
 
+std::vector<std::string> TranscriptNames(const std::vector<std::string>& mazes) {
+  std::vector<std::string> names = PictureNames(mazes);
+  for (std::string& name : names) name.replace(name.size() - 4, 4, ".txt");
+  return names;
+}
+
 ExitStatus RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) {
   const Robots robots(options);
   const std::size_t per_maze = robots.list.size();
@@ -314,6 +333,12 @@ ExitStatus RunBatch(const BatchOptions& options, std::ostream& out, std::ostream
     for (std::size_t i = 0; i < count; ++i) pictures[i] = names[i / per_maze];
   }
 
+  std::vector<std::string> transcripts(count);
+  if (!options.transcripts_dir.empty()) {
+    const std::vector<std::string> names = TranscriptNames(options.mazes);
+    for (std::size_t i = 0; i < count; ++i) transcripts[i] = names[i / per_maze];
+  }
+
   Printer printer(options, robots, pictures, out, err);
   const std::size_t threads =
       ReadsASavedMap(options, robots)
@@ -322,7 +347,8 @@ ExitStatus RunBatch(const BatchOptions& options, std::ostream& out, std::ostream
   OrderedPool<Result> pool(count, threads);
   pool.Run(
       [&](std::size_t i, Result& result) {
-        Process(options, robots, i % per_maze, maze_of(i), worker_targets[i], pictures[i], result);
+        Process(options, robots, i % per_maze, maze_of(i), worker_targets[i], pictures[i],
+                transcripts[i], result);
       },
       Bytes, [&](std::size_t i, Result& result) { printer.Print(i, result); });
   return printer.Status();

@@ -51,12 +51,17 @@ struct BatchOptions {
   std::vector<std::string> mazes;
   bool progress = false;  // a progress line on the error stream, a terminal
   std::vector<MazeSink*> sinks;
-  std::string pictures_dir;   // empty: no pictures
-  bool pictures_map = false;  // the robot's final map in each picture
+  std::string pictures_dir;     // empty: no pictures
+  bool pictures_map = false;    // the robot's final map in each picture
+  std::string transcripts_dir;  // empty: no transcripts
   // The robots to run every maze with, in their order; a program is
   // started afresh for every maze. None: the built-in robot alone.
   std::vector<BatchRobot> robots;
 };
+
+// The file name of each maze's transcript, in the order of `mazes`: its
+// picture's name (PictureNames) with .txt in place of .svg.
+std::vector<std::string> TranscriptNames(const std::vector<std::string>& mazes);
 
 // The number of processors this process may run on (its affinity mask), at
 // least 1.
@@ -78,6 +83,8 @@ unsigned AvailableCores();
 // With a pictures folder each run's picture goes to DIR/PICTURE, PICTURE
 // being the maze's name in PictureNames, which numbers a NAME that an
 // earlier maze has; `err` says so at that maze's turn.
+// With a transcripts folder each run's transcript goes to DIR/NAME.txt,
+// numbered as the pictures are (TranscriptNames).
 // Returns EXIT_FAILED when a file could not be read, a map or a picture not
 // saved or a sink failed, else EXIT_TICK_LIMIT when a run hit the tick limit, else
 // EXIT_COMPLETED.

@@ -127,6 +127,12 @@ std::vector<cli::Option> OptionTable(Options& o) {
        .help = "show the robot's final map in the pictures, as the distances in the cells",
        .take = cli::Set(o.batch.pictures_map),
        .needs = {{"pictures", "report"}}},
+      {.name = "transcripts",
+       .value = "DIR",
+       .help = "also write each run's transcript as DIR/NAME.txt: the maze, then every line "
+               "exchanged with the robot and its standard error, each with its step; DIR is "
+               "made if missing",
+       .take = cli::Text(o.batch.transcripts_dir)},
       {.name = "report",
        .value = "FILE.html",
        .help = "also write one page with the summary and a row per maze with its picture, "
@@ -390,6 +396,9 @@ runner::ExitStatus RunMazes(Options& o, const cli::Parsed& parsed) {
     if (batch.pictures_dir.empty()) batch.pictures_dir = runner::PicturesFolderBeside(o.report);
   }
   if (!batch.pictures_dir.empty() && !MakeRobotFolders(batch, batch.pictures_dir)) {
+    return runner::EXIT_FAILED;
+  }
+  if (!batch.transcripts_dir.empty() && !MakeRobotFolders(batch, batch.transcripts_dir)) {
     return runner::EXIT_FAILED;
   }
   // Made before any maze runs, so that a page that cannot be written stops

@@ -4,6 +4,7 @@
 
 #include <bitset>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <set>
 #include <utility>
@@ -140,6 +141,24 @@ std::string Swatch(int x, int y, const char* colour, const char* stroke) {
          "\" fill=\"none\" stroke=\"" + colour + "\" " + stroke + "/>\n";
 }
 
+// The robot's mark colours, at the window's strength over the board, the
+// goal and the start, under the rest; nothing on a board without marks.
+std::string MarkColours(const core::Marks& marks) {
+  static_assert(std::size(palette::MARK_COLOURS) == core::MARK_COLOUR_COUNT);
+  std::string squares;
+  for (std::int32_t y = 0; y < core::GRID_SIZE; ++y) {
+    for (std::int32_t x = 0; x < core::GRID_SIZE; ++x) {
+      const core::Cell cell{x, y};
+      const auto colour = static_cast<std::size_t>(marks.Colours[core::CellIndex(cell)]);
+      if (colour == 0) continue;
+      squares += CellSquare(cell, 1, palette::Hex(palette::MARK_COLOURS[colour - 1]).text);
+    }
+  }
+  if (squares.empty()) return {};
+  static_assert(palette::MARK_OPACITY == 0.5f, "written as 0.5 below");
+  return "<g class=\"marks\" fill-opacity=\"0.5\">\n" + squares + "</g>\n";
+}
+
 }  // namespace
 
 std::pair<Track, Track> TracksOf(const RunRecord& record) {
@@ -179,6 +198,7 @@ std::string MazePicture(const RunRecord& record, bool show_map) {
          "\" stroke-width=\"1\"/>\n";
   svg += CellSquare(core::GOAL_CELL, 1, GOLD);
   svg += CellSquare(core::START_CELL, 1, GREEN);
+  svg += MarkColours(model.RobotMarks);
 
   // With the map, obstacles the robot never sensed are dimmed, as the
   // window shows them.
@@ -220,7 +240,9 @@ std::string MazePicture(const RunRecord& record, bool show_map) {
       for (std::int32_t x = 0; x < core::GRID_SIZE; ++x) {
         const core::Cell cell{x, y};
         const std::int32_t value = model.WeightGrid[core::CellIndex(cell)];
-        if (value < 0 || value >= core::CELL_OPEN) continue;
+        // The robot's own text stands in place of the distance.
+        const std::string_view mark = core::MarkText(model.RobotMarks, core::CellIndex(cell));
+        if (mark.empty() && (value < 0 || value >= core::CELL_OPEN)) continue;
         // Dark on the bright squares of the goal, the start and the robot.
         const bool bright =
             (cell == core::GOAL_CELL || cell == core::START_CELL || cell == model.RobotCell) &&
@@ -228,7 +250,7 @@ std::string MazePicture(const RunRecord& record, bool show_map) {
         svg += "<text x=\"" + Number(Centre(x)) + "\" y=\"" +
                Number(Centre(y) + FONT_SIZE * 3 / 8) + "\"" +
                (bright ? std::string(" fill=\"") + BLACK + "\"" : std::string()) + ">" +
-               Number(value) + "</text>\n";
+               (mark.empty() ? Number(value) : EscapeMarkup(std::string(mark))) + "</text>\n";
       }
     }
     svg += "</g>\n";

@@ -28,9 +28,10 @@ struct Track {
 // The tracks of both passes, each from the start cell, from the run's steps.
 std::pair<Track, Track> TracksOf(const RunRecord& record);
 
-// The picture of `record`, with the robot's final map as numbers in the
-// cells when `show_map`: the same record always gives the same bytes. The
-// run must have opened its file.
+// The picture of `record`, with the colours a robot program marked cells
+// with, and when `show_map` the robot's final map as numbers in the cells
+// (its own texts in place of them where it wrote some): the same record
+// always gives the same bytes. The run must have opened its file.
 std::string MazePicture(const RunRecord& record, bool show_map = false);
 
 // The file name of each maze's picture, in the order of `mazes`: NAME.svg

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "core/board.h"
+#include "robot/protocol.h"
 #include "runner/league.h"
 
 namespace runner {
@@ -122,7 +123,7 @@ std::string OutcomeText(const RunRecord& record) {
     case Outcome::Unreadable:
       return "cannot read " + (record.open_error.empty() ? record.file : record.open_error);
     case Outcome::RobotFault:
-      return "robot error: " + (record.fault ? record.fault->message : std::string());
+      return "robot error: " + (record.fault ? robot::WithHint(*record.fault) : std::string());
     case Outcome::TickLimit:
       return "not completed: stopped after " + std::to_string(record.ticks) +
              (record.ticks == 1 ? " tick" : " ticks");

@@ -106,7 +106,8 @@ struct RunRecord {
 
 // The outcome in words, as the report's row and the picture's caption give
 // it: "completed", "not completed: stopped after 3 ticks", "robot error:
-// MESSAGE" or "cannot read MESSAGE".
+// MESSAGE" (with the fault's hint after its first sentence) or "cannot
+// read MESSAGE".
 std::string OutcomeText(const RunRecord& record);
 
 // "1.00": `steps` over `shortest` to two decimals, rounded; empty when

@@ -1,8 +1,11 @@
 // The headless runner: the dialog's start, load and run, without a window.
 #include "runner/sim.h"
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
+#include <optional>
+#include <string_view>
 
 #include "core/board.h"
 #include "core/built_in_robot.h"
@@ -140,10 +143,45 @@ void WriteTail(JsonWriter& json, const RunRecord& record) {
   json.EndObject();
 }
 
+// Writes to a transcript what passes between the run and the program, and
+// keeps the step of the last record, for the end's.
+class TranscriptSteps final : public robot::ProgramTap {
+ public:
+  explicit TranscriptSteps(robot::TranscriptWriter& writer) : writer_(writer) {}
+  void Sent(std::uint64_t step, std::string_view line) override { writer_.Sent(Seen(step), line); }
+  void Received(std::uint64_t step, std::string_view line) override {
+    writer_.Received(Seen(step), line);
+  }
+  void Errors(std::uint64_t step, std::string_view bytes) override {
+    writer_.Errors(Seen(step), bytes);
+  }
+  std::uint64_t Last() const { return last_; }
+
+ private:
+  std::uint64_t Seen(std::uint64_t step) {
+    last_ = std::max(last_, step);
+    return step;
+  }
+  robot::TranscriptWriter& writer_;
+  std::uint64_t last_ = 0;
+};
+
+robot::RunEnding EndingOf(const core::DriveResult& driven) {
+  switch (driven.end) {
+    case core::DriveEnd::Completed:
+      return {robot::RunEnding::How::Completed, {}};
+    case core::DriveEnd::TickLimit:
+      return {robot::RunEnding::How::TickLimit, {}};
+    case core::DriveEnd::Fault:
+      break;
+  }
+  return {robot::RunEnding::How::Fault, driven.fault.value_or(core::Fault{})};
+}
+
 }  // namespace
 
 RunRecord RunMaze(const std::string& path, std::uint64_t max_ticks, std::size_t kept_path_steps,
-                  const RobotProgram* program) {
+                  const RobotProgram* program, const TranscriptOut* transcript) {
   RunRecord record;
   record.file = path;
   core::InitialiseModel(*record.model);
@@ -157,12 +195,12 @@ RunRecord RunMaze(const std::string& path, std::uint64_t max_ticks, std::size_t 
     record.opened = false;
     record.open_error = load.read_error;
   }
-  if (record.opened) DriveRun(record, max_ticks, kept_path_steps, program);
+  if (record.opened) DriveRun(record, max_ticks, kept_path_steps, program, transcript);
   return record;
 }
 
 void DriveRun(RunRecord& record, std::uint64_t max_ticks, std::size_t kept_path_steps,
-              const RobotProgram* program) {
+              const RobotProgram* program, const TranscriptOut* transcript) {
   record.shortest = ShortestSteps(record.model->MazeGrid);
   record.max_ticks = max_ticks;
   record.steps.Reset(kept_path_steps);
@@ -178,13 +216,34 @@ void DriveRun(RunRecord& record, std::uint64_t max_ticks, std::size_t kept_path_
     run.Start(robot);
     return core::DriveToEnd(run, max_ticks, on_step, wait);
   };
+  std::optional<robot::TranscriptWriter> writer;
+  if (transcript != nullptr) {
+    robot::TranscriptHead head;
+    head.maze_file = record.file;
+    head.maze = record.model->MazeGrid;
+    head.built_in = program == nullptr;
+    head.robot_name = transcript->robot_name;
+    head.command = transcript->command;
+    if (program != nullptr) head.limits = program->limits;
+    head.max_ticks = max_ticks;
+    writer.emplace(*transcript->out, head, transcript->max_bytes);
+  }
+  std::uint64_t last_step = 0;
   core::DriveResult driven;
   if (program == nullptr) {
-    core::BuiltInRobot robot;
-    driven = drive(robot, {});
+    core::BuiltInRobot built_in;
+    if (writer) {
+      robot::TranscribedRobot robot(built_in, *writer);
+      driven = drive(robot, {});
+      last_step = robot.Moves();
+    } else {
+      driven = drive(built_in, {});
+    }
   } else {
+    std::optional<TranscriptSteps> tap;
+    if (writer) tap.emplace(*writer);
     try {
-      robot::ProgramRobot robot(program->argv, program->limits);
+      robot::ProgramRobot robot(program->argv, program->limits, tap ? &*tap : nullptr);
       driven =
           drive(robot, [&](core::Run& asked) { return robot.AnswerRun(asked, *record.model); });
       EndProgram(robot, driven.fault.has_value(), record);
@@ -192,7 +251,9 @@ void DriveRun(RunRecord& record, std::uint64_t max_ticks, std::size_t kept_path_
       driven.end = core::DriveEnd::Fault;
       driven.fault = robot::NotStartableFault(e);
     }
+    if (tap) last_step = tap->Last();
   }
+  if (writer) writer->End(last_step, EndingOf(driven));
   record.ticks = driven.ticks;
   record.pass1_ticks = driven.pass1_ticks;
   record.pass2_ticks = driven.pass2_ticks;

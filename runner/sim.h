@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "robot/protocol.h"
+#include "robot/transcript.h"
 #include "runner/run_record.h"
 
 namespace runner {
@@ -23,21 +24,34 @@ struct RobotProgram {
   robot::TimeLimits limits;
 };
 
+// Where a run's transcript goes (robot/transcript.h), and what its head
+// says of the robot that the run does not know.
+struct TranscriptOut {
+  std::ostream* out = nullptr;
+  std::string robot_name;  // the name known before the run
+  std::string command;     // a program's, as the user gave it
+  std::size_t max_bytes = robot::DEFAULT_TRANSCRIPT_BYTES;
+};
+
 // Loads `path` into a freshly started model and drives it (below). A file
 // that cannot be read gives a record with opened false and nothing else
 // done. With `program`, the program drives it, and is ended with everything
 // it started before this returns.
 RunRecord RunMaze(const std::string& path, std::uint64_t max_ticks,
                   std::size_t kept_path_steps = KEPT_PATH_STEPS,
-                  const RobotProgram* program = nullptr);
+                  const RobotProgram* program = nullptr, const TranscriptOut* transcript = nullptr);
 
 // Presses Start on record.model as it stands and ticks until the second
 // pass reaches the goal, `max_ticks` ticks have run or the program failed,
 // and fills the rest of the record: the shortest way on the maze, the
 // outcome, the counts, the steps (in memory up to `kept_path_steps`) and
-// the program's fault and log.
+// the program's fault and log. With `transcript`, every line exchanged
+// with the program (or, for the built-in robot, its senses and moves as the
+// protocol would have them) and its standard error go there as they come,
+// and the run's end after them.
 void DriveRun(RunRecord& record, std::uint64_t max_ticks,
-              std::size_t kept_path_steps = KEPT_PATH_STEPS, const RobotProgram* program = nullptr);
+              std::size_t kept_path_steps = KEPT_PATH_STEPS, const RobotProgram* program = nullptr,
+              const TranscriptOut* transcript = nullptr);
 
 // Writes the JSON line of `record`, without its line end. A run whose steps
 // are in a file has them streamed from it, so that the memory used does not

@@ -190,4 +190,38 @@ TEST(Dialog, TheDialogCanBeRunAgainAfterItEnded) {
   EXPECT_EQ(std::count(dlg.log.begin(), dlg.log.end(), "init"), 2);
 }
 
+TEST(Dialog, AModelessDialogIsShownAtOnceBesideItsParentAndGoesWithDestroyWindow) {
+  CProbeDlg owner;
+  ScopedDialog shown(owner);
+  CProbeDlg modeless;
+  ASSERT_TRUE(modeless.Create(probe::IDD_FIXED, &owner));
+  EXPECT_FALSE(modeless.Create(probe::IDD_FIXED, &owner)) << "its window exists";
+  const auto window = platform::seams::Window(modeless);
+  EXPECT_TRUE(window.visible);
+  EXPECT_FALSE(window.modal);
+  EXPECT_FALSE(window.own_window) << "a window of its parent's, without a taskbar entry";
+  ASSERT_FALSE(modeless.log.empty());
+  EXPECT_EQ(modeless.log.front(), "init") << "before Create returned";
+
+  // Both windows take their messages from the one loop.
+  platform::seams::DeliverTimer(modeless, 7);
+  platform::seams::DeliverTimer(owner, 8);
+  EXPECT_EQ(modeless.Last(), "timer 7");
+  EXPECT_EQ(owner.Last(), "timer 8");
+  EXPECT_TRUE(modeless.ShowWindow(SW_HIDE));
+  EXPECT_FALSE(platform::seams::Window(modeless).visible);
+  EXPECT_FALSE(modeless.ShowWindow(SW_SHOW)) << "it was hidden";
+  EXPECT_TRUE(platform::seams::Window(modeless).visible);
+
+  EXPECT_TRUE(modeless.DestroyWindow());
+  EXPECT_EQ(modeless.Last(), "destroy");
+  EXPECT_EQ(modeless.GetSafeHwnd(), nullptr);
+  EXPECT_FALSE(modeless.DestroyWindow()) << "once";
+  EXPECT_TRUE(platform::seams::IsOpen(owner));
+
+  CProbeDlg missing;
+  EXPECT_FALSE(missing.Create(999, &owner)) << "no such template";
+  EXPECT_EQ(missing.GetSafeHwnd(), nullptr);
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/board.h"
@@ -31,10 +32,10 @@ class ProgramRobotTest : public testing::Test {
 
   // Starts `fixture` and drives a run with it until it ends or `max_ticks`
   // ticks; how the drive ended.
-  core::DriveEnd Drive(const std::string& fixture, std::uint64_t max_ticks,
-                       TimeLimits limits = {}) {
+  core::DriveEnd Drive(const std::string& fixture, std::uint64_t max_ticks, TimeLimits limits = {},
+                       ProgramTap* tap = nullptr) {
     EndRobot();
-    robot = std::make_unique<ProgramRobot>(std::vector<std::string>{Fixture(fixture)}, limits);
+    robot = std::make_unique<ProgramRobot>(std::vector<std::string>{Fixture(fixture)}, limits, tap);
     run.Start(*robot);
     return core::DriveToEnd(
                run, max_ticks, [this](std::int32_t, Cell cell) { trail.push_back(cell); },
@@ -126,6 +127,120 @@ TEST_F(ProgramRobotTest, FaultsOfTheProgramEndTheRunWithTheirMessage) {
   }
   EXPECT_EQ(run.FaultMessage().rfind("The robot wrote a line that is not in the protocol: ", 0), 0u)
       << run.FaultMessage();
+}
+
+TEST_F(ProgramRobotTest, EachCommonMistakeGetsTheHintThatMendsIt) {
+  const std::string stdout_hint =
+      "Standard output is for the protocol alone: write the robot's own messages to standard "
+      "error.";
+  const struct {
+    const char* fixture;
+    TimeLimits limits;
+    core::FaultKind kind;
+    std::string message;
+    std::string hint;
+  } cases[] = {
+      {"unflushed.py",
+       {500ms, 300ms},
+       core::FaultKind::TimeLimit,
+       "The robot did not answer within 500 milliseconds.",
+       NoReadyHint()},
+      {"shouts.sh",
+       {},
+       core::FaultKind::Protocol,
+       "The robot wrote a line that is not in the protocol: \"UP\".",
+       "It differs from \"up\" only by case: the protocol's words are lower case, and a line has "
+       "no spaces at its ends."},
+      {"maps_off_board.sh",
+       {},
+       core::FaultKind::Protocol,
+       "The robot wrote a line that is not in the protocol: \"map 16 3 1\".",
+       "Its column \"16\" is not a number from 0 to 15."},
+      {"greets_back.sh",
+       {},
+       core::FaultKind::Protocol,
+       "The robot answered the greeting with \"Ready!\" instead of ready.",
+       stdout_hint},
+      {"garbage.sh",
+       {},
+       core::FaultKind::Protocol,
+       "The robot wrote a line that is not in the protocol: \"hello, world\".",
+       stdout_hint},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    EXPECT_EQ(Drive(c.fixture, 10, c.limits), core::DriveEnd::Fault);
+    ASSERT_TRUE(run.LastFault());
+    EXPECT_EQ(*run.LastFault(), (core::Fault{c.kind, c.message, {}, c.hint}));
+    EXPECT_EQ(WithHint(*run.LastFault()), c.message + " " + c.hint);
+  }
+}
+
+TEST_F(ProgramRobotTest, MarksStayAcrossThePassesApartFromTheMapAndGoAtTheNextStart) {
+  ASSERT_EQ(Drive("marker.sh", 100), core::DriveEnd::Completed);
+  core::Marks expected;
+  for (std::size_t i = 0; i + 1 < trail.size() / 2 + 1; ++i) {
+    const Cell left = i == 0 ? core::START_CELL : trail[i - 1];
+    const std::size_t at = core::CellIndex(left);
+    expected.Colours[at] = core::MarkColour::Red;            // pass 2 coloured it again
+    core::SetMarkText(expected, at, std::to_string(i + 1));  // pass 1's texts stay
+  }
+  expected.Colours[core::CellIndex({15, 0})] = core::MarkColour::Vermilion;
+  EXPECT_EQ(model.RobotMarks, expected);  // 5 5 was marked, then cleared
+  core::Grid open;
+  open.fill(core::CELL_OPEN);
+  EXPECT_EQ(model.WeightGrid, open) << "marks are not the map";
+
+  EXPECT_EQ(Drive("corner.sh", 100), core::DriveEnd::Completed);
+  EXPECT_EQ(model.RobotMarks, core::Marks{});
+}
+
+// What a tap hears, a line each: the step, the way and the text; standard
+// error as it came, so pieces show where they were cut.
+class HeardLines final : public ProgramTap {
+ public:
+  void Sent(std::uint64_t step, std::string_view line) override { Hear(step, " > ", line); }
+  void Received(std::uint64_t step, std::string_view line) override { Hear(step, " < ", line); }
+  void Errors(std::uint64_t step, std::string_view bytes) override { Hear(step, " ! ", bytes); }
+  std::vector<std::string> heard;
+
+ private:
+  void Hear(std::uint64_t step, const char* way, std::string_view text) {
+    heard.push_back(std::to_string(step) + way + std::string(text));
+  }
+};
+
+TEST_F(ProgramRobotTest, ATapHearsBothWaysAndTheStandardErrorWithTheirSteps) {
+  HeardLines tap;
+  ASSERT_EQ(Drive("narrates.sh", 2, {}, &tap), core::DriveEnd::TickLimit);
+  run.Stop();  // `end`, told at the step the run stopped at
+  // Standard error is told with the step it came in: before the answer it
+  // preceded, however its bytes were cut into reads.
+  std::vector<std::string> errors;
+  std::vector<std::string> lines;
+  for (const std::string& heard : tap.heard) {
+    (heard.find(" ! ") != std::string::npos ? errors : lines).push_back(heard);
+  }
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "0 > kestrune 1 size 16 16 start 0 15 goal 12 3",
+                       "0 < ready narrator",
+                       "0 > pass 1",
+                       "0 > sense 0 15 0 0 - -",
+                       "0 < map 0 15 9",
+                       "0 < up",
+                       "1 > sense 0 14 0 0 0 -",
+                       "1 < map 0 14 9",
+                       "1 < up",
+                       "2 > end",
+                   }));
+  std::string step0;
+  std::string step1;
+  for (const std::string& error : errors) {
+    ASSERT_TRUE(error.starts_with("0 ! ") || error.starts_with("1 ! ")) << error;
+    (error[0] == '0' ? step0 : step1) += error.substr(4);
+  }
+  EXPECT_EQ(step0, "hello\nat 0 15, going up\n");
+  EXPECT_EQ(step1, "at 0 14, going up\n");
 }
 
 TEST_F(ProgramRobotTest, AProgramThatNeverSaysReadyIsStoppedAtItsLimit) {

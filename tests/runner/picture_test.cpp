@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -332,6 +334,45 @@ TEST(PictureTest, TheMapShowsTheRobotsDistancesOnlyWhenAsked) {
   EXPECT_EQ(CellsOf(Board(*svg).With("class", "unsensed"), 2), unsensed);
   // The window's white under its shadow.
   EXPECT_EQ(Board(*svg).With("class", "unsensed")->at("fill"), "#404040");
+}
+
+TEST(PictureTest, TheRobotsMarksLieUnderTheObstaclesAndItsTextsShowWithTheMap) {
+  runner::RunRecord run = Driven(WallInColumn6(), 10000);
+  EXPECT_EQ(Picture(run)->With("class", "marks"), nullptr) << "no marks, no group";
+  auto model = std::make_shared<core::Model>(*run.model);
+  core::Marks& marks = model->RobotMarks;
+  marks.Colours[core::CellIndex({3, 4})] = core::MarkColour::Red;
+  marks.Colours[core::CellIndex({6, 2})] = core::MarkColour::Sky;  // an obstacle's cell
+  core::SetMarkText(marks, core::CellIndex({3, 4}), "<&");
+  core::SetMarkText(marks, core::CellIndex({6, 2}), "ab");
+  run.model = model;
+
+  const auto plain = Picture(run);
+  const testxml::Element& board = Board(*plain);
+  const testxml::Element* group = board.With("class", "marks");
+  ASSERT_NE(group, nullptr);
+  EXPECT_EQ(group->at("fill-opacity"), "0.5");
+  EXPECT_EQ(CellsOf(group, 1), "(6,2)(3,4)");
+  std::set<std::string> fills;
+  for (const testxml::Element* rect : group->All("rect")) fills.insert(rect->at("fill"));
+  EXPECT_EQ(fills, (std::set<std::string>{"#FF0000", "#56B4E9"}));
+  std::vector<std::string> order;
+  for (const auto& child : board.children) {
+    if (child->has("class")) order.push_back(child->at("class"));
+  }
+  ASSERT_GE(order.size(), 2u);
+  EXPECT_EQ(order[1], "marks") << "above the grid, under the obstacles and the passes";
+  EXPECT_EQ(order[2], "obstacles");
+  EXPECT_EQ(plain->With("class", "map"), nullptr) << "texts only with the map";
+
+  const auto svg = Picture(run, Facts("a.maze", {}, {}, true));
+  std::map<std::pair<int, int>, std::string> texts;
+  for (const testxml::Element* text : svg->With("class", "map")->All("text")) {
+    texts[{std::stoi(text->at("x")) / CELL, std::stoi(text->at("y")) / CELL}] = text->text;
+  }
+  EXPECT_EQ(texts.at({3, 4}), "<&") << "in place of its distance";
+  EXPECT_EQ(texts.at({6, 2}), "ab") << "on a cell without one";
+  EXPECT_EQ(texts.at({2, 4}), std::to_string(model->WeightGrid[core::CellIndex({2, 4})]));
 }
 
 TEST(PictureTest, NamesTellMazesOfOneNameApart) {

@@ -56,6 +56,9 @@ TEST(RunRecordTest, OutcomeTextGivesEachEndItsWords) {
   record.outcome = runner::Outcome::RobotFault;
   record.fault = core::Fault{core::FaultKind::TimeLimit, "The robot did not answer.", {}};
   EXPECT_EQ(runner::OutcomeText(record), "robot error: The robot did not answer.");
+  record.fault = core::Fault{core::FaultKind::Ended, "The robot stopped.\noops", {}, "Mend it."};
+  EXPECT_EQ(runner::OutcomeText(record), "robot error: The robot stopped. Mend it.\noops")
+      << "the hint after the first sentence";
   record.outcome = runner::Outcome::Completed;
   EXPECT_EQ(runner::OutcomeText(record), "completed");
 }
