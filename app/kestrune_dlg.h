@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "app/replay_window.h"
 #include "app/resource.h"
 #include "app/robot_link.h"
 #include "core/built_in_robot.h"
@@ -41,6 +43,11 @@ class CKestruneDlg : public CDialogEx {
     m_RobotCommand = command;
     m_RobotGiven = true;
   }
+  // A transcript to replay once the dialog is shown, with the maze it
+  // holds, instead of a maze to load; set before the dialog starts.
+  void SetReplayFile(const std::string& path) { m_ReplayFile = path; }
+  // The Replay window while a replay is open, else null.
+  CReplayDlg* GetReplayWindow() { return m_ReplayWindow.get(); }
   // The program's command, empty for the built-in robot.
   const std::string& GetRobotCommand() const { return m_RobotCommand; }
   const core::Run& GetRun() const { return m_Run; }
@@ -77,6 +84,8 @@ class CKestruneDlg : public CDialogEx {
   afx_msg void OnClickedShowMap();
   afx_msg void OnSelChangeSpeed();
   afx_msg void OnClickedRobot();
+  afx_msg LRESULT OnStartReplay(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnEndReplay(WPARAM wParam, LPARAM lParam);
 
   DECLARE_MESSAGE_MAP()
 
@@ -130,6 +139,10 @@ class CKestruneDlg : public CDialogEx {
   void StartStepTimer();
   // The map option and the speed as the settings keep them.
   void LoadViewSettings();
+  // A step of the replay on the board; the controls that would change the
+  // maze or start a run off while a replay is open.
+  void ShowReplayState(const robot::ReplayState& state);
+  void ShowReplayControls(bool replaying);
 
   // First, so that the drawing objects are released last.
   render::DrawingResources m_Resources;
@@ -162,4 +175,6 @@ class CKestruneDlg : public CDialogEx {
   bool m_RobotGiven = false;   // from the command line, not the settings
   std::string m_RobotName;     // what the program said with `ready`
   app::RobotLink m_RobotLink;
+  std::string m_ReplayFile;
+  std::unique_ptr<CReplayDlg> m_ReplayWindow;
 };

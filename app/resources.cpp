@@ -59,6 +59,19 @@ constexpr DialogItemTemplate kRobotDialogItems[] = {
      kChild | BS_PUSHBUTTON | WS_TABSTOP},
 };
 
+constexpr DialogItemTemplate kReplayDialogItems[] = {
+    {ControlKind::PushButton, IDC_REPLAY_PLAY, "Play", 7, 7, 50, 14,
+     kChild | BS_PUSHBUTTON | WS_TABSTOP},
+    {ControlKind::PushButton, IDC_REPLAY_BACK, "Step Back", 61, 7, 50, 14,
+     kChild | BS_PUSHBUTTON | WS_TABSTOP},
+    {ControlKind::PushButton, IDC_REPLAY_FORWARD, "Step Forward", 115, 7, 50, 14,
+     kChild | BS_PUSHBUTTON | WS_TABSTOP},
+    {ControlKind::Slider, IDC_REPLAY_SLIDER, "Step", 7, 25, 246, 15,
+     kChild | TBS_HORZ | WS_TABSTOP},
+    // What the window would show at the step: the boxes, how the run ended.
+    {ControlKind::Static, IDC_REPLAY_STATUS, "", 7, 44, 246, 26, kChild | SS_LEFT},
+};
+
 constexpr platform::DialogTemplate kDialogs[] = {
     {
         .id = IDD_KESTRUNE_DIALOG,
@@ -89,6 +102,21 @@ constexpr platform::DialogTemplate kDialogs[] = {
         .font_weight = 400,
         .font_italic = false,
         .items = kRobotDialogItems,
+    },
+    {
+        .id = IDD_REPLAY_DIALOG,
+        .x = 0,
+        .y = 0,
+        .cx = 260,
+        .cy = 74,
+        .style = WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_SHELLFONT,
+        .ex_style = 0,
+        .caption = "Replay",
+        .font_name = "MS Shell Dlg",
+        .font_points = 8,
+        .font_weight = 400,
+        .font_italic = false,
+        .items = kReplayDialogItems,
     }};
 
 const platform::IconResource kIcons[] = {

@@ -68,6 +68,24 @@ void SetAccessibleDescription(CWnd& window, const char* text) {
   if (QWidget* widget = WidgetOf(window)) widget->setAccessibleDescription(FromUtf8(text));
 }
 
+void EnableControl(CWnd& dialog, int id, bool enable) {
+  HWND hwnd = dialog.GetSafeHwnd();
+  auto* window = hwnd != nullptr ? dynamic_cast<DialogWindow*>(hwnd->widget.data()) : nullptr;
+  HWND control = window != nullptr ? window->Control(id) : nullptr;
+  if (control != nullptr && control->widget != nullptr) control->widget->setEnabled(enable);
+}
+
+bool CreateModeless(CDialog& dialog) {
+  if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return false;
+  if (!DialogAccess::Create(dialog)) return false;
+  DialogWindow& window = *DialogAccess::Window(dialog);
+  window.setModal(false);
+  window.show();
+  return true;
+}
+
+void DestroyModeless(CDialog& dialog) { DialogAccess::Destroy(dialog); }
+
 struct DescriptorWatch::Notifier final : QSocketNotifier {
   Notifier(int fd, Type type, std::function<void()> call)
       : QSocketNotifier(fd, type), ready(std::move(call)) {}

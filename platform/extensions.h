@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+class CDialog;
 class CWnd;
 
 namespace platform {
@@ -45,6 +46,21 @@ void SetDropPatterns(CWnd& window, const char* patterns);
 // description of a control that shows what it cannot say in its name. It is
 // told when the description changes.
 void SetAccessibleDescription(CWnd& window, const char* text);
+
+// Turns the dialog control `id` of `dialog` on or off, as EnableWindow does
+// for a bound control, for a control the program binds to no object.
+void EnableControl(CWnd& dialog, int id, bool enable);
+
+// A modeless dialog: its window built from its template, OnInitDialog run
+// and the window shown beside the others, without a modal loop; the calls
+// return at once and the windows all go on answering. False when the
+// template is missing, the dialog's window exists already or there is no
+// window system. The close box, Escape and Return reach OnCancel and OnOK as
+// in a modal dialog; the program ends such a dialog with DestroyModeless
+// (WM_DESTROY, then the window goes), before its owner's window goes and
+// never from inside one of the dialog's own handlers.
+bool CreateModeless(CDialog& dialog);
+void DestroyModeless(CDialog& dialog);
 
 // ---------------------------------------------------------------------------
 // Descriptors.

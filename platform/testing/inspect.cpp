@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSlider>
 
 #include <stdexcept>
 
@@ -50,6 +51,9 @@ ControlInfo InfoOf(const HWND__& control, const QWidget& dialog) {
   } else if (const auto* edit = qobject_cast<const QLineEdit*>(&widget)) {
     info.kind = ControlKind::Edit;
     info.text = Utf8(edit->text());
+  } else if (qobject_cast<const QSlider*>(&widget) != nullptr) {
+    info.kind = ControlKind::Slider;
+    info.text = Utf8(widget.accessibleName());
   } else {
     info.kind = ControlKind::Custom;
     info.text = Utf8(widget.accessibleName());
