@@ -27,10 +27,10 @@ std::string ReplayController::Status() const {
     case robot::GoalBox::None:
       break;
     case robot::GoalBox::FirstGoal:
-      text += std::string(" The box \"") + FIRST_PASS_MESSAGE + "\" shows.";
+      text += std::string("\nThe box \"") + FIRST_PASS_MESSAGE + "\" shows.";
       break;
     case robot::GoalBox::RunDone:
-      text += std::string(" The box \"") + SECOND_PASS_MESSAGE + "\" shows.";
+      text += std::string("\nThe box \"") + SECOND_PASS_MESSAGE + "\" shows.";
       break;
   }
   if (m_State->ending) {
@@ -38,18 +38,18 @@ std::string ReplayController::Status() const {
       case robot::RunEnding::How::Completed:
         break;
       case robot::RunEnding::How::Stopped:
-        text += " The run was stopped.";
+        text += "\nThe run was stopped.";
         break;
       case robot::RunEnding::How::TickLimit:
-        text += " The run's ticks ran out.";
+        text += "\nThe run's ticks ran out.";
         break;
       case robot::RunEnding::How::Fault:
-        text += " The robot failed: " + m_State->ending->fault.message;
+        text += "\nThe robot failed: " + m_State->ending->fault.message;
         break;
     }
   }
   if (const auto trimmed = m_Replay.TrimmedFrom(); trimmed && m_Step >= *trimmed) {
-    text += " From step " + std::to_string(*trimmed) +
+    text += "\nFrom step " + std::to_string(*trimmed) +
             " on the transcript left out lines of the robot's map: it may show less.";
   }
   return text;

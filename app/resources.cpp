@@ -66,10 +66,10 @@ constexpr DialogItemTemplate kReplayDialogItems[] = {
      kChild | BS_PUSHBUTTON | WS_TABSTOP},
     {ControlKind::PushButton, IDC_REPLAY_FORWARD, "Step Forward", 115, 7, 50, 14,
      kChild | BS_PUSHBUTTON | WS_TABSTOP},
-    {ControlKind::Slider, IDC_REPLAY_SLIDER, "Step", 7, 25, 246, 15,
+    {ControlKind::Slider, IDC_REPLAY_SLIDER, "Step", 7, 25, 286, 15,
      kChild | TBS_HORZ | WS_TABSTOP},
     // What the window would show at the step: the boxes, how the run ended.
-    {ControlKind::Static, IDC_REPLAY_STATUS, "", 7, 44, 246, 26, kChild | SS_LEFT},
+    {ControlKind::Static, IDC_REPLAY_STATUS, "", 7, 44, 286, 42, kChild | SS_LEFT},
 };
 
 constexpr platform::DialogTemplate kDialogs[] = {
@@ -107,8 +107,8 @@ constexpr platform::DialogTemplate kDialogs[] = {
         .id = IDD_REPLAY_DIALOG,
         .x = 0,
         .y = 0,
-        .cx = 260,
-        .cy = 74,
+        .cx = 300,
+        .cy = 90,
         .style = WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_SHELLFONT,
         .ex_style = 0,
         .caption = "Replay",

@@ -308,6 +308,8 @@ void DialogWindow::AddControl(const DialogItemTemplate& item) {
       auto* label = new QLabel(text, this);
       label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
       label->setTextFormat(Qt::PlainText);
+      // SS_LEFT breaks its text at spaces to the control's width.
+      label->setWordWrap(true);
       widget = label;
       break;
     }

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QObject>
+#include <QScreen>
 #include <QSocketNotifier>
 #include <QString>
 #include <QTimer>
@@ -80,6 +81,20 @@ bool CreateModeless(CDialog& dialog) {
   if (!DialogAccess::Create(dialog)) return false;
   DialogWindow& window = *DialogAccess::Window(dialog);
   window.setModal(false);
+  // Beside its owner, not over it: below the owner's frame, else to its
+  // right, as far as the screen has room.
+  if (const QWidget* owner = window.parentWidget(); owner != nullptr && owner->isVisible()) {
+    const QRect frame = owner->frameGeometry();
+    QRect placed(frame.bottomLeft() + QPoint(0, 1), window.frameGeometry().size());
+    if (const QScreen* screen = owner->screen()) {
+      const QRect room = screen->availableGeometry();
+      if (!room.contains(placed)) placed.moveTopLeft(frame.topRight() + QPoint(1, 0));
+      if (!room.contains(placed)) placed.moveTopLeft(frame.topLeft());
+      placed.moveRight(std::min(placed.right(), room.right()));
+      placed.moveBottom(std::min(placed.bottom(), room.bottom()));
+    }
+    window.move(placed.topLeft());
+  }
   window.show();
   return true;
 }

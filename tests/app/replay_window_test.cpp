@@ -22,6 +22,7 @@
 #include "platform/testing/drop_down.h"
 #include "platform/testing/input.h"
 #include "platform/testing/inspect.h"
+#include "platform/testing/layout.h"
 #include "platform/testing/paint.h"
 #include "render/board_geometry.h"
 #include "robot/transcript.h"
@@ -251,12 +252,13 @@ TEST_F(ReplayWindowTest, TheStatusLineSaysWhichGoalBoxShowsWithoutABox) {
   EXPECT_EQ(Status(), "Step 0" + steps);
   // No box is armed: a modal one would fail the test.
   SlideTo(live_->first_goal);
-  EXPECT_EQ(Status(), "Step " + std::to_string(live_->first_goal) + steps + " The box \"" +
+  EXPECT_EQ(Status(), "Step " + std::to_string(live_->first_goal) + steps + "\nThe box \"" +
                           app::FIRST_PASS_MESSAGE + "\" shows.");
+  EXPECT_TRUE(platform::seams::TextFits(Replay(), IDC_REPLAY_STATUS));
   SlideTo(live_->first_goal + 1);
   EXPECT_EQ(Status(), "Step " + std::to_string(live_->first_goal + 1) + steps);
   SlideTo(last);
-  EXPECT_EQ(Status(), "Step " + std::to_string(last) + steps + " The box \"" +
+  EXPECT_EQ(Status(), "Step " + std::to_string(last) + steps + "\nThe box \"" +
                           app::SECOND_PASS_MESSAGE + "\" shows.");
 }
 
@@ -283,6 +285,12 @@ TEST_F(ReplayWindowTest, WhileReplayingWhatWouldChangeTheMazeOrStartARunIsOff) {
   for (const auto& c : controls)
     EXPECT_EQ(platform::seams::Control(dlg_, c.id).enabled, c.on) << c.id;
   EXPECT_EQ(platform::seams::Window(dlg_).title, "Replay: run.transcript");
+  // The Replay window lies beside the dialog, not over its board.
+  const platform::seams::WindowInfo main = platform::seams::Window(dlg_);
+  const platform::seams::WindowInfo replay = platform::seams::Window(Replay());
+  EXPECT_EQ(replay.title, "Replay");
+  EXPECT_FALSE(replay.modal);
+  EXPECT_GE(replay.top, main.top + main.client_height);
 
   // Neither the mouse nor the board's Space key edits the replayed maze.
   const core::Grid maze = dlg_.GetModel().MazeGrid;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/extensions.h"
 #include "platform/private/dialog_units.h"
 #include "platform/testing/answer.h"
 #include "platform/testing/dialogs.h"
@@ -188,6 +189,34 @@ TEST(Dialog, TheDialogCanBeRunAgainAfterItEnded) {
   EXPECT_EQ(RunModal(dlg, [&] { dlg.EndDialog(1); }), 1);
   EXPECT_EQ(RunModal(dlg, [&] { dlg.EndDialog(2); }), 2);
   EXPECT_EQ(std::count(dlg.log.begin(), dlg.log.end(), "init"), 2);
+}
+
+TEST(Dialog, AModelessDialogIsShownWithoutALoopAndGoesOnlyWithDestroyModeless) {
+  CProbeDlg missing(999);
+  EXPECT_FALSE(platform::CreateModeless(missing));
+
+  CProbeDlg owner;
+  ScopedDialog shown(owner);
+  CProbeDlg dlg;
+  ASSERT_TRUE(platform::CreateModeless(dlg));  // returns at once: no loop of its own
+  EXPECT_EQ(dlg.log.front(), "init");
+  EXPECT_FALSE(platform::CreateModeless(dlg)) << "its window exists already";
+  const auto window = platform::seams::Window(dlg);
+  EXPECT_TRUE(window.visible);
+  EXPECT_FALSE(window.modal);
+  // The owner still takes the mouse beside it.
+  owner.log.clear();
+  platform::seams::MouseDown(owner, 300, 100);
+  ASSERT_FALSE(owner.log.empty());
+  EXPECT_EQ(owner.log.back(), "down 1 300 100");
+
+  // Escape cancels as in a modal dialog; the window stays until it is destroyed.
+  platform::seams::PressKey(dlg, Key::Escape);
+  EXPECT_FALSE(platform::seams::IsOpen(dlg));
+  EXPECT_NE(dlg.GetSafeHwnd(), nullptr);
+  platform::DestroyModeless(dlg);
+  EXPECT_EQ(dlg.log.back(), "destroy");
+  EXPECT_EQ(dlg.GetSafeHwnd(), nullptr);
 }
 
 }  // namespace
