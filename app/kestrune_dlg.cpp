@@ -57,6 +57,13 @@ constexpr const char* kGoalBoxCaption = app::GOAL_BOX_CAPTION;
 constexpr const char* kFirstPassMessage = app::FIRST_PASS_MESSAGE;
 constexpr const char* kSecondPassMessage = app::SECOND_PASS_MESSAGE;
 
+// Pause's text while a run goes, and while it is paused.
+constexpr const char* kPauseText = "Pause";
+constexpr const char* kResumeText = "Resume";
+// The keys of the run's buttons; the board and the dialog use none of them.
+constexpr const char* kPauseKey = "P";
+constexpr const char* kStepKey = ".";
+
 // Posted by OnInitDialog when a file is to be loaded once the window is up.
 constexpr UINT WM_LOAD_START_FILE = WM_APP + 1;
 // Posted to open the replay once the window is up, and to end it once the
@@ -95,6 +102,8 @@ BEGIN_MESSAGE_MAP(CKestruneDlg, CDialogEx)
   ON_BN_CLICKED(IDC_ROBOT, &CKestruneDlg::OnClickedRobot)
   ON_MESSAGE(WM_START_REPLAY, &CKestruneDlg::OnStartReplay)
   ON_MESSAGE(WM_END_REPLAY, &CKestruneDlg::OnEndReplay)
+  ON_BN_CLICKED(IDC_PAUSE, &CKestruneDlg::OnClickedPause)
+  ON_BN_CLICKED(IDC_STEP, &CKestruneDlg::OnClickedStep)
 END_MESSAGE_MAP()
 // clang-format on
 
@@ -139,6 +148,8 @@ void CKestruneDlg::DoDataExchange(CDataExchange* pDX) {
   DDX_Control(pDX, IDC_SHOW_MAP, m_ShowMapButton);
   DDX_Control(pDX, IDC_SPEED, m_SpeedCombo);
   DDX_Control(pDX, IDC_ROBOT, m_RobotButton);
+  DDX_Control(pDX, IDC_PAUSE, m_PauseButton);
+  DDX_Control(pDX, IDC_STEP, m_StepButton);
 }
 
 BOOL CKestruneDlg::OnInitDialog() {
@@ -149,6 +160,11 @@ BOOL CKestruneDlg::OnInitDialog() {
 
   m_StartButton.EnableWindow(TRUE);
   m_StopButton.EnableWindow(FALSE);
+  // Like Stop, only for a run going.
+  m_PauseButton.EnableWindow(FALSE);
+  m_StepButton.EnableWindow(FALSE);
+  platform::SetButtonKey(m_PauseButton, kPauseKey);
+  platform::SetButtonKey(m_StepButton, kStepKey);
 
   // Heading, robot, mode and pass, then both grids; no click notification.
   core::InitialiseModel(m_Model);
@@ -316,6 +332,40 @@ void CKestruneDlg::ShowRunButtons(bool running) {
   // nor is another robot chosen.
   m_RandomMazeButton.EnableWindow(running ? FALSE : TRUE);
   m_RobotButton.EnableWindow(running ? FALSE : TRUE);
+  m_PauseButton.EnableWindow(running ? TRUE : FALSE);
+  m_StepButton.EnableWindow(running ? TRUE : FALSE);
+  // A run that begins or ends is not paused.
+  SetPaused(false);
+}
+
+void CKestruneDlg::SetPaused(bool paused) {
+  m_Paused = paused;
+  m_PauseButton.SetWindowText(paused ? kResumeText : kPauseText);
+}
+
+// Pause turns the step timer off and nothing else: a program's answer
+// awaited still comes and is taken, within its time limit.
+void CKestruneDlg::OnClickedPause() {
+  if (!core::Running(m_Model)) return;
+  if (m_Paused) {
+    SetPaused(false);
+    // While the first goal box is open the timer stays off; the second pass
+    // starts it as ever.
+    if (m_Model.Phase != core::RunPhase::AtFirstGoal) StartStepTimer();
+    return;
+  }
+  SetPaused(true);
+  if (m_TimerId != 0) KillTimer(m_TimerId);
+}
+
+// A step is one tick, as the timer gives it: a program's answer comes when
+// it comes, and a press while it is awaited asks nothing more.
+void CKestruneDlg::OnClickedStep() {
+  if (!core::Running(m_Model)) return;
+  if (!m_Paused) OnClickedPause();
+  if (m_Model.Phase == core::RunPhase::AtFirstGoal) return;
+  OnRunEvent(m_Run.Tick());
+  DescribeCursorCell();
 }
 
 void CKestruneDlg::StartStepTimer() {
@@ -382,7 +432,9 @@ void CKestruneDlg::OnClickedStop() {
 
 void CKestruneDlg::OnTimer(UINT_PTR nIDEvent) {
   // A TimerId of 0 means no timer was made, so no message can be the run's.
-  if (m_TimerId != 0 && nIDEvent == m_TimerId) {
+  // A paused run's timer is off; a tick that was on its way when it went
+  // off moves nothing.
+  if (m_TimerId != 0 && nIDEvent == m_TimerId && !m_Paused) {
     OnRunEvent(m_Run.Tick());
     DescribeCursorCell();  // the robot may have come or gone
   }
@@ -407,7 +459,8 @@ void CKestruneDlg::OnRunEvent(core::RunEvent event) {
       if (m_Run.Generation() != run || m_Model.Phase != core::RunPhase::AtFirstGoal) return;
       // The first tick of the second pass repaints.
       m_Run.BeginSecondPass();
-      StartStepTimer();
+      // A paused run goes on being stepped.
+      if (!m_Paused) StartStepTimer();
       return;
     }
     case core::RunEvent::RunDone:
@@ -516,11 +569,11 @@ void CKestruneDlg::OnSelChangeSpeed() {
   m_StepIntervalMs = interval_ms;
   // A running step timer is re-armed with the same id, so the next step
   // comes at the new pace; while the first goal box is open the timer is
-  // off, and the second pass starts at the pace chosen. A timer that cannot
-  // be re-armed keeps its old pace and id.
+  // off, and the second pass starts at the pace chosen; a paused run's stays
+  // off. A timer that cannot be re-armed keeps its old pace and id.
   const bool stepping =
       m_Model.Phase == core::RunPhase::Exploring || m_Model.Phase == core::RunPhase::Replaying;
-  if (stepping && m_TimerId != 0) {
+  if (stepping && m_TimerId != 0 && !m_Paused) {
     if (const UINT_PTR id = SetTimer(SOLVER_TIMER_ID, interval_ms, nullptr); id != 0)
       m_TimerId = id;
   }

@@ -53,6 +53,8 @@ class CKestruneDlg : public CDialogEx {
   const core::Run& GetRun() const { return m_Run; }
   // The program of the run going, or of the last one until it is ended.
   robot::ProgramRobot* GetProgram() { return m_RobotLink.Current(); }
+  // A run going with its step timer off: it moves only when stepped.
+  bool IsPaused() const { return m_Paused; }
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
@@ -86,6 +88,8 @@ class CKestruneDlg : public CDialogEx {
   afx_msg void OnClickedRobot();
   afx_msg LRESULT OnStartReplay(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnEndReplay(WPARAM wParam, LPARAM lParam);
+  afx_msg void OnClickedPause();
+  afx_msg void OnClickedStep();
 
   DECLARE_MESSAGE_MAP()
 
@@ -137,6 +141,8 @@ class CKestruneDlg : public CDialogEx {
   void UpdateTitle();
   // (Re-)arms the step timer at the chosen pace.
   void StartStepTimer();
+  // Pauses the run going, or lets it go on; Pause's text says which it does.
+  void SetPaused(bool paused);
   // The map option and the speed as the settings keep them.
   void LoadViewSettings();
   // A step of the replay on the board; the controls that would change the
@@ -177,4 +183,7 @@ class CKestruneDlg : public CDialogEx {
   app::RobotLink m_RobotLink;
   std::string m_ReplayFile;
   std::unique_ptr<CReplayDlg> m_ReplayWindow;
+  CButton m_PauseButton;
+  CButton m_StepButton;
+  bool m_Paused = false;
 };

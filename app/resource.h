@@ -18,6 +18,9 @@ inline constexpr int IDC_SPEED_LABEL = 1010;
 inline constexpr int IDC_RANDOM_MAZE = 1011;
 inline constexpr int IDC_BOARD = 1012;
 inline constexpr int IDC_ROBOT = 1013;
+inline constexpr int IDC_PAUSE = 1014;
+inline constexpr int IDC_STEP = 1015;
+inline constexpr int IDC_TRANSCRIPT = 1016;
 
 // The Robot dialog, where the robot that drives the runs is chosen.
 inline constexpr unsigned int IDD_ROBOT_DIALOG = 103;

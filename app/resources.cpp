@@ -41,6 +41,12 @@ constexpr DialogItemTemplate kMainDialogItems[] = {
     // Right of Clear All Obs: which robot drives the runs.
     {ControlKind::PushButton, IDC_ROBOT, "Robot\u2026", 60, 97, 38, 14,
      kChild | BS_PUSHBUTTON | WS_TABSTOP},
+    // Under the Robot button: a run paused and stepped. Pause reads "Resume" while
+    // the run is paused.
+    {ControlKind::PushButton, IDC_PAUSE, "Pause", 60, 115, 38, 14,
+     kChild | BS_PUSHBUTTON | WS_TABSTOP},
+    {ControlKind::PushButton, IDC_STEP, "Step", 60, 131, 38, 14,
+     kChild | BS_PUSHBUTTON | WS_TABSTOP},
     // The board's keyboard control: the dialog places it over the board.
     {ControlKind::Custom, IDC_BOARD, "Board", 0, 0, 0, 0, kChild | WS_TABSTOP},
 };

@@ -1,7 +1,9 @@
 // The platform layer's own calls, on Qt.
 #include "platform/extensions.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QKeySequence>
 #include <QMessageBox>
 #include <QObject>
 #include <QScreen>
@@ -100,6 +102,16 @@ bool CreateModeless(CDialog& dialog) {
 }
 
 void DestroyModeless(CDialog& dialog) { DialogAccess::Destroy(dialog); }
+
+void SetButtonKey(CWnd& button, const char* key) {
+  // The button's own shortcut: it clicks only while the button is enabled,
+  // and it is what the button's accessible interface tells.
+  if (auto* widget = qobject_cast<QAbstractButton*>(WidgetOf(button))) {
+    const QKeySequence sequence(FromUtf8(key));
+    widget->setProperty(kButtonKeyProperty, sequence);
+    widget->setShortcut(sequence);
+  }
+}
 
 struct DescriptorWatch::Notifier final : QSocketNotifier {
   Notifier(int fd, Type type, std::function<void()> call)

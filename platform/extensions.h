@@ -61,6 +61,12 @@ void EnableControl(CWnd& dialog, int id, bool enable);
 // never from inside one of the dialog's own handlers.
 bool CreateModeless(CDialog& dialog);
 void DestroyModeless(CDialog& dialog);
+// A key that clicks the push button, as the mouse does, while the button's
+// window is the active one and the button is enabled, whichever control has
+// the focus: `key` is one printable character, pressed without modifiers
+// (null or empty: none). Assistive technology reads it as the button's
+// shortcut.
+void SetButtonKey(CWnd& button, const char* key);
 
 // ---------------------------------------------------------------------------
 // Descriptors.

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QIcon>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -328,7 +329,11 @@ void SetTextOf(QWidget& widget, const QString& text) {
   } else if (auto* group = qobject_cast<QGroupBox*>(&widget)) {
     group->setTitle(text);
   } else if (auto* button = qobject_cast<QAbstractButton*>(&widget)) {
+    // Qt gives the button its new text's mnemonic as its shortcut; a key of
+    // the program's own stays.
     button->setText(text);
+    if (const QVariant key = button->property(platform::kButtonKeyProperty); key.isValid())
+      button->setShortcut(key.value<QKeySequence>());
   } else {
     widget.setAccessibleName(text);
   }

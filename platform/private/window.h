@@ -58,6 +58,9 @@ namespace platform {
 
 // The widget property that holds the file patterns SetDropPatterns gave.
 inline constexpr const char* kDropPatternsProperty = "kestrune_drop_patterns";
+// The key platform::SetButtonKey gave a push button, a QKeySequence: a new
+// text of the button keeps it.
+inline constexpr const char* kButtonKeyProperty = "kestrune_button_key";
 
 // Hands an exception that escaped a message handler to the application
 // object, which ends the program; without one, the program ends here too.

@@ -50,6 +50,12 @@ void PressKey(CWnd& window, Key key) {
   QTest::keyClick(target, QtKeyOf(key));
 }
 
+void PressCharacter(CWnd& window, char character) {
+  QWidget& widget = WidgetOf(window);
+  QWidget* target = widget.focusWidget() != nullptr ? widget.focusWidget() : &widget;
+  QTest::keyClick(target, character);
+}
+
 void TypeText(CWnd& dialog, int id, const std::string& text) {
   HWND control = DialogOf(dialog).Control(id);
   QWidget* found = control != nullptr ? control->widget.data() : nullptr;

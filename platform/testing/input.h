@@ -25,6 +25,9 @@ void ClickControl(CWnd& dialog, int id);
 enum class Key { Escape, Return, Tab, Space, Up, Down, Left, Right, Home, End, F1 };
 // To the window's focus widget (the window itself when none has the focus).
 void PressKey(CWnd& window, Key key);
+// The key of a printable ASCII character, without modifiers, to the window's
+// focus widget (shortcuts first, as a real key press).
+void PressCharacter(CWnd& window, char character);
 // Types `text` into the dialog's text box `id` in place of what it held,
 // key by key, as a user who selects it all and types.
 void TypeText(CWnd& dialog, int id, const std::string& text);

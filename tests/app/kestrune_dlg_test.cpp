@@ -77,6 +77,8 @@ TEST_F(KestruneDlgTest, StartsWithPutObstacleCheckedStartEnabledAndStopDisabled)
       {IDC_SPEED, ControlKind::ComboBox, "Normal (1x)", true, false},
       {IDC_RANDOM_MAZE, ControlKind::PushButton, "Random Maze", true, false},
       {IDC_ROBOT, ControlKind::PushButton, "Robot\u2026", true, false},
+      {IDC_PAUSE, ControlKind::PushButton, "Pause", false, false},
+      {IDC_STEP, ControlKind::PushButton, "Step", false, false},
       {IDC_BOARD, ControlKind::Custom, "Board", true, false},
   };
   const auto controls = platform::seams::Controls(dlg_);

@@ -145,7 +145,7 @@ TEST_F(LayoutTest, TabReachesShowMapAndThenSpeedAfterTheStripsControls) {
   const std::vector<int> expected = {
       IDC_PUT_OBSTACLE, IDC_REMOVE_OBSTACLE, IDC_START,        IDC_STOP,     IDC_CLEAR_ALL,
       IDC_LOAD_MAZE,    IDC_SAVE_MAZE,       IDC_SAVE_WEIGHTS, IDC_SHOW_MAP, IDC_SPEED,
-      IDC_RANDOM_MAZE,  IDC_ROBOT,           IDC_BOARD};
+      IDC_RANDOM_MAZE,  IDC_ROBOT,           IDC_PAUSE,        IDC_STEP,     IDC_BOARD};
   EXPECT_EQ(order, expected);
   EXPECT_TRUE(platform::seams::Control(dlg_, IDC_SHOW_MAP).tab_focus);
   EXPECT_TRUE(platform::seams::Control(dlg_, IDC_SPEED).tab_focus);

@@ -306,7 +306,9 @@ TEST_F(ReplayWindowTest, WhileReplayingWhatWouldChangeTheMazeOrStartARunIsOff) {
   ASSERT_TRUE(
       platform::seams::ProcessEventsUntil([&] { return dlg_.GetReplayWindow() == nullptr; }, 10s));
   for (const auto& c : controls) {
-    EXPECT_EQ(platform::seams::Control(dlg_, c.id).enabled, c.id != IDC_STOP) << c.id;
+    // What only a run turns on stays off.
+    const bool run_only = c.id == IDC_STOP || c.id == IDC_PAUSE || c.id == IDC_STEP;
+    EXPECT_EQ(platform::seams::Control(dlg_, c.id).enabled, !run_only) << c.id;
   }
   EXPECT_EQ(dlg_.GetModel().RobotCell, live_->states[5].RobotCell);
   EXPECT_EQ(platform::seams::Window(dlg_).title, "");
