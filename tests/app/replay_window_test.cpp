@@ -36,12 +36,15 @@ using platform::seams::Key;
 using platform::seams::MessageBoxAnswer;
 
 // A whole run of the built-in robot round a wall, both passes, written as it
-// went, with the model after each of its moves.
+// went, with the model after each of its moves; a maze with one more
+// obstacle is loaded after its LOAD_STEP-th move.
 struct LiveRun {
   std::string transcript;
   std::vector<core::Model> states;  // states[k]: after the k-th move
   std::uint64_t first_goal = 0;     // the step that reached the goal first
 };
+constexpr std::uint64_t LOAD_STEP = 6;
+constexpr core::Cell LOADED_OBSTACLE{9, 14};
 
 LiveRun RecordLiveRun() {
   LiveRun live;
@@ -58,6 +61,11 @@ LiveRun RecordLiveRun() {
   live.states.push_back(model);
   for (int tick = 0; tick < 1000; ++tick) {
     const core::RunEvent event = run.Tick();
+    if (robot.Moves() == LOAD_STEP && model.MazeGrid[core::CellIndex(LOADED_OBSTACLE)] !=
+                                          core::CELL_OBSTACLE) {
+      model.MazeGrid[core::CellIndex(LOADED_OBSTACLE)] = core::CELL_OBSTACLE;
+      writer.MazeLoaded(robot.Moves(), "more.maze", model.MazeGrid);
+    }
     live.states.push_back(model);
     if (event == core::RunEvent::FirstPassDone) {
       live.first_goal = robot.Moves();
@@ -129,9 +137,11 @@ TEST_F(ReplayWindowTest, EachChosenStepShowsTheLiveRunsRobotTrailAndMap) {
   ASSERT_EQ(Replay().GetController().Steps(), last);
   ASSERT_GT(live_->first_goal, 0u);
   ExpectLiveAt(0);  // as the window opens
-  // Forward, then back across the start of the second pass, then to the end.
-  for (const std::uint64_t step : {std::uint64_t{1}, live_->first_goal / 2, live_->first_goal,
-                                   live_->first_goal + 1, std::uint64_t{7}, last - 1, last}) {
+  // Forward across the maze's load, then back across the start of the
+  // second pass and before the load, then to the end.
+  for (const std::uint64_t step :
+       {std::uint64_t{1}, LOAD_STEP - 1, LOAD_STEP, live_->first_goal / 2, live_->first_goal,
+        live_->first_goal + 1, LOAD_STEP - 1, last - 1, last}) {
     SlideTo(step);
     ExpectLiveAt(step);
   }
@@ -315,6 +325,18 @@ TEST_F(ReplayWindowTest, WhileReplayingWhatWouldChangeTheMazeOrStartARunIsOff) {
   platform::seams::MouseDown(dlg_, x, cell / 2);
   platform::seams::MouseUp(dlg_, x, cell / 2);
   EXPECT_EQ(dlg_.GetModel().MazeGrid[core::CellIndex({3, 0})], core::CELL_OBSTACLE);
+}
+
+TEST_F(ReplayWindowTest, ClosingTheWindowDuringAReplayAsksNothingAndTakesTheReplayWithIt) {
+  ASSERT_NO_FATAL_FAILURE(OpenLive());
+  // After the load the maze differs from the one the run began on; no
+  // question comes (one would fail the test), as nothing was edited.
+  SlideTo(LOAD_STEP + 2);
+  ASSERT_EQ(dlg_.GetModel().MazeGrid[core::CellIndex(LOADED_OBSTACLE)], core::CELL_OBSTACLE);
+  platform::seams::CloseWindow(dlg_);
+  EXPECT_FALSE(platform::seams::IsOpen(dlg_));
+  platform::seams::DestroyDialog(dlg_);
+  EXPECT_EQ(dlg_.GetReplayWindow(), nullptr);
 }
 
 TEST_F(ReplayWindowTest, ADamagedTranscriptGetsTheReadersLineInABoxAndTheWindowOpensAsUsual) {
