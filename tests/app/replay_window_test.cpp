@@ -61,8 +61,8 @@ LiveRun RecordLiveRun() {
   live.states.push_back(model);
   for (int tick = 0; tick < 1000; ++tick) {
     const core::RunEvent event = run.Tick();
-    if (robot.Moves() == LOAD_STEP && model.MazeGrid[core::CellIndex(LOADED_OBSTACLE)] !=
-                                          core::CELL_OBSTACLE) {
+    if (robot.Moves() == LOAD_STEP &&
+        model.MazeGrid[core::CellIndex(LOADED_OBSTACLE)] != core::CELL_OBSTACLE) {
       model.MazeGrid[core::CellIndex(LOADED_OBSTACLE)] = core::CELL_OBSTACLE;
       writer.MazeLoaded(robot.Moves(), "more.maze", model.MazeGrid);
     }
