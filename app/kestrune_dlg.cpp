@@ -630,6 +630,8 @@ LRESULT CKestruneDlg::OnEndReplay(WPARAM, LPARAM) {
 }
 
 void CKestruneDlg::ShowReplayState(const robot::ReplayState& state) {
+  // The whole model as the run had it after that step; only the mouse's
+  // mode is the window's own.
   const core::Mode mode = m_Model.BoardMode;
   m_Model = state.model;
   m_Model.BoardMode = mode;

@@ -46,7 +46,7 @@ BOOL CReplayDlg::OnInitDialog() {
 
 void CReplayDlg::OnCancel() {
   SetPlaying(false);
-  if (m_Host.closed) m_Host.closed();
+  m_Host.closed();
 }
 
 void CReplayDlg::ShowStep(std::uint64_t step) {
@@ -56,7 +56,7 @@ void CReplayDlg::ShowStep(std::uint64_t step) {
   m_Status.SetWindowText(m_Controller->Status().c_str());
   m_BackButton.EnableWindow(at > 0 ? TRUE : FALSE);
   m_ForwardButton.EnableWindow(at < m_Controller->Steps() ? TRUE : FALSE);
-  if (m_Host.show) m_Host.show(state);
+  m_Host.show(state);
 }
 
 void CReplayDlg::SetPlaying(bool playing) {
@@ -67,7 +67,7 @@ void CReplayDlg::SetPlaying(bool playing) {
     m_TimerId = 0;
     return;
   }
-  m_TimerInterval = m_Host.interval ? m_Host.interval() : 250;
+  m_TimerInterval = m_Host.interval();
   m_TimerId = SetTimer(REPLAY_TIMER_ID, m_TimerInterval, nullptr);
   if (m_TimerId == 0) SetPlaying(false);  // no timer, no play
 }
@@ -106,7 +106,7 @@ void CReplayDlg::OnTimer(UINT_PTR nIDEvent) {
   ShowStep(m_Controller->Step() + 1);
   if (m_Controller->Step() >= m_Controller->Steps()) {
     SetPlaying(false);
-  } else if (m_Host.interval && m_Host.interval() != m_TimerInterval) {
+  } else if (m_Host.interval() != m_TimerInterval) {
     SetPlaying(true);  // the Speed chosen meanwhile
   }
 }

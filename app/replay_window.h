@@ -16,7 +16,8 @@ inline constexpr UINT_PTR REPLAY_TIMER_ID = 10001;
 
 class CReplayDlg : public CDialog {
  public:
-  // What the window asks of the dialog that shows the replay.
+  // What the window asks of the dialog that shows the replay; all three are
+  // given.
   struct Host {
     std::function<void(const robot::ReplayState&)> show;  // a step to show
     std::function<UINT()> interval;                       // the pace of play, in ms
