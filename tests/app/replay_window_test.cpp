@@ -1,7 +1,8 @@
-// A recorded run replayed in the real dialog: each step shows the live run's
-// robot, trail and map, the slider and the buttons move it by mouse, keyboard
-// and assistive technology, the controls that would change the maze are off
-// while it lasts, and a transcript that cannot be replayed gets its box.
+// A recorded run replayed in the real dialog, as `--replay` opens it: each
+// step shows the live run's robot, trail and map, the slider and the buttons
+// move it by mouse, keyboard and assistive technology, the controls that
+// would change the maze are off while it lasts, and a transcript that cannot
+// be replayed gets its box.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,10 +13,12 @@
 #include <vector>
 
 #include "app/goal_boxes.h"
+#include "app/kestrune_app.h"
 #include "app/kestrune_dlg.h"
 #include "app/replay_window.h"
 #include "core/built_in_robot.h"
 #include "core/run.h"
+#include "platform/extensions.h"
 #include "platform/testing/accessibility.h"
 #include "platform/testing/answer.h"
 #include "platform/testing/dialogs.h"
@@ -337,6 +340,29 @@ TEST_F(ReplayWindowTest, ClosingTheWindowDuringAReplayAsksNothingAndTakesTheRepl
   EXPECT_FALSE(platform::seams::IsOpen(dlg_));
   platform::seams::DestroyDialog(dlg_);
   EXPECT_EQ(dlg_.GetReplayWindow(), nullptr);
+}
+
+TEST_F(ReplayWindowTest, TheCommandLineOpensTheReplayOnceTheWindowIsUp) {
+  {
+    std::ofstream file(path_, std::ios::binary);
+    file << live_->transcript;
+  }
+  platform::ProcessArguments() = {"--replay", path_};
+  CKestruneApp app;
+  std::uint64_t steps = 0;
+  core::Grid maze{};
+  platform::seams::RunInNextDialog([&](CDialog& dialog) {
+    auto& dlg = dynamic_cast<CKestruneDlg&>(dialog);
+    if (platform::seams::ProcessEventsUntil([&] { return dlg.GetReplayWindow() != nullptr; }, 10s))
+      steps = dlg.GetReplayWindow()->GetController().Steps();
+    maze = dlg.GetModel().MazeGrid;
+    platform::seams::CloseWindow(dialog);
+  });
+  EXPECT_EQ(app.InitInstance(), FALSE);
+  platform::ProcessArguments().clear();
+  PostQuitMessage(0);  // no exit status left for the next test
+  EXPECT_EQ(steps, live_->states.size() - 1);
+  EXPECT_EQ(maze, live_->states.front().MazeGrid) << "the transcript's own maze";
 }
 
 TEST_F(ReplayWindowTest, ADamagedTranscriptGetsTheReadersLineInABoxAndTheWindowOpensAsUsual) {
