@@ -24,6 +24,7 @@
 #include "platform/winapp.h"
 #include "render/board_geometry.h"
 #include "robot/command.h"
+#include "robot/protocol.h"
 
 namespace {
 
@@ -63,6 +64,7 @@ constexpr const char* kResumeText = "Resume";
 // The keys of the run's buttons; the board and the dialog use none of them.
 constexpr const char* kPauseKey = "P";
 constexpr const char* kStepKey = ".";
+constexpr const char* kTranscriptKey = "T";
 
 // Posted by OnInitDialog when a file is to be loaded once the window is up.
 constexpr UINT WM_LOAD_START_FILE = WM_APP + 1;
@@ -104,6 +106,7 @@ BEGIN_MESSAGE_MAP(CKestruneDlg, CDialogEx)
   ON_MESSAGE(WM_END_REPLAY, &CKestruneDlg::OnEndReplay)
   ON_BN_CLICKED(IDC_PAUSE, &CKestruneDlg::OnClickedPause)
   ON_BN_CLICKED(IDC_STEP, &CKestruneDlg::OnClickedStep)
+  ON_BN_CLICKED(IDC_TRANSCRIPT, &CKestruneDlg::OnClickedTranscript)
 END_MESSAGE_MAP()
 // clang-format on
 
@@ -150,6 +153,7 @@ void CKestruneDlg::DoDataExchange(CDataExchange* pDX) {
   DDX_Control(pDX, IDC_ROBOT, m_RobotButton);
   DDX_Control(pDX, IDC_PAUSE, m_PauseButton);
   DDX_Control(pDX, IDC_STEP, m_StepButton);
+  DDX_Control(pDX, IDC_TRANSCRIPT, m_TranscriptButton);
 }
 
 BOOL CKestruneDlg::OnInitDialog() {
@@ -165,6 +169,7 @@ BOOL CKestruneDlg::OnInitDialog() {
   m_StepButton.EnableWindow(FALSE);
   platform::SetButtonKey(m_PauseButton, kPauseKey);
   platform::SetButtonKey(m_StepButton, kStepKey);
+  platform::SetButtonKey(m_TranscriptButton, kTranscriptKey);
 
   // Heading, robot, mode and pass, then both grids; no click notification.
   core::InitialiseModel(m_Model);
@@ -292,11 +297,18 @@ void CKestruneDlg::OnClickedLoadMaze() {
 }
 
 void CKestruneDlg::OnClickedSaveMaze() {
-  if (app::OnClickedSaveMaze(*this, m_Model.MazeGrid)) m_KeptMaze = m_Model.MazeGrid;
+  if (app::OnClickedSaveMaze(*this, m_Model.MazeGrid)) {
+    m_KeptMaze = m_Model.MazeGrid;
+    m_MazePath.clear();  // kept in a file whose name the command keeps to itself
+  }
 }
 
 void CKestruneDlg::LoadMaze(const std::string& path) {
-  if (app::LoadMazeFromPath(*this, m_Model.MazeGrid, path)) m_KeptMaze = m_Model.MazeGrid;
+  const bool opened = app::LoadMazeFromPath(*this, m_Model.MazeGrid, path);
+  if (opened) m_KeptMaze = m_Model.MazeGrid;
+  m_MazePath = opened ? path : std::string();
+  // The following ticks sense the maze loaded: so does a replay.
+  if (core::Running(m_Model)) m_Transcript.MazeLoaded(m_RunMoves, m_MazePath, m_Model.MazeGrid);
   // A file read in part has changed the maze too.
   RepaintNewMaze(TRUE);
 }
@@ -376,7 +388,11 @@ void CKestruneDlg::StartStepTimer() {
 void CKestruneDlg::OnClickedStart() {
   // A run still going ends before the next robot starts, as the link may be
   // the robot of both.
-  m_Run.Stop();
+  if (core::Running(m_Model)) {
+    m_Run.Stop();
+    EndTranscript(robot::RunEnding::How::Stopped);
+  }
+  BeginTranscript();
   core::Robot* robot = StartRobot();
   if (robot == nullptr) return;
   ShowRunButtons(true);
@@ -386,13 +402,37 @@ void CKestruneDlg::OnClickedStart() {
 }
 
 core::Robot* CKestruneDlg::StartRobot() {
-  if (m_RobotCommand.empty()) return &m_BuiltInRobot;
+  m_RunMoves = 0;
+  if (m_RobotCommand.empty()) {
+    m_TranscribedRobot.emplace(m_BuiltInRobot, m_Transcript.Writer());
+    return &*m_TranscribedRobot;
+  }
   // The link drives the run for the program it starts.
-  const bool started =
-      m_RobotLink.StartCommand(*this, m_RobotCommand, m_Model,
-                               [this](const robot::Outcome& outcome) { OnRobotOutcome(outcome); });
+  const bool started = m_RobotLink.StartCommand(
+      *this, m_RobotCommand, m_Model,
+      [this](const robot::Outcome& outcome) { OnRobotOutcome(outcome); }, &m_Transcript);
   return started ? &m_RobotLink : nullptr;
 }
+
+void CKestruneDlg::BeginTranscript() {
+  robot::TranscriptHead head;
+  // An edited maze has no file of its own.
+  if (core::SameObstacles(m_Model.MazeGrid, m_KeptMaze)) head.maze_file = m_MazePath;
+  head.maze = m_Model.MazeGrid;
+  head.built_in = m_RobotCommand.empty();
+  head.robot_name = m_RobotName;
+  head.command = m_RobotCommand;
+  m_Transcript.Begin(head);
+}
+
+void CKestruneDlg::EndTranscript(robot::RunEnding::How how) {
+  robot::RunEnding ending;
+  ending.how = how;
+  if (how == robot::RunEnding::How::Fault && m_Run.LastFault()) ending.fault = *m_Run.LastFault();
+  m_Transcript.End(m_RunMoves, ending);
+}
+
+void CKestruneDlg::OnClickedTranscript() { m_TranscriptDlg.Open(*this); }
 
 void CKestruneDlg::OnRobotOutcome(const robot::Outcome& outcome) {
   if (const robot::ProgramRobot* program = m_RobotLink.Current();
@@ -425,9 +465,11 @@ void CKestruneDlg::UpdateTitle() {
 }
 
 void CKestruneDlg::OnClickedStop() {
+  const bool running = core::Running(m_Model);
   ShowRunButtons(false);
   m_Run.Stop();
   if (m_TimerId != 0) KillTimer(m_TimerId);
+  if (running) EndTranscript(robot::RunEnding::How::Stopped);
 }
 
 void CKestruneDlg::OnTimer(UINT_PTR nIDEvent) {
@@ -447,9 +489,11 @@ void CKestruneDlg::OnRunEvent(core::RunEvent event) {
     case core::RunEvent::Waiting:
       return;
     case core::RunEvent::Moved:
+      ++m_RunMoves;
       m_Painter.InvalidateChanges(*this, m_Model);
       return;
     case core::RunEvent::FirstPassDone: {
+      ++m_RunMoves;
       m_Painter.InvalidateChanges(*this, m_Model);
       KillTimer(m_TimerId);
       const std::uint64_t run = m_Run.Generation();
@@ -464,16 +508,20 @@ void CKestruneDlg::OnRunEvent(core::RunEvent event) {
       return;
     }
     case core::RunEvent::RunDone:
+      ++m_RunMoves;
+      EndTranscript(robot::RunEnding::How::Completed);
       m_Painter.InvalidateChanges(*this, m_Model);
       KillTimer(m_TimerId);
       ShowRunButtons(false);
       MessageBox(kSecondPassMessage, kGoalBoxCaption, kGoalBoxFlags);
       return;
     case core::RunEvent::RobotFault:
+      EndTranscript(robot::RunEnding::How::Fault);
       m_Painter.InvalidateChanges(*this, m_Model);
       KillTimer(m_TimerId);
       ShowRunButtons(false);
-      MessageBox(m_Run.FaultMessage().c_str(), app::ROBOT_ERROR_CAPTION, MB_OK | MB_ICONERROR);
+      MessageBox(robot::WithHint(m_Run.LastFault().value_or(core::Fault{})).c_str(),
+                 app::ROBOT_ERROR_CAPTION, MB_OK | MB_ICONERROR);
       return;
   }
 }
@@ -481,7 +529,8 @@ void CKestruneDlg::OnRunEvent(core::RunEvent event) {
 void CKestruneDlg::OnDestroy() {
   m_ReplayWindow.reset();  // its window before this one
   if (m_TimerId != 0) KillTimer(m_TimerId);
-  m_Run.Stop();  // which ends the program too
+  m_Run.Stop();             // which ends the program too
+  m_TranscriptDlg.Close();  // a window of this one's, which goes first
   CDialogEx::OnDestroy();
 }
 
@@ -489,6 +538,7 @@ void CKestruneDlg::OnClickedSaveWeights() { app::OnClickedSaveWeights(*this, m_M
 
 void CKestruneDlg::OnClickedClearAll() {
   core::ResetGrids(m_Model);
+  m_MazePath.clear();
   RepaintNewMaze(FALSE);
 }
 
@@ -500,6 +550,7 @@ void CKestruneDlg::OnClickedRandomMaze() {
     if (!core::SameObstacles(maze, m_Model.MazeGrid)) break;
   }
   m_Model.MazeGrid = maze;
+  m_MazePath.clear();
   RepaintNewMaze(TRUE);
 }
 
@@ -607,7 +658,7 @@ LRESULT CKestruneDlg::OnStartReplay(WPARAM, LPARAM) {
       .interval = [this] { return m_StepIntervalMs; },
       .closed = [this] { PostMessage(WM_END_REPLAY); },
   };
-  m_ReplayWindow = std::make_unique<CReplayDlg>(this, std::move(replay), std::move(host));
+  m_ReplayWindow = std::make_unique<CReplayDlg>(*this, std::move(replay), std::move(host));
   ShowReplayControls(true);
   if (!m_ReplayWindow->Create()) {
     m_ReplayWindow.reset();

@@ -19,12 +19,19 @@ BEGIN_MESSAGE_MAP(CReplayDlg, CDialog)
 END_MESSAGE_MAP()
 // clang-format on
 
-CReplayDlg::CReplayDlg(CWnd* pParent, std::unique_ptr<app::ReplayController> controller, Host host)
-    : CDialog(IDD, pParent), m_Controller(std::move(controller)), m_Host(std::move(host)) {}
+CReplayDlg::CReplayDlg(CWnd& owner, std::unique_ptr<app::ReplayController> controller, Host host)
+    : CDialog(IDD, &owner),
+      m_Owner(owner),
+      m_Controller(std::move(controller)),
+      m_Host(std::move(host)) {}
 
-CReplayDlg::~CReplayDlg() { platform::DestroyModeless(*this); }
+CReplayDlg::~CReplayDlg() { DestroyWindow(); }
 
-bool CReplayDlg::Create() { return platform::CreateModeless(*this); }
+bool CReplayDlg::Create() {
+  if (!CDialog::Create(IDD, &m_Owner)) return false;
+  platform::PlaceBeside(*this, m_Owner);
+  return true;
+}
 
 void CReplayDlg::DoDataExchange(CDataExchange* pDX) {
   CDialog::DoDataExchange(pDX);

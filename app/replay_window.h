@@ -26,13 +26,14 @@ class CReplayDlg : public CDialog {
     std::function<void()> closed;
   };
 
-  CReplayDlg(CWnd* pParent, std::unique_ptr<app::ReplayController> controller, Host host);
+  CReplayDlg(CWnd& owner, std::unique_ptr<app::ReplayController> controller, Host host);
   ~CReplayDlg() override;
 
   enum { IDD = IDD_REPLAY_DIALOG };
 
-  // Shows the window beside its parent, at step 0; false when it cannot be
-  // shown.
+  // Shows the window, without a modal loop, beside its owner's, at step 0;
+  // false when it cannot be made. Destroyed with the object, which goes
+  // before the owner's window does.
   bool Create();
 
   const app::ReplayController& GetController() const { return *m_Controller; }
@@ -61,6 +62,7 @@ class CReplayDlg : public CDialog {
   void ShowStep(std::uint64_t step);
   void SetPlaying(bool playing);
 
+  CWnd& m_Owner;
   std::unique_ptr<app::ReplayController> m_Controller;
   Host m_Host;
   bool m_Playing = false;

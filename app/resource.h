@@ -37,3 +37,8 @@ inline constexpr int IDC_REPLAY_BACK = 1051;
 inline constexpr int IDC_REPLAY_FORWARD = 1052;
 inline constexpr int IDC_REPLAY_SLIDER = 1053;
 inline constexpr int IDC_REPLAY_STATUS = 1054;
+// The Transcript window, where the lines exchanged with the robot are shown.
+inline constexpr unsigned int IDD_TRANSCRIPT_DIALOG = 104;
+inline constexpr int IDC_TRANSCRIPT_LABEL = 1030;
+inline constexpr int IDC_TRANSCRIPT_LINES = 1031;
+inline constexpr int IDC_TRANSCRIPT_SAVE = 1032;

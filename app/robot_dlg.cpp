@@ -3,6 +3,8 @@
 
 #include <utility>
 
+#include "robot/protocol.h"
+
 namespace {
 
 constexpr const char* kHint =
@@ -82,7 +84,8 @@ void CRobotDlg::OnCheckOutcome(const robot::Outcome& outcome) {
   // Anything else before `ready` is a fault: a move or a map line out of
   // turn says so in its message too.
   ShowChecking(false);
-  MessageBox(outcome.fault.message.c_str(), app::ROBOT_ERROR_CAPTION, MB_OK | MB_ICONERROR);
+  MessageBox(robot::WithHint(outcome.fault).c_str(), app::ROBOT_ERROR_CAPTION,
+             MB_OK | MB_ICONERROR);
 }
 
 void CRobotDlg::OnCancel() {

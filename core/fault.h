@@ -25,6 +25,9 @@ struct Fault {
   std::string message;
   // The cell a move was refused for (Obstacle, OffBoard).
   std::optional<Cell> cell;
+  // A second sentence on the common mistake behind it, shown after the
+  // message's first; empty when none is known. Not part of the message.
+  std::string hint{};
   friend bool operator==(const Fault&, const Fault&) = default;
 };
 

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <iterator>
 
+#include "core/marks.h"
+
 namespace core {
 
 inline constexpr std::int32_t GRID_SIZE = 16;
@@ -26,6 +28,7 @@ inline constexpr Cell GOAL_CELL{12, 3};
 
 // 16 x 16 cells stored column by column: cell (x, y) is element x * 16 + y.
 using Grid = std::array<std::int32_t, GRID_SIZE * GRID_SIZE>;
+static_assert(MARK_CELLS == GRID_SIZE * GRID_SIZE);
 
 constexpr bool IsOnBoard(Cell c) {
   return c.x >= 0 && c.x < GRID_SIZE && c.y >= 0 && c.y < GRID_SIZE;
@@ -134,6 +137,7 @@ struct Model {
   Cell RobotCell{};
   std::int32_t RunPass = 0;  // 0 exploration, 1 optimized path
   Trail RobotTrail;          // the robot's steps in the current pass
+  Marks RobotMarks;          // a robot program's own colours and texts, from Start on
   friend bool operator==(const Model&, const Model&) = default;
 };
 

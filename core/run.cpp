@@ -34,6 +34,7 @@ void Run::Start(Robot& robot) {
   model_.Phase = RunPhase::Exploring;
   model_.WeightGrid.fill(CELL_OPEN);
   model_.WeightGrid[CellIndex(GOAL_CELL)] = 0;
+  model_.RobotMarks = {};
   robot.BeginPass(model_, model_.WeightGrid, 0);
 }
 

@@ -32,7 +32,8 @@ class Run {
 
   // Starts a run with `robot`, which must outlive it; a run still going is
   // stopped first. The robot stands on START_CELL heading Up, pass 0 with
-  // an empty trail, and the map forgets every obstacle learnt before.
+  // an empty trail, the map forgets every obstacle learnt before and the
+  // robot's marks are cleared (they stay across the passes).
   void Start(Robot& robot);
 
   // One tick: asks the robot for its move and makes it. A tick while the

@@ -18,6 +18,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -257,6 +258,9 @@ DialogWindow::DialogWindow(CDialog& owner, const DialogTemplate& dialog_template
     if (auto* label = qobject_cast<QLabel*>(m_controls[i - 1]->widget.data());
         label != nullptr && qobject_cast<QLabel*>(m_controls[i]->widget.data()) == nullptr) {
       label->setBuddy(m_controls[i]->widget);
+      // A list's accessible interface reads no label: the text is its name.
+      if (auto* list = qobject_cast<QListWidget*>(m_controls[i]->widget.data()))
+        list->setAccessibleName(label->text());
     }
   }
 }
@@ -324,6 +328,16 @@ void DialogWindow::AddControl(const DialogItemTemplate& item) {
       slider->setFocusPolicy((item.style & WS_TABSTOP) != 0 ? Qt::StrongFocus : Qt::ClickFocus);
       slider->setAccessibleName(text);
       widget = slider;
+      break;
+    }
+    case ControlKind::ListBox: {
+      auto* list = new QListWidget(this);
+      list->setFocusPolicy((item.style & WS_TABSTOP) != 0 ? Qt::StrongFocus : Qt::ClickFocus);
+      list->setSelectionMode(QAbstractItemView::SingleSelection);
+      list->setUniformItemSizes(true);  // lines added by the thousand stay cheap
+      list->setVerticalScrollBarPolicy((item.style & WS_VSCROLL) != 0 ? Qt::ScrollBarAsNeeded
+                                                                      : Qt::ScrollBarAlwaysOff);
+      widget = list;
       break;
     }
     case ControlKind::Edit: {
@@ -631,6 +645,21 @@ INT_PTR CDialog::DoModal() {
   } destroy{*this};
   if (!m_window->m_endRequested) m_window->exec();
   return m_nModalResult;
+}
+
+BOOL CDialog::Create(UINT nIDTemplate, CWnd* pParentWnd) {
+  if (m_window) return FALSE;
+  m_nIDTemplate = nIDTemplate;
+  m_pParentWnd = pParentWnd;
+  if (!platform::DialogAccess::Create(*this)) return FALSE;
+  if ((m_hWnd->style & WS_VISIBLE) != 0) ShowWindow(SW_SHOW);
+  return TRUE;
+}
+
+BOOL CDialog::DestroyWindow() {
+  if (!m_window) return FALSE;
+  platform::DialogAccess::Destroy(*this);
+  return TRUE;
 }
 
 void CDialog::EndDialog(int nResult) {

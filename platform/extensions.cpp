@@ -78,30 +78,21 @@ void EnableControl(CWnd& dialog, int id, bool enable) {
   if (control != nullptr && control->widget != nullptr) control->widget->setEnabled(enable);
 }
 
-bool CreateModeless(CDialog& dialog) {
-  if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return false;
-  if (!DialogAccess::Create(dialog)) return false;
-  DialogWindow& window = *DialogAccess::Window(dialog);
-  window.setModal(false);
-  // Beside its owner, not over it: below the owner's frame, else to its
-  // right, as far as the screen has room.
-  if (const QWidget* owner = window.parentWidget(); owner != nullptr && owner->isVisible()) {
-    const QRect frame = owner->frameGeometry();
-    QRect placed(frame.bottomLeft() + QPoint(0, 1), window.frameGeometry().size());
-    if (const QScreen* screen = owner->screen()) {
-      const QRect room = screen->availableGeometry();
-      if (!room.contains(placed)) placed.moveTopLeft(frame.topRight() + QPoint(1, 0));
-      if (!room.contains(placed)) placed.moveTopLeft(frame.topLeft());
-      placed.moveRight(std::min(placed.right(), room.right()));
-      placed.moveBottom(std::min(placed.bottom(), room.bottom()));
-    }
-    window.move(placed.topLeft());
+void PlaceBeside(CWnd& window, CWnd& owner) {
+  QWidget* widget = WidgetOf(window);
+  const QWidget* beside = WidgetOf(owner);
+  if (widget == nullptr || beside == nullptr || !widget->isWindow()) return;
+  const QRect frame = beside->frameGeometry();
+  QRect placed(frame.bottomLeft() + QPoint(0, 1), widget->frameGeometry().size());
+  if (const QScreen* screen = beside->screen()) {
+    const QRect room = screen->availableGeometry();
+    if (!room.contains(placed)) placed.moveTopLeft(frame.topRight() + QPoint(1, 0));
+    if (!room.contains(placed)) placed.moveTopLeft(frame.topLeft());
+    placed.moveRight(std::min(placed.right(), room.right()));
+    placed.moveBottom(std::min(placed.bottom(), room.bottom()));
   }
-  window.show();
-  return true;
+  widget->move(placed.topLeft());
 }
-
-void DestroyModeless(CDialog& dialog) { DialogAccess::Destroy(dialog); }
 
 void SetButtonKey(CWnd& button, const char* key) {
   // The button's own shortcut: it clicks only while the button is enabled,

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-class CDialog;
 class CWnd;
 
 namespace platform {
@@ -51,16 +50,10 @@ void SetAccessibleDescription(CWnd& window, const char* text);
 // for a bound control, for a control the program binds to no object.
 void EnableControl(CWnd& dialog, int id, bool enable);
 
-// A modeless dialog: its window built from its template, OnInitDialog run
-// and the window shown beside the others, without a modal loop; the calls
-// return at once and the windows all go on answering. False when the
-// template is missing, the dialog's window exists already or there is no
-// window system. The close box, Escape and Return reach OnCancel and OnOK as
-// in a modal dialog; the program ends such a dialog with DestroyModeless
-// (WM_DESTROY, then the window goes), before its owner's window goes and
-// never from inside one of the dialog's own handlers.
-bool CreateModeless(CDialog& dialog);
-void DestroyModeless(CDialog& dialog);
+// Moves the window `window` (a dialog's, of its own on the screen) beside
+// `owner`'s rather than over it: below the owner's frame, else to its right,
+// else over its top left corner, as far as the owner's screen has room.
+void PlaceBeside(CWnd& window, CWnd& owner);
 // A key that clicks the push button, as the mouse does, while the button's
 // window is the active one and the button is enabled, whichever control has
 // the focus: `key` is one printable character, pressed without modifiers

@@ -24,7 +24,8 @@ enum class ControlKind {
   AutoCheckBox,
   Static,
   ComboBox,
-  Edit,  // a one-line text box
+  Edit,     // a one-line text box
+  ListBox,  // a list of text lines, one selectable at a time
   Custom,
   Slider,
 };

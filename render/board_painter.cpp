@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <optional>
 #include <string>
 
+#include "palette/board_palette.h"
 #include "render/board_geometry.h"
+#include "render/com_exception.h"
 
 namespace render {
 namespace {
@@ -33,6 +36,8 @@ std::optional<Canvas> CanvasOf(const DrawingResources& resources, CWnd& wnd) {
   wnd.GetClientRect(&client);
   return Canvas{target, client, CellSize(client)};
 }
+
+static_assert(std::size(palette::MARK_COLOURS) == core::MARK_COLOUR_COUNT);
 
 // No distance on a cell too small to read it.
 constexpr float kMinTextCell = 14.0f;  // device pixels
@@ -72,6 +77,7 @@ RECT CellArea(core::Cell cell, float c, const CRect& client) {
 void BoardPainter::CreateDrawingResources(CWnd& wnd, CDC* dc) {
   // Whatever happens, the off-screen board no longer shows a kept composition.
   m_Composed.reset();
+  m_MarkBrushesTarget = nullptr;
   m_Resources.CreateDrawingResources(wnd, dc);
 }
 
@@ -197,7 +203,33 @@ void BoardPainter::DrawBoard(CWnd& wnd, const core::Model& model) {
 
   target->FillRectangle(CellRect(core::GOAL_CELL, c, 1.0f), m_Resources.GoldBrush().Get());
   target->FillRectangle(CellRect(core::START_CELL, c, 1.0f), m_Resources.GreenBrush().Get());
+  DrawMarkColours(c, model);
   DrawRobot(c, model);
+}
+
+void BoardPainter::DrawMarkColours(float c, const core::Model& model) {
+  const core::Marks& marks = model.RobotMarks;
+  ID2D1BitmapRenderTarget* target = m_Resources.BmpTarget().Get();
+  for (std::int32_t y = 0; y < core::GRID_SIZE; ++y) {
+    for (std::int32_t x = 0; x < core::GRID_SIZE; ++x) {
+      const core::Cell cell{x, y};
+      const auto colour = static_cast<std::size_t>(marks.Colours[core::CellIndex(cell)]);
+      if (colour == 0) continue;
+      if (m_MarkBrushesTarget != target) {
+        for (std::size_t i = 0; i < m_MarkBrushes.size(); ++i) {
+          const palette::Colour& mark = palette::MARK_COLOURS[i];
+          const HRESULT hr = target->CreateSolidColorBrush(
+              D2D1::ColorF(mark.r, mark.g, mark.b, palette::MARK_OPACITY),
+              m_MarkBrushes[i].ReleaseAndGetAddressOf());
+          if (FAILED(hr)) {
+            throw ComException("target->CreateSolidColorBrush(mark colour)", hr);
+          }
+        }
+        m_MarkBrushesTarget = target;
+      }
+      target->FillRectangle(CellRect(cell, c, 1.0f), m_MarkBrushes[colour - 1].Get());
+    }
+  }
 }
 
 void BoardPainter::DrawRobot(float c, const core::Model& model) {
@@ -225,7 +257,8 @@ void BoardPainter::DrawObstacles(CWnd& wnd, const core::Model& model) {
 
 // The robot's map: the obstacles it has not sensed dimmed, those it has
 // sensed drawn as obstacles, the trail of the pass with the robot above it,
-// and the distance of every cell it has a path from.
+// and the distance of every cell it has a path from, or the robot's own
+// text where it wrote one.
 void BoardPainter::DrawMap(CWnd& wnd, const core::Model& model) {
   const std::optional<Canvas> canvas = CanvasOf(m_Resources, wnd);
   if (!canvas) return;
@@ -283,7 +316,9 @@ void BoardPainter::DrawMap(CWnd& wnd, const core::Model& model) {
     for (std::int32_t x = 0; x < core::GRID_SIZE; ++x) {
       const core::Cell cell{x, y};
       const std::int32_t value = model.WeightGrid[core::CellIndex(cell)];
-      if (value < 0 || value >= core::CELL_OPEN) {
+      // The robot's own text stands in place of the distance.
+      const std::string_view mark = core::MarkText(model.RobotMarks, core::CellIndex(cell));
+      if (mark.empty() && (value < 0 || value >= core::CELL_OPEN)) {
         continue;
       }
       // Dark on the bright squares of the goal, the start and the robot.
@@ -298,7 +333,8 @@ void BoardPainter::DrawMap(CWnd& wnd, const core::Model& model) {
            rect.bottom + c < m_RedrawnArea->top || rect.top - c > m_RedrawnArea->bottom)) {
         continue;
       }
-      const std::wstring text = std::to_wstring(value);
+      const std::wstring text =
+          mark.empty() ? std::to_wstring(value) : std::wstring(mark.begin(), mark.end());
       target->DrawText(text.c_str(), static_cast<UINT32>(text.size()),
                        m_Resources.TextFormat().Get(), &rect,
                        bright ? m_Resources.BlackBrush().Get() : m_Resources.GreyBrush().Get());

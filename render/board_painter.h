@@ -3,9 +3,11 @@
 // paints, and a change draws again only the cells it changed.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <vector>
 
+#include "core/marks.h"
 #include "core/model.h"
 #include "platform/d2d1.h"
 #include "platform/wnd.h"
@@ -38,7 +40,8 @@ class BoardPainter {
   // the whole board.
   void DropComposition() { m_Composed.reset(); }
 
-  // Background, grid, goal, start and robot; obstacles. Between BeginDraw and
+  // Background, grid, goal, start, the robot's mark colours and the robot;
+  // obstacles. Between BeginDraw and
   // EndDraw of the off-screen target; nothing without one.
   void DrawBoard(CWnd& wnd, const core::Model& model);
   void DrawObstacles(CWnd& wnd, const core::Model& model);
@@ -62,6 +65,7 @@ class BoardPainter {
   void DrawMap(CWnd& wnd, const core::Model& model);
   void DrawCursor(CWnd& wnd);
   void DrawRobot(float c, const core::Model& model);
+  void DrawMarkColours(float c, const core::Model& model);
 
   DrawingResources& m_Resources;
   bool m_ShowMap = false;
@@ -71,6 +75,11 @@ class BoardPainter {
   // for; empty when it shows nothing worth keeping.
   std::optional<BoardPicture> m_Composed;
   CRect m_ComposedClient;
+  // The marks' brushes, made on the first mark drawn on the off-screen
+  // target they were made for, so that a board without marks makes none.
+  std::array<ComPtr<ID2D1SolidColorBrush>, core::MARK_COLOUR_COUNT> m_MarkBrushes;
+  const ID2D1BitmapRenderTarget* m_MarkBrushesTarget = nullptr;
+
   // The clip of the cell being drawn again, in board coordinates; empty
   // while the whole board is drawn.
   std::optional<D2D1_RECT_F> m_RedrawnArea;

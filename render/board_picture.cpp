@@ -21,6 +21,20 @@ void AddChangedCells(BoardDamage& damage, const core::Grid& was, const core::Gri
   }
 }
 
+// Every cell whose mark colour, or with `texts` its text, differs.
+void AddChangedMarks(BoardDamage& damage, const core::Marks& was, const core::Marks& now,
+                     bool texts) {
+  if (was == now) return;
+  for (std::int32_t x = 0; x < core::GRID_SIZE; ++x) {
+    for (std::int32_t y = 0; y < core::GRID_SIZE; ++y) {
+      const std::size_t i = core::CellIndex({x, y});
+      if (was.Colours[i] != now.Colours[i] || (texts && was.Texts[i] != now.Texts[i])) {
+        Add(damage, {x, y});
+      }
+    }
+  }
+}
+
 // Something drawn on one cell: where it was and where it is, if it moved.
 void AddMoved(BoardDamage& damage, std::optional<core::Cell> was, std::optional<core::Cell> now) {
   if (was == now) return;
@@ -63,6 +77,7 @@ BoardPicture PictureOf(const core::Model& model, bool showMap,
   picture.WeightGrid = model.WeightGrid;
   picture.RobotCell = model.RobotCell;
   picture.RobotTrail = model.RobotTrail;
+  picture.RobotMarks = model.RobotMarks;
   picture.RunPass = model.RunPass;
   picture.ShowMap = showMap;
   picture.CursorCell = cursorCell;
@@ -79,6 +94,7 @@ BoardDamage DamageBetween(const BoardPicture& was, const BoardPicture& now) {
   }
   AddChangedCells(damage, was.MazeGrid, now.MazeGrid);
   if (now.ShowMap) AddChangedCells(damage, was.WeightGrid, now.WeightGrid);
+  AddChangedMarks(damage, was.RobotMarks, now.RobotMarks, now.ShowMap);
   if (now.ShowMap) AddTrailChanges(damage, was.RobotTrail, now.RobotTrail);
   if (damage.all) return damage;
   AddMoved(damage, was.RobotCell, now.RobotCell);

@@ -16,6 +16,7 @@ struct BoardPicture {
   core::Grid WeightGrid{};  // drawn only while ShowMap is set
   core::Cell RobotCell{};
   core::Trail RobotTrail;  // drawn only while ShowMap is set
+  core::Marks RobotMarks;  // their texts drawn only while ShowMap is set
   std::int32_t RunPass = 0;
   bool ShowMap = false;
   std::optional<core::Cell> CursorCell;

@@ -4,7 +4,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <pthread.h>  // pthread_sigmask
 #include <signal.h>
 #include <spawn.h>
 #include <sys/syscall.h>  // SYS_pidfd_open
@@ -103,43 +102,7 @@ ChildExit ExitOf(const siginfo_t& info) {
   return {0, info.si_status};
 }
 
-// How many robots the thread has, and whether SIGPIPE was blocked in it
-// before the first.
-thread_local int t_robots = 0;
-thread_local bool t_sigpipe_was_blocked = false;
-
-sigset_t SigpipeSet() {
-  sigset_t set;
-  ::sigemptyset(&set);
-  ::sigaddset(&set, SIGPIPE);
-  return set;
-}
-
-// Takes the SIGPIPE that a write to a closed pipe left pending in this
-// thread, where it is blocked.
-void TakeSigpipe() {
-  const sigset_t sigpipe = SigpipeSet();
-  const timespec zero{};
-  while (::sigtimedwait(&sigpipe, nullptr, &zero) < 0 && errno == EINTR) {
-  }
-}
-
 }  // namespace
-
-ChildProcess::SigpipeHeld::SigpipeHeld() {
-  if (t_robots++ > 0) return;
-  const sigset_t sigpipe = SigpipeSet();
-  sigset_t old_mask;
-  ::pthread_sigmask(SIG_BLOCK, &sigpipe, &old_mask);
-  t_sigpipe_was_blocked = ::sigismember(&old_mask, SIGPIPE) == 1;
-}
-
-ChildProcess::SigpipeHeld::~SigpipeHeld() {
-  if (--t_robots > 0 || t_sigpipe_was_blocked) return;
-  // A SIGPIPE of another write of this thread's meanwhile is delivered now.
-  const sigset_t sigpipe = SigpipeSet();
-  ::pthread_sigmask(SIG_UNBLOCK, &sigpipe, nullptr);
-}
 
 ChildProcess::ChildProcess(const std::vector<std::string>& argv) {
   if (argv.empty()) throw std::invalid_argument("a robot's command has at least one word");
@@ -293,10 +256,16 @@ std::optional<ChildExit> ChildProcess::Exit() {
 
 bool ChildProcess::Poll(std::chrono::steady_clock::time_point deadline, bool until_output) {
   bool output = false;
+  // Ended, but its end is told to a tracer first: it is waited for by
+  // asking again now and then rather than by its pidfd, readable already.
+  bool held = false;
   for (;;) {
+    if (held) Exit();
     if ((until_output && (output || out_ < 0)) || exit_) return output;
-    const auto left = deadline - std::chrono::steady_clock::now();
+    auto left = deadline - std::chrono::steady_clock::now();
     if (left <= std::chrono::steady_clock::duration::zero()) return output;
+    if (held)
+      left = std::min<std::chrono::steady_clock::duration>(left, std::chrono::milliseconds(10));
     std::array<pollfd, 4> fds{};
     nfds_t count = 0;
     const auto watch = [&](int fd, short events) {
@@ -305,7 +274,7 @@ bool ChildProcess::Poll(std::chrono::steady_clock::time_point deadline, bool unt
     watch(out_, POLLIN);
     watch(err_, POLLIN);
     watch(WritePending() ? in_ : -1, POLLOUT);
-    watch(PidFd(), POLLIN);
+    watch(held ? -1 : PidFd(), POLLIN);
     const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
     const timespec timeout{static_cast<time_t>(ns / 1000000000),
                            static_cast<long>(ns % 1000000000)};
@@ -322,7 +291,7 @@ bool ChildProcess::Poll(std::chrono::steady_clock::time_point deadline, bool unt
       } else if (fds[i].fd == in_) {
         WriteReady();
       } else if (fds[i].fd == pidfd_) {
-        Exit();
+        held = !Exit();
       }
     }
     if (!until_output && output) {

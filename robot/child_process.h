@@ -16,6 +16,7 @@
 
 #include "robot/error_log.h"
 #include "robot/process_tree.h"
+#include "robot/sigpipe.h"
 
 namespace robot {
 
@@ -109,15 +110,6 @@ class ChildProcess {
   const ProcessTree& Tree() const { return tree_; }
 
  private:
-  // SIGPIPE held back in one thread while it has robots.
-  class SigpipeHeld {
-   public:
-    SigpipeHeld();
-    ~SigpipeHeld();
-    SigpipeHeld(const SigpipeHeld&) = delete;
-    SigpipeHeld& operator=(const SigpipeHeld&) = delete;
-  };
-
   bool Poll(std::chrono::steady_clock::time_point deadline, bool until_output);
   void CloseAll();
 

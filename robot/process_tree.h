@@ -16,10 +16,10 @@ namespace robot {
 // One robot's tree of processes. Found through /proc: the robot's
 // descendants whose parents live, and this process's children (orphans that
 // came back, once KeepOrphans is on) that carry the robot's mark, were seen
-// as its descendants before or are in its group. A
-// descendant that drops the mark from its environment and loses its parent is
-// no longer known; a cgroup or a process namespace behind this same
-// interface holds those too.
+// as its descendants before or are in its group. A descendant that drops the
+// mark from its environment, leaves the group and loses its parent before it
+// is seen is no longer known; a cgroup or a process namespace behind this
+// same interface holds those too.
 //
 // The robot itself stays its parent's to reap (ChildProcess); the tree
 // reaps the orphans it ends. Each tree is used by one thread, and no tree
@@ -58,7 +58,7 @@ class ProcessTree {
   // another's, so neither is signalled again.
   void Release();
 
-  // Sends `signal` to the robot itself, to its group while it is not
+  // Sends `signal` to the robot itself and its group while it is not
   // released, and to every process known to descend from it.
   void Signal(int signal);
   // Kills what is left of the tree but the robot, and reaps the orphans of
@@ -80,11 +80,13 @@ class ProcessTree {
 };
 
 // Sends SIGKILL to every robot and robot group that is alive in this
-// process. Async-signal-safe, for a handler of the program's own ending.
+// process and, once InstallRobotEndingHandlers has run, to the robots'
+// orphans that came back and their groups. Async-signal-safe, for a handler
+// of the program's own ending.
 void KillEveryRobot() noexcept;
 
 // Installs handlers for SIGINT, SIGTERM, SIGHUP and SIGPIPE that kill every
-// robot and then end the process by the same signal, as it would have ended
+// robot (KillEveryRobot) and then end the process by the same signal, as it would have ended
 // without them: output read by a command that stops early (`| head`) ends
 // the process as ever, and its robots with it. A robot's own closed pipe
 // raises no signal here (see ChildProcess::Write).

@@ -93,7 +93,7 @@ void ProgramRobot::SendOwed(const core::Model& model, core::Grid& map) {
   deadline_ = Clock::now() + limits_.move;
 }
 
-Outcome ProgramRobot::Fail(core::FaultKind kind, std::string message) {
+Outcome ProgramRobot::Fail(core::FaultKind kind, std::string message, std::string hint) {
   ended_ = true;
   deadline_.reset();
   // What it wrote there before it ended is all in the pipe by now.
@@ -101,7 +101,8 @@ Outcome ProgramRobot::Fail(core::FaultKind kind, std::string message) {
   TapErrors();
   Outcome outcome;
   outcome.kind = Outcome::Kind::Failed;
-  outcome.fault = {kind, WithErrorTail(std::move(message), process_.Errors().Kept()), {}};
+  outcome.fault = {
+      kind, WithErrorTail(std::move(message), process_.Errors().Kept()), {}, std::move(hint)};
   return outcome;
 }
 
@@ -117,13 +118,17 @@ void ProgramRobot::Take(const Line& line, core::Model& model, Outcome& outcome) 
   } else if (const auto* value = std::get_if<MapValue>(&event)) {
     const std::size_t at = core::CellIndex(value->cell);
     if (!told_[at]) model.WeightGrid[at] = value->value;
+  } else if (const auto* colour = std::get_if<ColourMark>(&event)) {
+    model.RobotMarks.Colours[core::CellIndex(colour->cell)] = colour->colour;
+  } else if (const auto* text = std::get_if<TextMark>(&event)) {
+    core::SetMarkText(model.RobotMarks, core::CellIndex(text->cell), text->text);
   } else if (const auto* moved = std::get_if<Moved>(&event)) {
     deadline_.reset();
     ++moves_;
     outcome.kind = Outcome::Kind::Moved;
     outcome.move = moved->move;
   } else if (const auto* fault = std::get_if<Fault>(&event)) {
-    if (!fault_) fault_ = core::Fault{core::FaultKind::Protocol, fault->message, {}};
+    if (!fault_) fault_ = core::Fault{core::FaultKind::Protocol, fault->message, {}, fault->hint};
   }
 }
 
@@ -153,7 +158,7 @@ Outcome ProgramRobot::Pump(core::Model& model) {
   if (outcome.kind == Outcome::Kind::Moved) return outcome;
   if (fault_) {
     core::Fault fault = *std::exchange(fault_, std::nullopt);
-    return Fail(fault.kind, std::move(fault.message));
+    return Fail(fault.kind, std::move(fault.message), std::move(fault.hint));
   }
   return outcome;
 }
@@ -167,7 +172,7 @@ Outcome ProgramRobot::TimeUp() {
   if (process_.InputBroken()) return Fail(core::FaultKind::Ended, InputClosedMessage());
   const Event event = session_.TimeUp();
   if (const auto* fault = std::get_if<Fault>(&event)) {
-    return Fail(core::FaultKind::TimeLimit, fault->message);
+    return Fail(core::FaultKind::TimeLimit, fault->message, fault->hint);
   }
   return {};
 }

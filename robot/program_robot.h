@@ -87,7 +87,7 @@ class ProgramRobot final : public core::Robot {
   void EndRun() override;
 
   // Takes what the program has written, without blocking: its map values
-  // go into model.WeightGrid.
+  // go into model.WeightGrid, its marks into model.RobotMarks.
   // A fault seen together with a move (the program ended just after it) is
   // told by the next Pump or Ask.
   Outcome Pump(core::Model& model);
@@ -112,7 +112,7 @@ class ProgramRobot final : public core::Robot {
   // Writes the pass and the sense the run asked for before the program was
   // ready, or while it was between answers.
   void SendOwed(const core::Model& model, core::Grid& map);
-  Outcome Fail(core::FaultKind kind, std::string message);
+  Outcome Fail(core::FaultKind kind, std::string message, std::string hint = {});
   // Takes one line of the program's; a fault goes to fault_.
   void Take(const Line& line, core::Model& model, Outcome& outcome);
   // The program's end, as a fault, once it has ended.

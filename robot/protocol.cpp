@@ -3,9 +3,12 @@
 
 #include <string.h>  // sigdescr_np, strerrordesc_np
 
+#include <algorithm>
 #include <array>
 #include <stdexcept>
 #include <utility>
+
+#include "core/utf8.h"
 
 namespace robot {
 
@@ -13,36 +16,6 @@ namespace {
 
 std::string CellText(core::Cell cell) {
   return std::to_string(cell.x) + " " + std::to_string(cell.y);
-}
-
-// The length of the UTF-8 sequence at s[i], or 0 when the bytes there are
-// not one (a stray continuation byte, an overlong form, a surrogate, a code
-// point above U+10FFFF, or a sequence cut short).
-std::size_t Utf8Length(std::string_view s, std::size_t i) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char lead = byte(i);
-  std::size_t length;
-  unsigned char low = 0x80;
-  unsigned char high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (s.size() - i < length) return 0;
-  if (byte(i + 1) < low || byte(i + 1) > high) return 0;
-  for (std::size_t k = 2; k < length; ++k) {
-    if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) return 0;
-  }
-  return length;
 }
 
 // The escaped form of the character at s[i], appended to `out`; returns the
@@ -64,7 +37,7 @@ std::size_t EscapeOne(std::string_view s, std::size_t i, bool quotes, std::strin
     return 1;
   }
   if (c >= 0x80) {
-    if (const std::size_t length = Utf8Length(s, i); length != 0) {
+    if (const std::size_t length = core::DecodeUtf8(s, i).length; length != 0) {
       out.append(s.substr(i, length));
       return length;
     }
@@ -111,6 +84,24 @@ std::optional<std::vector<std::string_view>> Words(std::string_view line) {
     if (space == std::string_view::npos) return words;
     from = space + 1;
   }
+}
+
+// The largest distance a map line may give.
+constexpr std::int32_t MAX_MAP = 253;
+
+// Printable ASCII but the space, 1 to MARK_TEXT_CHARACTERS of them.
+bool IsMarkText(std::string_view text) {
+  if (text.empty() || text.size() > core::MARK_TEXT_CHARACTERS) return false;
+  return std::all_of(text.begin(), text.end(), [](char c) { return c > ' ' && c < 0x7F; });
+}
+
+// For a number written with a sign or a leading zero: the form numbers
+// must take; nothing for any other word.
+std::string NumberForm(std::string_view word) {
+  const bool marked = word.size() > 1 && (word[0] == '+' || word[0] == '-' || word[0] == '0');
+  const bool digits = std::all_of(word.begin() + (marked && word[0] != '0' ? 1 : 0), word.end(),
+                                  [](char c) { return c >= '0' && c <= '9'; });
+  return marked && digits ? " written without a sign or leading zeros" : "";
 }
 
 bool HasControlByte(std::string_view text) {
@@ -164,13 +155,100 @@ std::optional<Answer> ParseAnswer(std::string_view line) {
     return Ready{std::string(name)};
   }
   const auto words = Words(line);
-  if (!words || words->size() != 4 || (*words)[0] != "map") return std::nullopt;
+  if (!words || words->size() != 4) return std::nullopt;
+  const std::string_view kind = (*words)[0];
+  const std::string_view last = (*words)[3];
   const auto x = ParseNumber((*words)[1], core::GRID_SIZE - 1);
   const auto y = ParseNumber((*words)[2], core::GRID_SIZE - 1);
-  const auto value =
-      (*words)[3] == "-" ? std::optional(core::CELL_OPEN) : ParseNumber((*words)[3], 253);
-  if (!x || !y || !value) return std::nullopt;
-  return MapValue{{*x, *y}, *value};
+  if (!x || !y) return std::nullopt;
+  const core::Cell cell{*x, *y};
+  if (kind == "map") {
+    const auto value = last == "-" ? std::optional(core::CELL_OPEN) : ParseNumber(last, MAX_MAP);
+    if (!value) return std::nullopt;
+    return MapValue{cell, *value};
+  }
+  if (kind == "color") {
+    if (last == "-") return ColourMark{cell, core::MarkColour::None};
+    const std::optional<core::MarkColour> colour = core::MarkColourNamed(last);
+    if (!colour) return std::nullopt;
+    return ColourMark{cell, *colour};
+  }
+  if (kind == "text") {
+    if (last == "-") return TextMark{cell, {}};
+    if (!IsMarkText(last)) return std::nullopt;
+    return TextMark{cell, std::string(last)};
+  }
+  return std::nullopt;
+}
+
+std::string RefusedLineHint(std::string_view line) {
+  // The same line without spaces at its ends and with its first word in
+  // lower case.
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  std::string_view trimmed = line;
+  while (!trimmed.empty() && blank(trimmed.front())) trimmed.remove_prefix(1);
+  while (!trimmed.empty() && blank(trimmed.back())) trimmed.remove_suffix(1);
+  std::string mended(trimmed);
+  const std::size_t first_end = std::min(mended.find(' '), mended.size());
+  for (std::size_t i = 0; i < first_end; ++i) {
+    if (mended[i] >= 'A' && mended[i] <= 'Z') mended[i] = static_cast<char>(mended[i] - 'A' + 'a');
+  }
+  const bool spaces = trimmed.size() != line.size();
+  const bool cased = mended != trimmed;
+  if ((spaces || cased) && ParseAnswer(mended)) {
+    const std::string how = cased && spaces ? "case and by spaces at its ends"
+                            : cased         ? "case"
+                                            : "spaces at its ends";
+    return "It differs from " + Quote(mended) + " only by " + how +
+           ": the protocol's words are lower case, and a line has no spaces at its ends.";
+  }
+
+  // A map line or a mark with one of its words wrong.
+  std::vector<std::string_view> words;
+  for (std::size_t from = 0;;) {
+    const std::size_t space = line.find(' ', from);
+    words.push_back(line.substr(from, space - from));
+    if (space == std::string_view::npos) break;
+    from = space + 1;
+  }
+  const struct {
+    std::string_view kind;
+    std::string_view form;
+  } FORMS[] = {{"map", "map X Y V"}, {"color", "color X Y NAME"}, {"text", "text X Y WORD"}};
+  for (const auto& [kind, form] : FORMS) {
+    if (words[0] != kind) continue;
+    const bool empty_word =
+        std::find(words.begin(), words.end(), std::string_view()) != words.end();
+    if (words.size() != 4 || empty_word) {
+      return "A " + std::string(kind) +
+             " line is four words, one space between each: " + std::string(form) + ".";
+    }
+    const std::string board_range = "a number from 0 to " + std::to_string(core::GRID_SIZE - 1);
+    if (!ParseNumber(words[1], core::GRID_SIZE - 1)) {
+      return "Its column " + Quote(words[1]) + " is not " + board_range + NumberForm(words[1]) +
+             ".";
+    }
+    if (!ParseNumber(words[2], core::GRID_SIZE - 1)) {
+      return "Its row " + Quote(words[2]) + " is not " + board_range + NumberForm(words[2]) + ".";
+    }
+    const std::string_view last = words[3];
+    if (kind == "map") {
+      return "Its value " + Quote(last) + " is not a number from 0 to " + std::to_string(MAX_MAP) +
+             NumberForm(last) + ", nor - to forget the cell.";
+    }
+    if (kind == "color") {
+      std::string names;
+      for (const std::string_view name : core::MARK_COLOUR_NAMES) {
+        names += (names.empty() ? "" : ", ") + std::string(name);
+      }
+      return "Its colour " + Quote(last) + " is not one of " + names + ", nor - to clear the cell.";
+    }
+    return "Its text " + Quote(last) + " is not 1 to " +
+           std::to_string(core::MARK_TEXT_CHARACTERS) +
+           " printable ASCII characters, nor - to clear the cell.";
+  }
+  return "Standard output is for the protocol alone: write the robot's own messages to standard "
+         "error.";
 }
 
 void LineSplitter::Feed(std::string_view bytes) {
@@ -235,18 +313,24 @@ std::string Session::End() {
   return EndLine();
 }
 
-Event Session::Fail(std::string message) {
+Event Session::Fail(std::string message, std::string hint) {
   over_ = true;
   expect_ = Expect::Nothing;
-  return Fault{std::move(message)};
+  return Fault{std::move(message), std::move(hint)};
 }
 
 Event Session::Take(const Line& line) {
   if (over_) return std::monostate{};
   if (line.too_long) return Fail(LongLineMessage(line.text));
   std::optional<Answer> answer = ParseAnswer(line.text);
-  if (!answer) return Fail(RefusedLineMessage(line.text));
-  const bool is_ready = std::holds_alternative<Ready>(*answer);
+  const bool is_ready = answer && std::holds_alternative<Ready>(*answer);
+  // The greeting's own message wins over "not in the protocol", which then
+  // gives only its hint.
+  if (expect_ == Expect::Ready && !is_ready) {
+    return Fail(OutOfTurnMessage(line.text, expect_),
+                answer ? std::string() : RefusedLineHint(line.text));
+  }
+  if (!answer) return Fail(RefusedLineMessage(line.text), RefusedLineHint(line.text));
   if (expect_ == Expect::Nothing || (expect_ == Expect::Ready) != is_ready) {
     return Fail(OutOfTurnMessage(line.text, expect_));
   }
@@ -259,13 +343,13 @@ Event Session::Take(const Line& line) {
     expect_ = Expect::Nothing;
     return *moved;
   }
-  return std::get<MapValue>(*answer);
+  return std::visit([](auto&& taken) -> Event { return std::move(taken); }, std::move(*answer));
 }
 
 Event Session::TimeUp() {
   const std::optional<std::chrono::milliseconds> limit = TimeLimit();
   if (!limit) return std::monostate{};
-  return Fail(NoAnswerMessage(*limit));
+  return Fail(NoAnswerMessage(*limit), expect_ == Expect::Ready ? NoReadyHint() : std::string());
 }
 
 std::optional<std::chrono::milliseconds> Session::TimeLimit() const {
@@ -338,6 +422,17 @@ std::string CannotStartMessage(std::string_view program, int error) {
   const char* reason = ::strerrordesc_np(error);
   return "The robot cannot be started: " + Escape(program, false) + ": " +
          (reason != nullptr ? std::string(reason) : "error " + std::to_string(error)) + ".";
+}
+
+std::string NoReadyHint() {
+  return "Kestrune waited for ready, and a line left in the robot's output buffer never "
+         "arrives: flush after every line.";
+}
+
+std::string WithHint(const core::Fault& fault) {
+  if (fault.hint.empty()) return fault.message;
+  const std::size_t first_end = std::min(fault.message.find('\n'), fault.message.size());
+  return fault.message.substr(0, first_end) + " " + fault.hint + fault.message.substr(first_end);
 }
 
 std::string Quote(std::string_view line) {

@@ -14,6 +14,8 @@
 #include <variant>
 #include <vector>
 
+#include "core/fault.h"
+#include "core/marks.h"
 #include "core/model.h"
 #include "core/robot.h"
 
@@ -60,10 +62,29 @@ struct Moved {
   core::Direction move = core::Direction::Stay;
   friend bool operator==(const Moved&, const Moved&) = default;
 };
-using Answer = std::variant<Ready, MapValue, Moved>;
+// The robot's own marks (`color X Y NAME`, `text X Y WORD`), which it may
+// write where it may write `map` lines; `-` clears the cell's mark.
+struct ColourMark {
+  core::Cell cell;
+  core::MarkColour colour = core::MarkColour::None;  // None clears
+  friend bool operator==(const ColourMark&, const ColourMark&) = default;
+};
+struct TextMark {
+  core::Cell cell;
+  std::string text;  // 1 to MARK_TEXT_CHARACTERS printable ASCII characters; empty clears
+  friend bool operator==(const TextMark&, const TextMark&) = default;
+};
+using Answer = std::variant<Ready, MapValue, Moved, ColourMark, TextMark>;
 
 // The answer a line holds, or nothing when the line is not in the protocol.
 std::optional<Answer> ParseAnswer(std::string_view line);
+
+// For a line that ParseAnswer refuses, the sentence that tells the robot's
+// author what is wrong with it: the word of a `map`, `color` or `text` line
+// that is wrong and what it may be; that the line differs from a protocol
+// line only by case or by spaces at its ends; otherwise that standard
+// output is for the protocol alone.
+std::string RefusedLineHint(std::string_view line);
 
 // One line of the robot's output. A line longer than MAX_LINE_BYTES comes
 // out as its first MAX_LINE_BYTES bytes with `too_long` set.
@@ -93,9 +114,10 @@ class LineSplitter {
 // the session is over (after `end` or a fault).
 struct Fault {
   std::string message;
+  std::string hint{};  // a sentence on the common mistake behind it; may be empty
   friend bool operator==(const Fault&, const Fault&) = default;
 };
-using Event = std::variant<std::monostate, Ready, MapValue, Moved, Fault>;
+using Event = std::variant<std::monostate, Ready, MapValue, Moved, ColourMark, TextMark, Fault>;
 
 struct TimeLimits {
   std::chrono::milliseconds ready = READY_TIME_LIMIT;
@@ -103,7 +125,8 @@ struct TimeLimits {
 };
 
 // What the session waits for: nothing (between steps, before the greeting
-// and when over), `ready`, or the answer to a `sense`.
+// and when over), `ready`, or the answer to a `sense` (map lines and marks,
+// then a move).
 enum class Expect { Nothing, Ready, MapOrMove };
 
 // One conversation with a robot. Each writing call returns the line to write
@@ -129,7 +152,7 @@ class Session {
   bool Over() const { return over_; }
 
  private:
-  Event Fail(std::string message);
+  Event Fail(std::string message, std::string hint = {});
 
   TimeLimits limits_;
   Expect expect_ = Expect::Nothing;
@@ -138,6 +161,13 @@ class Session {
   bool over_ = false;
 };
 
+// Which message a line out of place gets, first match first: a line longer
+// than MAX_LINE_BYTES says so; any other line but `ready` in answer to the
+// greeting gets OutOfTurnMessage (with the refused line's hint when it is
+// not in the protocol); any other line not in the protocol gets
+// RefusedLineMessage and its hint; a line of the protocol out of its turn
+// gets OutOfTurnMessage.
+//
 // The fault messages, each one English sentence ending with a full stop.
 std::string ObstacleMessage(core::Cell cell);
 std::string OffBoardMessage(core::Cell cell);
@@ -150,6 +180,15 @@ std::string SignalMessage(int signal);
 std::string OutputClosedMessage();
 std::string InputClosedMessage();
 std::string CannotStartMessage(std::string_view program, int error);
+
+// The second sentence of the greeting's time limit: why a robot that did
+// write `ready` may not have been heard.
+std::string NoReadyHint();
+
+// A fault's message with its hint as the second sentence, before the lines
+// of standard error that may follow the first: what the window's box, the
+// report and the transcript show. The message alone when there is no hint.
+std::string WithHint(const core::Fault& fault);
 
 // A line as a message quotes it: at most QUOTED_CHARACTERS characters, then
 // "..." when it was cut; backslashes, double quotes, control bytes and bytes

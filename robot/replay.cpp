@@ -136,6 +136,7 @@ bool Replay::Apply(Engine& engine) const {
     } else if (sent->text == "pass 1") {
       model.WeightGrid.fill(core::CELL_OPEN);
       if (transcript_.head.built_in) model.WeightGrid[core::CellIndex(core::GOAL_CELL)] = 0;
+      model.RobotMarks = {};
       engine.told.reset();
       engine.flood_next = true;
       PutOnStart(model);
@@ -206,6 +207,14 @@ void Replay::ApplyReceived(Engine& engine, std::string_view line) const {
   if (const auto* value = std::get_if<MapValue>(&*answer)) {
     const std::size_t at = core::CellIndex(value->cell);
     if (!transcript_.head.built_in && !engine.told.test(at)) model.WeightGrid[at] = value->value;
+    return;
+  }
+  if (const auto* colour = std::get_if<ColourMark>(&*answer)) {
+    model.RobotMarks.Colours[core::CellIndex(colour->cell)] = colour->colour;
+    return;
+  }
+  if (const auto* text = std::get_if<TextMark>(&*answer)) {
+    core::SetMarkText(model.RobotMarks, core::CellIndex(text->cell), text->text);
     return;
   }
   const auto* moved = std::get_if<Moved>(&*answer);

@@ -135,7 +135,8 @@ std::string RecordText(const Record& record) {
   for (const auto& [kind, word] : FAULT_KINDS) {
     if (ending.fault.kind == kind) line += std::string(word);
   }
-  return line + " " + Escape(ending.fault.message) + "\n";
+  // The hint goes with the message, as the window shows it.
+  return line + " " + Escape(WithHint(ending.fault)) + "\n";
 }
 
 // What a line holds after its first word and a space, when it opens with
@@ -413,7 +414,10 @@ TranscriptWriter::Class TranscriptWriter::ClassOf(const Record& record) {
   if (got == nullptr) return Class::Kept;
   const std::optional<Answer> answer = ParseAnswer(got->text);
   if (answer && std::holds_alternative<MapValue>(*answer)) return Class::Trimmable;
-  if (got->text.starts_with("color ") || got->text.starts_with("text ")) return Class::Mark;
+  if (answer &&
+      (std::holds_alternative<ColourMark>(*answer) || std::holds_alternative<TextMark>(*answer))) {
+    return Class::Mark;
+  }
   return Class::Kept;
 }
 

@@ -5,30 +5,23 @@
 #include <sched.h>  // sched_getaffinity
 
 #include <algorithm>
-#include <condition_variable>
-#include <exception>
 #include <filesystem>
 #include <map>
-#include <memory>
-#include <mutex>
 #include <ostream>
+#include <set>
+#include <sstream>
 #include <string_view>
 #include <system_error>
 #include <thread>
 #include <utility>
 
 #include "files/weights_file.h"
-#include "runner/output_file.h"
+#include "runner/ordered_pool.h"
 #include "runner/picture.h"
 #include "runner/progress.h"
-#include "runner/shortest.h"
 
 namespace runner {
 namespace {
-
-// The most that the results done and not yet printed may hold, beyond the
-// one chunk the printing thread waits for.
-constexpr std::size_t WAITING_BYTES = 64 << 20;
 
 std::string WeightsTarget(const std::string& dir, const std::string& maze) {
   return (std::filesystem::path(dir) /
@@ -36,111 +29,137 @@ std::string WeightsTarget(const std::string& dir, const std::string& maze) {
       .string();
 }
 
-// What the printing thread needs of a maze. The line is made on the worker,
-// into the room an earlier line left; the whole run, two models large, is
-// kept only where the printing thread needs it: for a line still to be
-// written (a run that kept no paths), a map still to be saved, or the sinks.
-struct Result {
-  bool opened = false;
-  std::string open_error;
-  bool completed = false;
-  std::optional<std::string> robot_error;
-  std::string robot_log;  // a program's standard error, its last part
-  std::uint64_t robot_log_left_out = 0;
-  std::string json;  // the line, when the run kept its paths
-  std::unique_ptr<MazeRun> run;
-  bool weights_saved = false;  // the worker saved the map already
-  files::SaveResult saved;
-  files::SaveResult picture;   // the picture's save, when there is one
-  std::exception_ptr failure;  // what the worker threw, for the caller
+// The robots of a batch as it runs them: at least one, the built-in robot
+// when none is given, and their output folders, within DIR with several.
+struct Robots {
+  explicit Robots(const BatchOptions& options) : list(options.robots) {
+    if (list.empty()) list.emplace_back();
+    if (list.size() > 1) {
+      folders = RobotFolders(list);
+    } else {
+      folders.assign(1, std::string());
+    }
+  }
+  // `dir`, or its folder for robot `r` when there are several.
+  std::string Dir(const std::string& dir, std::size_t r) const {
+    return folders[r].empty() ? dir : (std::filesystem::path(dir) / folders[r]).string();
+  }
+  std::vector<BatchRobot> list;
+  std::vector<std::string> folders;
 };
 
-std::string PictureTarget(const BatchOptions& options, const std::string& name) {
-  return (std::filesystem::path(options.pictures_dir) / name).string();
+// A maze's record and what the worker did with it, for the printing
+// thread. The line is made on the worker when its steps are in memory.
+struct Result {
+  RunRecord record;
+  std::string json;            // the line, when the run kept its steps
+  bool weights_saved = false;  // the worker saved the map already
+  files::SaveResult saved;
+  files::SaveResult picture;     // the picture's save, when there is one
+  files::SaveResult transcript;  // the transcript's save, when there is one
+};
+
+std::string PictureTarget(const BatchOptions& options, const Robots& robots, std::size_t r,
+                          const std::string& name) {
+  return (std::filesystem::path(robots.Dir(options.pictures_dir, r)) / name).string();
 }
 
-// The part of a maze's work that does not depend on the others, run in
-// `scratch`, the worker's own. A map whose file no other maze writes is
-// saved here; `weights_target` is empty when the map must wait for its turn.
-// Each picture has a name of its own, so the workers write them.
-void Process(const BatchOptions& options, const std::string& maze,
-             const std::string& weights_target, const std::string& picture, MazeRun& scratch,
-             Result& result) {
-  scratch =
-      RunMaze(maze, options.max_ticks, KEPT_PATH_STEPS, options.robot ? &*options.robot : nullptr);
-  result.opened = scratch.opened;
-  result.open_error = scratch.open_error;
-  result.completed = scratch.completed;
-  result.robot_error = scratch.robot_error;
-  result.robot_log = scratch.robot_log;
-  result.robot_log_left_out = scratch.robot_log_left_out;
+// The part of a maze's work that does not depend on the others. A map
+// whose file no other maze writes is saved here; `weights_target` is empty
+// when the map must wait for its turn. Each picture has a name of its own,
+// so the workers write them.
+void Process(const BatchOptions& options, const Robots& robots, std::size_t r,
+             const std::string& maze, const std::string& weights_target, const std::string& picture,
+             const std::string& transcript, Result& result) {
+  const BatchRobot& robot = robots.list[r];
+  // A transcript is kept in memory, within its bound, and saved whole.
+  std::ostringstream transcript_text;
+  const TranscriptOut transcript_out{&transcript_text, robot.name, robot.command};
+  result.record =
+      RunMaze(maze, options.max_ticks, KEPT_PATH_STEPS, robot.program ? &*robot.program : nullptr,
+              transcript.empty() ? nullptr : &transcript_out);
+  result.transcript = files::SaveResult{true, {}};
+  if (!transcript.empty() && result.record.opened) {
+    result.transcript = files::WriteWholeFile(
+        (std::filesystem::path(robots.Dir(options.transcripts_dir, r)) / transcript).string(),
+        transcript_text.str());
+  }
+  result.record.robot = r;
+  result.record.robot_name = robot.name;
+  const RunRecord& record = result.record;
   result.json.clear();
-  result.run.reset();
   result.weights_saved = false;
   result.saved = files::SaveResult();
   result.picture = files::SaveResult{true, {}};
-  result.failure = nullptr;
-  if (scratch.opened && !picture.empty()) {
-    const PictureFacts facts{maze, ShortestSteps(scratch.model.MazeGrid), scratch.robot_error,
-                             options.pictures_map};
-    result.picture = WriteWholeFile(PictureTarget(options, picture), MazePicture(scratch, facts));
+  if (!record.opened) {
+    result.record.model.reset();
+    return;
   }
-  if (scratch.opened && scratch.paths_kept) FormatMazeRunJson(result.json, maze, scratch);
-  if (scratch.opened && !weights_target.empty()) {
-    result.saved = files::SaveWeightsFile(scratch.model.WeightGrid, weights_target);
+  if (!picture.empty()) {
+    result.picture = files::WriteWholeFile(PictureTarget(options, robots, r, picture),
+                                           MazePicture(record, options.pictures_map));
+  }
+  if (record.steps.Kept()) FormatRunJson(result.json, record);
+  if (!weights_target.empty()) {
+    result.saved = files::SaveWeightsFile(record.model->WeightGrid, weights_target);
     result.weights_saved = true;
   }
-  const bool map_waits = scratch.opened && !options.weights_dir.empty() && !result.weights_saved;
-  if ((scratch.opened && !scratch.paths_kept) || map_waits || !options.sinks.empty()) {
-    result.run = std::make_unique<MazeRun>(std::move(scratch));
-  }
+  // The model, most of a record's size, waits for the printing thread only
+  // for a line still to be written or a map still to be saved.
+  const bool map_waits = !options.weights_dir.empty() && !result.weights_saved;
+  if (record.steps.Kept() && !map_waits) result.record.model.reset();
 }
 
 // Roughly what a result holds, for the bound on those waiting.
 std::size_t Bytes(const Result& result) {
-  std::size_t bytes = sizeof result + result.json.capacity() + result.robot_log.capacity();
-  if (result.run) {
-    bytes += sizeof *result.run +
-             (result.run->pass1_path.capacity() + result.run->pass2_path.capacity()) *
-                 sizeof(core::Cell);
-  }
-  return bytes;
+  return sizeof result + result.json.capacity() + result.record.robot_log.capacity() +
+         result.record.steps.Bytes() + (result.record.model ? sizeof(core::Model) : 0);
 }
 
 // What the calling thread does with each result, in the order of the files.
 class Printer {
  public:
-  Printer(const BatchOptions& options, const std::vector<std::string>& pictures, std::ostream& out,
-          std::ostream& err)
+  Printer(const BatchOptions& options, const Robots& robots,
+          const std::vector<std::string>& pictures, std::ostream& out, std::ostream& err)
       : options_(options),
+        robots_(robots),
         pictures_(pictures),
         out_(out),
         err_(err),
-        progress_(err, options.mazes.size(), options.progress) {}
+        progress_(err, options.mazes.size() * robots.list.size(), options.progress) {}
 
+  // The result of pair `i`: maze i / R with robot i % R of R robots.
   void Print(std::size_t i, Result& result) {
-    const std::string& maze = options_.mazes[i];
-    if (!result.opened) {
-      // The reader's and the save's messages begin with the file's path.
-      Fail("cannot read " + result.open_error);
-    } else {
-      if (result.run && !result.run->paths_kept) {
-        WriteMazeRunJson(out_, maze, *result.run);
+    const std::size_t r = i % robots_.list.size();
+    const std::string& maze = options_.mazes[i / robots_.list.size()];
+    const RunRecord& record = result.record;
+    if (!record.opened) {
+      // The reader's and the save's messages begin with the file's path;
+      // said once, at the maze's first robot.
+      if (r == 0) {
+        Fail("cannot read " + record.open_error);
       } else {
+        status_ = Worse(status_, EXIT_FAILED);
+      }
+    } else {
+      if (record.steps.Kept()) {
         out_ << result.json;
+      } else {
+        WriteRunJson(out_, record);
       }
       out_ << '\n';
-      if (result.robot_error) {
+      if (record.outcome == Outcome::RobotFault) {
         status_ = Worse(status_, EXIT_ROBOT_FAILED);
-      } else if (!result.completed) {
+      } else if (record.outcome == Outcome::TickLimit) {
         status_ = Worse(status_, EXIT_TICK_LIMIT);
       }
-      if (!options_.weights_dir.empty()) SaveMap(maze, result);
-      if (!pictures_[i].empty()) TellPicture(maze, pictures_[i], result);
+      if (!options_.weights_dir.empty()) SaveMap(maze, r, result);
+      if (!pictures_[i].empty()) TellPicture(maze, r, pictures_[i], result);
+      if (!result.transcript.ok) Fail("cannot save " + result.transcript.error);
       TellRobotLog(maze, result);
     }
     for (MazeSink* sink : options_.sinks) {
-      const std::string message = sink->Take(maze, *result.run);
+      const std::string message = sink->Take(record);
       if (!message.empty()) Fail(message);
     }
     progress_.Done(i + 1);
@@ -149,14 +168,14 @@ class Printer {
   ExitStatus Status() const { return status_; }
 
  private:
-  void SaveMap(const std::string& maze, Result& result) {
+  void SaveMap(const std::string& maze, std::size_t r, Result& result) {
     if (result.weights_saved) {
       if (!result.saved.ok) Fail("cannot save " + result.saved.error);
       return;
     }
     // A file that several mazes write, in their order.
-    const std::string target = WeightsTarget(options_.weights_dir, maze);
-    result.saved = files::SaveWeightsFile(result.run->model.WeightGrid, target);
+    const std::string target = WeightsTarget(robots_.Dir(options_.weights_dir, r), maze);
+    result.saved = files::SaveWeightsFile(result.record.model->WeightGrid, target);
     if (!result.saved.ok) {
       Fail("cannot save " + result.saved.error);
       return;
@@ -168,32 +187,38 @@ class Printer {
     }
   }
 
-  // The program's standard error, each line after the maze's name.
+  // The program's standard error, each line after the maze's name, and
+  // the robot's when there are several.
   void TellRobotLog(const std::string& maze, const Result& result) {
-    if (result.robot_log.empty() && result.robot_log_left_out == 0) return;
+    const RunRecord& record = result.record;
+    if (record.robot_log.empty() && record.robot_log_left_out == 0) return;
     out_.flush();
     progress_.Wipe();
-    std::string_view log = result.robot_log;
-    std::uint64_t left_out = result.robot_log_left_out;
+    const std::string from = robots_.list.size() > 1 ? maze + " (" + record.robot_name + ")" : maze;
+    std::string_view log = record.robot_log;
+    std::uint64_t left_out = record.robot_log_left_out;
     if (left_out != 0) {
       // The kept part begins where the bound fell, most likely within a line.
       const std::size_t cut = std::min(log.size(), log.find('\n') + 1);
       left_out += cut;
       log.remove_prefix(cut);
-      err_ << maze << ": [" << left_out
+      err_ << from << ": [" << left_out
            << " bytes of the robot's standard error left out before what follows]\n";
     }
     while (!log.empty()) {
       const std::size_t end = log.find('\n');
-      err_ << maze << ": " << log.substr(0, end) << '\n';
+      err_ << from << ": " << log.substr(0, end) << '\n';
       log.remove_prefix(end == std::string_view::npos ? log.size() : end + 1);
     }
   }
 
-  void TellPicture(const std::string& maze, const std::string& picture, const Result& result) {
+  void TellPicture(const std::string& maze, std::size_t r, const std::string& picture,
+                   const Result& result) {
     const std::filesystem::path name(maze);
-    if (picture != std::filesystem::path(name.filename()).replace_extension(".svg").string()) {
-      Say("the picture of " + maze + " is " + PictureTarget(options_, picture) +
+    // Said once per maze, at its first robot's turn.
+    if (r == 0 &&
+        picture != std::filesystem::path(name.filename()).replace_extension(".svg").string()) {
+      Say("the picture of " + maze + " is " + PictureTarget(options_, robots_, r, picture) +
           ", as an earlier maze is named " + name.stem().string());
     }
     if (!result.picture.ok) Fail("cannot save " + result.picture.error);
@@ -211,6 +236,7 @@ class Printer {
   }
 
   const BatchOptions& options_;
+  const Robots& robots_;
   const std::vector<std::string>& pictures_;
   std::ostream& out_;
   std::ostream& err_;
@@ -223,7 +249,7 @@ class Printer {
 // maze's map goes to DIR/NAME.wei, so only a .wei maze can be one, and only
 // the map of that same NAME. When a path cannot be resolved the answer is
 // yes, the safe side.
-bool ReadsASavedMap(const BatchOptions& options) {
+bool ReadsASavedMap(const BatchOptions& options, const Robots& robots) {
   namespace fs = std::filesystem;
   if (options.weights_dir.empty()) return false;
   for (const std::string& maze : options.mazes) {
@@ -231,8 +257,11 @@ bool ReadsASavedMap(const BatchOptions& options) {
     std::error_code error;
     const fs::path read = fs::weakly_canonical(maze, error);
     if (error) return true;
-    const fs::path saved = fs::weakly_canonical(WeightsTarget(options.weights_dir, maze), error);
-    if (error || read == saved) return true;
+    for (std::size_t r = 0; r < robots.list.size(); ++r) {
+      const fs::path saved =
+          fs::weakly_canonical(WeightsTarget(robots.Dir(options.weights_dir, r), maze), error);
+      if (error || read == saved) return true;
+    }
   }
   return false;
 }
@@ -249,149 +278,78 @@ unsigned AvailableCores() {
   return std::max(1u, std::thread::hardware_concurrency());
 }
 
-ExitStatus RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) {
-  const std::size_t count = options.mazes.size();
+std::vector<std::string> RobotFolders(const std::vector<BatchRobot>& robots) {
+  std::vector<std::string> folders;
+  std::set<std::string> taken;
+  for (const BatchRobot& robot : robots) {
+    const std::string& name = robot.name;
+    std::string safe = name.empty() || name.front() == '.' ? "_" : "";
+    for (const char c : name) {
+      const bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                        (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.';
+      safe += kept ? c : '_';
+    }
+    std::string folder = safe;
+    for (int n = 2; !taken.insert(folder).second; ++n) folder = safe + "-" + std::to_string(n);
+    folders.push_back(std::move(folder));
+  }
+  return folders;
+}
 
-  // Maps that no other maze writes can be saved by the workers; a shared
+std::vector<std::string> TranscriptNames(const std::vector<std::string>& mazes) {
+  std::vector<std::string> names = PictureNames(mazes);
+  for (std::string& name : names) name.replace(name.size() - 4, 4, ".txt");
+  return names;
+}
+
+ExitStatus RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) {
+  const Robots robots(options);
+  const std::size_t per_maze = robots.list.size();
+  const std::size_t count = options.mazes.size() * per_maze;
+  const auto maze_of = [&](std::size_t i) -> const std::string& {
+    return options.mazes[i / per_maze];
+  };
+
+  // Maps that no other run writes can be saved by the workers; a shared
   // file is written in argument order so that the last maze's map stays.
   std::vector<std::string> worker_targets(count);
   if (!options.weights_dir.empty()) {
     std::map<std::string, std::size_t> writers;
-    for (const std::string& maze : options.mazes)
-      ++writers[WeightsTarget(options.weights_dir, maze)];
+    std::vector<std::string> targets(count);
     for (std::size_t i = 0; i < count; ++i) {
-      const std::string target = WeightsTarget(options.weights_dir, options.mazes[i]);
-      if (writers[target] == 1) worker_targets[i] = target;
+      targets[i] = WeightsTarget(robots.Dir(options.weights_dir, i % per_maze), maze_of(i));
+      ++writers[targets[i]];
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+      if (writers[targets[i]] == 1) worker_targets[i] = targets[i];
     }
   }
 
+  // Each robot's pictures have the mazes' names, in a folder of its own.
   std::vector<std::string> pictures(count);
-  if (!options.pictures_dir.empty()) pictures = PictureNames(options.mazes);
+  if (!options.pictures_dir.empty()) {
+    const std::vector<std::string> names = PictureNames(options.mazes);
+    for (std::size_t i = 0; i < count; ++i) pictures[i] = names[i / per_maze];
+  }
 
-  Printer printer(options, pictures, out, err);
+  std::vector<std::string> transcripts(count);
+  if (!options.transcripts_dir.empty()) {
+    const std::vector<std::string> names = TranscriptNames(options.mazes);
+    for (std::size_t i = 0; i < count; ++i) transcripts[i] = names[i / per_maze];
+  }
+
+  Printer printer(options, robots, pictures, out, err);
   const std::size_t threads =
-      ReadsASavedMap(options)
+      ReadsASavedMap(options, robots)
           ? 1
           : std::min<std::size_t>({std::max(options.jobs, 1u), MAX_JOBS, count});
-  if (threads <= 1) {
-    MazeRun scratch;
-    Result result;
-    for (std::size_t i = 0; i < count; ++i) {
-      Process(options, options.mazes[i], worker_targets[i], pictures[i], scratch, result);
-      printer.Print(i, result);
-    }
-  } else {
-    // The mazes go out in chunks of consecutive ones, so that a worker takes
-    // the lock and wakes the printing thread once per chunk, not per maze.
-    // Workers may run ahead of the printing by at most `window` chunks and
-    // WAITING_BYTES of results, so that those waiting to be printed stay
-    // bounded whatever the count. The window is wide because a worker that
-    // loses its processor for a while, to another program or to the host of
-    // a virtual machine, holds up the printing of its chunk, and the others
-    // go on only as far as the window lets them.
-    const std::size_t chunk = std::clamp<std::size_t>(count / (threads * 16), 1, 16);
-    const std::size_t chunks = (count + chunk - 1) / chunk;
-    const std::size_t window = 32 * threads;
-    // A finished chunk's results; vectors are swapped in and out, never the
-    // results themselves moved, and each keeps its capacity for the next.
-    struct Slot {
-      bool ready = false;
-      std::vector<Result> results;
-      std::size_t bytes = 0;
-    };
-    std::vector<Slot> slots(window);
-    std::mutex mutex;
-    std::condition_variable result_ready;  // the printing thread waits here
-    std::condition_variable slot_free;     // the workers wait here
-    std::size_t next = 0;                  // the next chunk to hand out
-    std::size_t printed = 0;               // chunks taken by the printing thread
-    std::size_t waiting_bytes = 0;         // of the chunks done and not yet taken
-    bool stop = false;
-
-    const auto work = [&] {
-      MazeRun scratch;
-      std::vector<Result> results;
-      for (;;) {
-        std::size_t c = 0;
-        {
-          std::unique_lock lock(mutex);
-          // The chunk the printing thread waits for goes out whatever the
-          // bytes waiting.
-          slot_free.wait(lock, [&] {
-            return stop || next >= chunks ||
-                   (next < printed + window && (waiting_bytes < WAITING_BYTES || next == printed));
-          });
-          if (stop || next >= chunks) return;
-          c = next++;
-        }
-        const std::size_t first = c * chunk;
-        const std::size_t last = std::min(count, first + chunk);
-        results.resize(last - first);
-        for (std::size_t i = first; i < last; ++i) {
-          Result& result = results[i - first];
-          try {
-            Process(options, options.mazes[i], worker_targets[i], pictures[i], scratch, result);
-          } catch (...) {
-            result = Result();
-            result.failure = std::current_exception();
-          }
-        }
-        std::size_t bytes = 0;
-        for (const Result& result : results) bytes += Bytes(result);
-        bool wanted = false;
-        {
-          const std::lock_guard lock(mutex);
-          Slot& slot = slots[c % window];
-          slot.results.swap(results);
-          slot.bytes = bytes;
-          waiting_bytes += bytes;
-          slot.ready = true;
-          wanted = c == printed;
-        }
-        // Only the chunk the printing thread waits for is worth a wake-up.
-        if (wanted) result_ready.notify_one();
-      }
-    };
-
-    std::vector<std::thread> pool;
-    pool.reserve(threads);
-    for (std::size_t t = 0; t < threads; ++t) pool.emplace_back(work);
-    const auto finish = [&] {
-      {
-        const std::lock_guard lock(mutex);
-        stop = true;
-      }
-      slot_free.notify_all();
-      for (std::thread& thread : pool) thread.join();
-    };
-
-    try {
-      std::vector<Result> results;
-      for (std::size_t c = 0; c < chunks; ++c) {
-        {
-          std::unique_lock lock(mutex);
-          Slot& slot = slots[c % window];
-          result_ready.wait(lock, [&] { return slot.ready; });
-          slot.results.swap(results);
-          slot.ready = false;
-          waiting_bytes -= slot.bytes;
-          printed = c + 1;
-        }
-        slot_free.notify_one();
-        for (std::size_t k = 0; k < results.size(); ++k) {
-          Result& result = results[k];
-          if (result.failure) std::rethrow_exception(result.failure);
-          const std::size_t i = c * chunk + k;
-          printer.Print(i, result);
-        }
-      }
-    } catch (...) {
-      finish();
-      throw;
-    }
-    finish();
-  }
-
+  OrderedPool<Result> pool(count, threads);
+  pool.Run(
+      [&](std::size_t i, Result& result) {
+        Process(options, robots, i % per_maze, maze_of(i), worker_targets[i], pictures[i],
+                transcripts[i], result);
+      },
+      Bytes, [&](std::size_t i, Result& result) { printer.Print(i, result); });
   return printer.Status();
 }
 

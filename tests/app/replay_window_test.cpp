@@ -1,8 +1,8 @@
 // A recorded run replayed in the real dialog, as `--replay` opens it: each
-// step shows the live run's robot, trail and map, the slider and the buttons
-// move it by mouse, keyboard and assistive technology, the controls that
-// would change the maze are off while it lasts, and a transcript that cannot
-// be replayed gets its box.
+// step shows the live run's robot, trail and map (and a program's marks),
+// the slider and the buttons move it by mouse, keyboard and assistive
+// technology, the controls that would change the maze are off while it
+// lasts, and a transcript that cannot be replayed gets its box.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -148,6 +148,36 @@ TEST_F(ReplayWindowTest, EachChosenStepShowsTheLiveRunsRobotTrailAndMap) {
     SlideTo(step);
     ExpectLiveAt(step);
   }
+}
+
+TEST_F(ReplayWindowTest, AProgramsMarksShowAsTheyWereAtEachStep) {
+  std::string text = "kestrune-transcript 1\nmaze\n";
+  for (int row = 0; row < 16; ++row) text += "0000000000000000\n";
+  text += "robot program marker\ncommand ./marker\nlimits ready 5000 move 1000\n";
+  text += "0 > pass 1\n0 > sense 0 15 0 0 - -\n0 < color 3 3 red\n0 < text 4 4 ab\n0 < up\n";
+  text += "1 > sense 0 14 0 0 0 -\n1 < color 3 3 -\n1 < up\n2 end stopped\n";
+  ASSERT_NO_FATAL_FAILURE(Open(text));
+  ASSERT_TRUE(
+      platform::seams::ProcessEventsUntil([&] { return dlg_.GetReplayWindow() != nullptr; }, 10s));
+  platform::seams::ClickControl(dlg_, IDC_SHOW_MAP);  // the texts show with the map
+  const std::size_t red = core::CellIndex({3, 3});
+  const std::size_t ab = core::CellIndex({4, 4});
+  const int cell = platform::seams::Window(dlg_).client_height / core::GRID_SIZE;
+  const auto pixel = [&] {
+    return platform::seams::GrabShown(dlg_).Pixel(render::PANEL_WIDTH + 3 * cell + 3, 3 * cell + 3);
+  };
+  const std::uint32_t unmarked = pixel();
+  SlideTo(1);
+  EXPECT_EQ(dlg_.GetModel().RobotMarks.Colours[red], core::MarkColour::Red);
+  EXPECT_EQ(core::MarkText(dlg_.GetModel().RobotMarks, ab), "ab");
+  const std::uint32_t marked = pixel();
+  EXPECT_NE(marked, unmarked);
+  SlideTo(2);
+  EXPECT_EQ(dlg_.GetModel().RobotMarks.Colours[red], core::MarkColour::None);
+  EXPECT_EQ(core::MarkText(dlg_.GetModel().RobotMarks, ab), "ab");
+  EXPECT_EQ(pixel(), unmarked);
+  SlideTo(1);  // and back
+  EXPECT_EQ(pixel(), marked);
 }
 
 TEST_F(ReplayWindowTest, TheSliderBackThenForwardPaintsTheSameBoard) {

@@ -102,6 +102,18 @@ TEST_F(RobotWindowTest, AMoveIntoAnObstacleEndsTheRunInABoxAndLeavesTheMaze) {
   EXPECT_FALSE(Enabled(IDC_STOP));
 }
 
+TEST_F(RobotWindowTest, AFaultsBoxSaysTheMistakeBehindItAfterItsFirstSentence) {
+  Show(Fixture("shouts.sh"));
+  platform::seams::ClickControl(dlg_, IDC_START);
+  MessageBoxAnswer fault;
+  EXPECT_EQ(StepUntil(fault), 1);
+  EXPECT_EQ(fault.Record().text,
+            "The robot wrote a line that is not in the protocol: \"UP\". It differs from \"up\" "
+            "only by case: the protocol's words are lower case, and a line has no spaces at its "
+            "ends.");
+  EXPECT_EQ(fault.Record().caption, "Robot error");
+}
+
 TEST_F(RobotWindowTest, AHangingProgramNeverHoldsTheWindowAndStopEndsItAtOnce) {
   Show(Fixture("ignores_term.sh"));
   platform::seams::ClickControl(dlg_, IDC_START);

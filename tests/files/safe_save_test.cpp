@@ -289,6 +289,17 @@ TEST(SafeSaveTest, SuccessReplacesTheFileAndLeavesNothingElse) {
   EXPECT_EQ(ReadBytes(dir / "board.maze").substr(0, 33), "1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1\r\n");
 }
 
+TEST(SafeSaveTest, BytesAreSavedAsTheyAreInThePlaceOfTheOldFile) {
+  TempDir dir;
+  OldFile(dir);
+  const std::string bytes = std::string("line feeds alone\nno carriage return added\n\0end", 46);
+  ASSERT_TRUE(files::SaveBytesSafely(dir / "board.maze", bytes).ok);
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"board.maze"});
+  EXPECT_EQ(ReadBytes(dir / "board.maze"), bytes);
+  const files::SaveResult refused = files::SaveBytesSafely(dir.path(), bytes);
+  EXPECT_FALSE(refused.ok) << "a folder, as for any save";
+}
+
 // A name of 255 bytes, the file system's limit, leaves no room to decorate it
 // for the new file beside it.
 TEST(SafeSaveTest, NameAtTheLengthLimitSavesNewAndOverAnOldFile) {
@@ -387,6 +398,60 @@ TEST(SafeSaveTest, NewFileSwappedForALinkLeavesTheLinksTargetAndTheOldFileAlone)
   EXPECT_FALSE(fs::is_symlink(old));
   EXPECT_EQ(ReadBytes(old), kOldBytes);
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"board.maze", "victim"}));
+}
+
+// The replacing file on its own, as the runner's pictures and pages use it.
+TEST(ReplacingFileTest, WritesTheFileWholeAndLeavesNothingElse) {
+  TempDir temp;
+  const std::string path = temp / "a.svg";
+  ASSERT_TRUE(files::WriteWholeFile(path, "first").ok);
+  const files::SaveResult again = files::WriteWholeFile(path, "second, longer");
+  ASSERT_TRUE(again.ok) << again.error;
+  EXPECT_EQ(test_support::ReadBytes(path), "second, longer");
+
+  files::ReplacingFile file;
+  ASSERT_TRUE(file.Create(temp / "page.html").ok);
+  file.Write("<p>");
+  file.Write("</p>");
+  // Nothing under the name until the new file is committed.
+  EXPECT_FALSE(fs::exists(temp / "page.html"));
+  const files::SaveResult synced = file.Commit(true);
+  ASSERT_TRUE(synced.ok) << synced.error;
+  EXPECT_EQ(test_support::ReadBytes(temp / "page.html"), "<p></p>");
+  EXPECT_EQ(temp.Names(), (std::vector<std::string>{"a.svg", "page.html"}));
+}
+
+TEST(ReplacingFileTest, AFailureLeavesTheOldFileAndNoNewOne) {
+  TempDir temp;
+  const std::string path = temp / "a.svg";
+  test_support::WriteBytes(path, "old");
+  {
+    // A write cut short, as on a full disk.
+    const test_support::FileSizeLimit limit(4);
+    const files::SaveResult cut = files::WriteWholeFile(path, "a picture too large");
+    EXPECT_FALSE(cut.ok);
+    EXPECT_EQ(cut.error, path + ": File too large");
+  }
+  EXPECT_EQ(test_support::ReadBytes(path), "old");
+
+  // A folder in the way of the name.
+  fs::create_directory(temp / "b.svg");
+  const files::SaveResult folder = files::WriteWholeFile(temp / "b.svg", "x");
+  EXPECT_FALSE(folder.ok);
+  EXPECT_EQ(folder.error, (temp / "b.svg") + ": Is a directory");
+
+  // A file left uncommitted is removed with its writer.
+  {
+    files::ReplacingFile file;
+    ASSERT_TRUE(file.Create(path).ok);
+    file.Write("never kept");
+  }
+  EXPECT_EQ(test_support::ReadBytes(path), "old");
+  EXPECT_EQ(temp.Names(), (std::vector<std::string>{"a.svg", "b.svg"}));
+
+  const files::SaveResult missing = files::WriteWholeFile(temp / "no/such/a.svg", "x");
+  EXPECT_FALSE(missing.ok);
+  EXPECT_EQ(missing.error, (temp / "no/such/a.svg") + ": No such file or directory");
 }
 
 }  // namespace

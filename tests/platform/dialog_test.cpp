@@ -191,32 +191,38 @@ TEST(Dialog, TheDialogCanBeRunAgainAfterItEnded) {
   EXPECT_EQ(std::count(dlg.log.begin(), dlg.log.end(), "init"), 2);
 }
 
-TEST(Dialog, AModelessDialogIsShownWithoutALoopAndGoesOnlyWithDestroyModeless) {
+TEST(Dialog, AModelessDialogIsShownWithoutALoopAndGoesOnlyWithDestroyWindow) {
   CProbeDlg missing(999);
-  EXPECT_FALSE(platform::CreateModeless(missing));
+  EXPECT_FALSE(missing.Create(999));
 
   CProbeDlg owner;
   ScopedDialog shown(owner);
-  CProbeDlg dlg;
-  ASSERT_TRUE(platform::CreateModeless(dlg));  // returns at once: no loop of its own
+  CProbeDlg dlg(probe::IDD_FIXED);
+  ASSERT_TRUE(dlg.Create(probe::IDD_FIXED, &owner));  // returns at once: no loop of its own
   EXPECT_EQ(dlg.log.front(), "init");
-  EXPECT_FALSE(platform::CreateModeless(dlg)) << "its window exists already";
-  const auto window = platform::seams::Window(dlg);
-  EXPECT_TRUE(window.visible);
-  EXPECT_FALSE(window.modal);
+  EXPECT_FALSE(dlg.Create(probe::IDD_FIXED, &owner)) << "its window exists already";
+  EXPECT_FALSE(platform::seams::Window(dlg).modal);
   // The owner still takes the mouse beside it.
   owner.log.clear();
   platform::seams::MouseDown(owner, 300, 100);
   ASSERT_FALSE(owner.log.empty());
   EXPECT_EQ(owner.log.back(), "down 1 300 100");
 
+  // Placed beside the owner, below its frame while the screen has room.
+  platform::PlaceBeside(dlg, owner);
+  const auto placed = platform::seams::Window(dlg);
+  const auto by = platform::seams::Window(owner);
+  EXPECT_EQ(placed.left, by.left);
+  EXPECT_GE(placed.top, by.top + by.client_height);
+
   // Escape cancels as in a modal dialog; the window stays until it is destroyed.
   platform::seams::PressKey(dlg, Key::Escape);
   EXPECT_FALSE(platform::seams::IsOpen(dlg));
   EXPECT_NE(dlg.GetSafeHwnd(), nullptr);
-  platform::DestroyModeless(dlg);
+  EXPECT_TRUE(dlg.DestroyWindow());
   EXPECT_EQ(dlg.log.back(), "destroy");
   EXPECT_EQ(dlg.GetSafeHwnd(), nullptr);
+  EXPECT_FALSE(dlg.DestroyWindow()) << "no window left to destroy";
 }
 
 }  // namespace

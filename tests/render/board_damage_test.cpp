@@ -100,6 +100,18 @@ TEST(BoardDamage, EachInputMarksTheCellsItIsDrawnOn) {
        },
        false,
        {{7, 8}}},
+      {"a mark's colour, shown with the map hidden too",
+       [](BoardPicture& p) {
+         p.RobotMarks.Colours[core::CellIndex({2, 9})] = core::MarkColour::Sky;
+       },
+       false,
+       {{2, 9}}},
+      {"a mark's text while the map is hidden",
+       [](BoardPicture& p) {
+         core::SetMarkText(p.RobotMarks, core::CellIndex({2, 9}), "ab");
+       },
+       false,
+       {}},
   };
   for (const Case& c : cases) {
     BoardPicture now = base;
@@ -116,7 +128,11 @@ TEST(BoardDamage, EachInputMarksTheCellsItIsDrawnOn) {
   later.WeightGrid[core::CellIndex({5, 5})] = 3;
   later.MazeGrid[core::CellIndex({5, 5})] = 255;
   later.CursorCell = Cell{5, 5};
+  core::SetMarkText(later.RobotMarks, core::CellIndex({5, 5}), "x");
   EXPECT_EQ(render::DamageBetween(shown, later).cells, (std::vector<Cell>{{5, 5}}));
+  BoardPicture texted = shown;
+  core::SetMarkText(texted.RobotMarks, core::CellIndex({6, 1}), "x");
+  EXPECT_EQ(render::DamageBetween(shown, texted).cells, (std::vector<Cell>{{6, 1}}));
 
   // A trail's segment touches the cell it leaves and the one it enters; the
   // first leaves the start cell. Hidden, the trail counts for nothing.
@@ -292,6 +308,36 @@ TEST_F(ScreenDuringARun, WithTheRobotsMapShownEveryStepShowsAFullComposition) {
   m_dlg.painter.SetShowMap(false);
   m_dlg.painter.InvalidateChanges(m_dlg, m_dlg.model);
   EXPECT_EQ(Mismatch("after the map was hidden"), "");
+}
+
+TEST_F(ScreenDuringARun, MarksSetAndClearedShowWhatAFullCompositionShows) {
+  m_dlg.painter.SetShowMap(true);
+  core::Marks& marks = m_dlg.model.RobotMarks;
+  const struct {
+    const char* what;
+    void (*change)(core::Marks&);
+  } steps[] = {
+      {"a colour",
+       [](core::Marks& m) {
+         m.Colours[core::CellIndex({3, 3})] = core::MarkColour::Red;
+       }},
+      {"a colour on the goal",
+       [](core::Marks& m) { m.Colours[core::CellIndex(core::GOAL_CELL)] = core::MarkColour::Sky; }},
+      {"a text over a colour",
+       [](core::Marks& m) {
+         core::SetMarkText(m, core::CellIndex({3, 3}), "A?");
+       }},
+      {"another colour",
+       [](core::Marks& m) {
+         m.Colours[core::CellIndex({3, 3})] = core::MarkColour::Gold;
+       }},
+      {"cleared", [](core::Marks& m) { m = {}; }},
+  };
+  for (const auto& step : steps) {
+    step.change(marks);
+    m_dlg.painter.InvalidateChanges(m_dlg, m_dlg.model);
+    EXPECT_EQ(Mismatch(step.what), "");
+  }
 }
 
 TEST_F(ScreenDuringARun, AWrongDamageRectangleIsSeenOnTheScreen) {

@@ -288,6 +288,51 @@ TEST_F(MapOverlayTest, EachDistanceIsWrittenInItsCellAndUnreachedCellsStayEmpty)
   }
 }
 
+TEST_F(MapOverlayTest, MarkColoursLieUnderTheRestAndTextsShowWithTheMapInPlaceOfDistances) {
+  core::Marks& marks = m_dlg.model.RobotMarks;
+  const auto colour = [&](core::Cell cell, core::MarkColour c) {
+    marks.Colours[core::CellIndex(cell)] = c;
+  };
+  colour({3, 8}, core::MarkColour::Red);  // on the bare board
+  colour({5, 8}, core::MarkColour::Sky);  // under an obstacle
+  SetMaze({5, 8}, core::CELL_OBSTACLE);
+  colour(core::GOAL_CELL, core::MarkColour::Blue);  // over the goal's square
+  colour({10, 10}, core::MarkColour::Gold);         // under the robot
+  m_dlg.model.RobotCell = {10, 10};
+  SetWeight({2, 8}, 88);
+  core::SetMarkText(marks, core::CellIndex({2, 8}), "1");  // in place of 88
+  SetWeight({6, 8}, 1);
+  SetWeight({4, 8}, 88);
+  core::SetMarkText(marks, core::CellIndex({8, 8}), "abc");  // on a cell with no distance
+  seam::ScopedDialog shown(m_dlg);
+
+  const Board hidden = Paint();
+  const std::uint32_t halfRed = hidden.Centre({3, 8});
+  EXPECT_NEAR(Red(halfRed), 128, 2) << "half the red over the black board";
+  EXPECT_EQ(Green(halfRed) + Blue(halfRed), 0);
+  EXPECT_EQ(hidden.Centre({5, 8}), kWhite) << "the obstacle above";
+  EXPECT_TRUE(IsBlue(hidden.At(5 * hidden.CellSize() + 1.5, 8.5 * hidden.CellSize())) ||
+              Blue(hidden.At(5 * hidden.CellSize() + 1.5, 8.5 * hidden.CellSize())) > 100)
+      << "the sky shows round the obstacle";
+  const std::uint32_t goal = hidden.Centre(core::GOAL_CELL);
+  EXPECT_GT(Red(goal), 100) << "the goal's gold shows through";
+  EXPECT_GT(Blue(goal), 100) << "under the blue";
+  EXPECT_EQ(hidden.Centre({10, 10}), kGreen) << "the robot above";
+  EXPECT_EQ(hidden.InkIn({8, 8}, kBlack).count, 0) << "texts only with the map";
+
+  m_dlg.painter.SetShowMap(true);
+  const Board board = Paint();
+  const Board::Ink one = board.InkIn({2, 8}, kBlack);
+  const Board::Ink plainOne = board.InkIn({6, 8}, kBlack);
+  const Board::Ink eightyEight = board.InkIn({4, 8}, kBlack);
+  EXPECT_GT(one.count, 10);
+  EXPECT_EQ(one.right - one.left, plainOne.right - plainOne.left) << "the text, not the 88";
+  EXPECT_LT(one.right - one.left, eightyEight.right - eightyEight.left);
+  EXPECT_GT(board.InkIn({8, 8}, kBlack).right - board.InkIn({8, 8}, kBlack).left,
+            eightyEight.right - eightyEight.left)
+      << "three letters on a cell without a distance";
+}
+
 TEST_F(MapOverlayTest, SensedObstaclesAreDrawnAsObstaclesAndUnsensedOnesDimmed) {
   const struct {
     const char* what;

@@ -129,6 +129,72 @@ TEST_F(ProgramRobotTest, FaultsOfTheProgramEndTheRunWithTheirMessage) {
       << run.FaultMessage();
 }
 
+TEST_F(ProgramRobotTest, EachCommonMistakeGetsTheHintThatMendsIt) {
+  const std::string stdout_hint =
+      "Standard output is for the protocol alone: write the robot's own messages to standard "
+      "error.";
+  const struct {
+    const char* fixture;
+    TimeLimits limits;
+    core::FaultKind kind;
+    std::string message;
+    std::string hint;
+  } cases[] = {
+      {"unflushed.py",
+       {500ms, 300ms},
+       core::FaultKind::TimeLimit,
+       "The robot did not answer within 500 milliseconds.",
+       NoReadyHint()},
+      {"shouts.sh",
+       {},
+       core::FaultKind::Protocol,
+       "The robot wrote a line that is not in the protocol: \"UP\".",
+       "It differs from \"up\" only by case: the protocol's words are lower case, and a line has "
+       "no spaces at its ends."},
+      {"maps_off_board.sh",
+       {},
+       core::FaultKind::Protocol,
+       "The robot wrote a line that is not in the protocol: \"map 16 3 1\".",
+       "Its column \"16\" is not a number from 0 to 15."},
+      {"greets_back.sh",
+       {},
+       core::FaultKind::Protocol,
+       "The robot answered the greeting with \"Ready!\" instead of ready.",
+       stdout_hint},
+      {"garbage.sh",
+       {},
+       core::FaultKind::Protocol,
+       "The robot wrote a line that is not in the protocol: \"hello, world\".",
+       stdout_hint},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    EXPECT_EQ(Drive(c.fixture, 10, c.limits), core::DriveEnd::Fault);
+    ASSERT_TRUE(run.LastFault());
+    EXPECT_EQ(*run.LastFault(), (core::Fault{c.kind, c.message, {}, c.hint}));
+    EXPECT_EQ(WithHint(*run.LastFault()), c.message + " " + c.hint);
+  }
+}
+
+TEST_F(ProgramRobotTest, MarksStayAcrossThePassesApartFromTheMapAndGoAtTheNextStart) {
+  ASSERT_EQ(Drive("marker.sh", 100), core::DriveEnd::Completed);
+  core::Marks expected;
+  for (std::size_t i = 0; i + 1 < trail.size() / 2 + 1; ++i) {
+    const Cell left = i == 0 ? core::START_CELL : trail[i - 1];
+    const std::size_t at = core::CellIndex(left);
+    expected.Colours[at] = core::MarkColour::Red;            // pass 2 coloured it again
+    core::SetMarkText(expected, at, std::to_string(i + 1));  // pass 1's texts stay
+  }
+  expected.Colours[core::CellIndex({15, 0})] = core::MarkColour::Vermilion;
+  EXPECT_EQ(model.RobotMarks, expected);  // 5 5 was marked, then cleared
+  core::Grid open;
+  open.fill(core::CELL_OPEN);
+  EXPECT_EQ(model.WeightGrid, open) << "marks are not the map";
+
+  EXPECT_EQ(Drive("corner.sh", 100), core::DriveEnd::Completed);
+  EXPECT_EQ(model.RobotMarks, core::Marks{});
+}
+
 // What a tap hears, a line each: the step, the way and the text; standard
 // error as it came, so pieces show where they were cut.
 class HeardLines final : public ProgramTap {

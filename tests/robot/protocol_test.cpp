@@ -62,6 +62,14 @@ TEST(ProtocolTest, ParsesEveryAnswerTheRobotMayGive) {
       {"map 0 0 0", MapValue{{0, 0}, 0}},
       {"map 15 15 253", MapValue{{15, 15}, 253}},
       {"map 12 3 -", MapValue{{12, 3}, core::CELL_OPEN}},  // forgets the cell
+      {"color 0 0 red", ColourMark{{0, 0}, core::MarkColour::Red}},
+      {"color 15 15 grey", ColourMark{{15, 15}, core::MarkColour::Grey}},
+      {"color 1 2 vermilion", ColourMark{{1, 2}, core::MarkColour::Vermilion}},
+      {"color 12 3 -", ColourMark{{12, 3}, core::MarkColour::None}},  // clears the colour
+      {"text 0 15 a", TextMark{{0, 15}, "a"}},
+      {"text 3 4 !~?", TextMark{{3, 4}, "!~?"}},  // any printable ASCII but the space
+      {"text 3 4 -1", TextMark{{3, 4}, "-1"}},
+      {"text 3 4 -", TextMark{{3, 4}, ""}},  // clears the text
   };
   for (const auto& c : cases) {
     const std::optional<Answer> answer = ParseAnswer(c.line);
@@ -94,6 +102,16 @@ TEST(ProtocolTest, RefusesEveryOtherLine) {
            "map 0 0 --",
            "move up",
            "sense 0 15 0 0 - -",  // Kestrune's lines are not answers
+           "color 16 0 red",      // marks on the board only
+           "color 0 0 purple",    // a colour of the palette
+           "color 0 0 Red",
+           "color 0 0",
+           "color 0 0 red green",
+           "text 0 0 abcd",  // at most three characters
+           "text 0 0 caf\xc3\xa9",
+           "text 0 0 a\x7f",
+           "text 0 01 a",
+           "text 0 0 a b",  // one word
        }) {
     EXPECT_FALSE(ParseAnswer(line)) << Quote(line);
   }
@@ -173,21 +191,41 @@ TEST(ProtocolTest, SessionFaultsALineOutOfTurnOrOutOfTheProtocol) {
       "The robot wrote a line longer than 4096 bytes: \"" + std::string(80, 'x') + "...\".";
   // Views, not strings: GCC 12 at -O3 takes the cleanup of a half-built array
   // of strings for a read of uninitialised ones (-Wmaybe-uninitialized).
+  const std::string_view stdout_hint =
+      "Standard output is for the protocol alone: write the robot's own messages to standard "
+      "error.";
   const struct {
     int senses;  // 0: at the greeting, 1: after a sense, -1: between steps
     std::string_view text;
     bool too_long;
     std::string_view message;
+    std::string_view hint;
   } cases[] = {
-      {0, "up", false, "The robot answered the greeting with \"up\" instead of ready."},
+      {0, "up", false, "The robot answered the greeting with \"up\" instead of ready.", ""},
       {1, "ready", false,
-       "The robot answered a sense with \"ready\" instead of a map line or a move."},
-      {-1, "up", false, "The robot wrote \"up\" when nothing was asked of it."},
-      {-1, "map 1 1 1", false, "The robot wrote \"map 1 1 1\" when nothing was asked of it."},
-      {0, "hello", false, "The robot wrote a line that is not in the protocol: \"hello\"."},
-      {1, "UP", false, "The robot wrote a line that is not in the protocol: \"UP\"."},
-      {-1, "x", false, "The robot wrote a line that is not in the protocol: \"x\"."},
-      {1, longest, true, longest_message},
+       "The robot answered a sense with \"ready\" instead of a map line or a move.", ""},
+      {-1, "up", false, "The robot wrote \"up\" when nothing was asked of it.", ""},
+      {-1, "map 1 1 1", false, "The robot wrote \"map 1 1 1\" when nothing was asked of it.", ""},
+      {-1, "color 1 1 red", false,
+       "The robot wrote \"color 1 1 red\" when nothing was asked of it.", ""},
+      // In answer to the greeting the greeting's message wins; a line out of
+      // the protocol adds its hint.
+      {0, "hello", false, "The robot answered the greeting with \"hello\" instead of ready.",
+       stdout_hint},
+      {0, "Ready!", false, "The robot answered the greeting with \"Ready!\" instead of ready.",
+       stdout_hint},
+      {0, "READY", false, "The robot answered the greeting with \"READY\" instead of ready.",
+       "It differs from \"ready\" only by case: the protocol's words are lower case, and a line "
+       "has no spaces at its ends."},
+      {1, "UP", false, "The robot wrote a line that is not in the protocol: \"UP\".",
+       "It differs from \"up\" only by case: the protocol's words are lower case, and a line has "
+       "no spaces at its ends."},
+      {1, "text 1 1 long", false,
+       "The robot wrote a line that is not in the protocol: \"text 1 1 long\".",
+       "Its text \"long\" is not 1 to 3 printable ASCII characters, nor - to clear the cell."},
+      {-1, "x", false, "The robot wrote a line that is not in the protocol: \"x\".", stdout_hint},
+      {0, longest, true, longest_message, ""},  // a long line says so, even to the greeting
+      {1, longest, true, longest_message, ""},
   };
   for (const auto& c : cases) {
     Session session;
@@ -198,17 +236,93 @@ TEST(ProtocolTest, SessionFaultsALineOutOfTurnOrOutOfTheProtocol) {
     }
     if (c.senses == 1) session.Sense(core::START_CELL, {});
     EXPECT_EQ(session.Take(Line{std::string(c.text), c.too_long}),
-              Event(Fault{std::string(c.message)}))
+              Event(Fault{std::string(c.message), std::string(c.hint)}))
         << c.text;
     EXPECT_TRUE(session.Over());
     EXPECT_EQ(Take(session, "up"), Event(std::monostate{}));  // the first fault is the one
   }
 }
 
+TEST(ProtocolTest, ARefusedLineGetsTheHintThatMendsIt) {
+  const struct {
+    std::string_view line;
+    std::string_view hint;
+  } cases[] = {
+      // Case and spaces: the mended line is quoted.
+      {"Up", "It differs from \"up\" only by case"},
+      {"up ", "It differs from \"up\" only by spaces at its ends"},
+      {"\tstay", "It differs from \"stay\" only by spaces at its ends"},
+      {" LEFT ", "It differs from \"left\" only by case and by spaces at its ends"},
+      {"Ready Bob", "It differs from \"ready Bob\" only by case"},  // the name stays as it is
+      {"MAP 1 2 3", "It differs from \"map 1 2 3\" only by case"},
+      {"map 1 2 3 ", "It differs from \"map 1 2 3\" only by spaces at its ends"},
+      // A map line or a mark: the word that is wrong and what it may be.
+      {"map 16 0 5", "Its column \"16\" is not a number from 0 to 15."},
+      {"map 0 -1 5",
+       "Its row \"-1\" is not a number from 0 to 15 written without a sign or "
+       "leading zeros."},
+      {"map 0 0 254", "Its value \"254\" is not a number from 0 to 253, nor - to forget the cell."},
+      {"map 0 0 07",
+       "Its value \"07\" is not a number from 0 to 253 written without a sign or "
+       "leading zeros, nor - to forget the cell."},
+      {"map x 0 5", "Its column \"x\" is not a number from 0 to 15."},
+      {"map 1 2", "A map line is four words, one space between each: map X Y V."},
+      {"map  1 2 3", "A map line is four words, one space between each: map X Y V."},
+      {"color 0 16 red", "Its row \"16\" is not a number from 0 to 15."},
+      {"color 0 0 purple",
+       "Its colour \"purple\" is not one of red, gold, green, blue, sky, "
+       "vermilion, grey, nor - to clear the cell."},
+      {"color 0 0 Red",
+       "Its colour \"Red\" is not one of red, gold, green, blue, sky, "
+       "vermilion, grey, nor - to clear the cell."},
+      {"text 0 0 abcd",
+       "Its text \"abcd\" is not 1 to 3 printable ASCII characters, nor - to clear the cell."},
+      {"text 0 0 \xc3\xa9",
+       "Its text \"\xc3\xa9\" is not 1 to 3 printable ASCII characters, nor - to clear the cell."},
+      {"text 0 0 a b", "A text line is four words, one space between each: text X Y WORD."},
+      // Anything else.
+      {"Moving up now", "Standard output is for the protocol alone"},
+      {"upp", "Standard output is for the protocol alone"},
+      {"", "Standard output is for the protocol alone"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(ParseAnswer(c.line)) << c.line;
+    EXPECT_TRUE(RefusedLineHint(c.line).starts_with(c.hint)) << RefusedLineHint(c.line);
+  }
+}
+
+TEST(ProtocolTest, SessionTakesMarksOnlyBetweenASenseAndItsMove) {
+  Session session;
+  session.Hello();
+  Take(session, "ready");
+  session.Sense(core::START_CELL, {});
+  EXPECT_EQ(Take(session, "color 3 4 sky"), Event(ColourMark{{3, 4}, core::MarkColour::Sky}));
+  EXPECT_EQ(Take(session, "text 3 4 A1"), Event(TextMark{{3, 4}, "A1"}));
+  EXPECT_EQ(Take(session, "map 3 4 7"), Event(MapValue{{3, 4}, 7}));
+  EXPECT_EQ(Take(session, "text 3 4 -"), Event(TextMark{{3, 4}, ""}));
+  EXPECT_EQ(Take(session, "up"), Event(Moved{core::Direction::Up}));
+  EXPECT_EQ(Take(session, "text 3 4 B"),
+            Event(Fault{"The robot wrote \"text 3 4 B\" when nothing was asked of it."}));
+}
+
+TEST(ProtocolTest, AHintIsTheSecondSentenceBeforeTheStandardError) {
+  const struct {
+    core::Fault fault;
+    std::string shown;
+  } cases[] = {
+      {{core::FaultKind::Protocol, "First.", {}, ""}, "First."},
+      {{core::FaultKind::Protocol, "First.", {}, "Second."}, "First. Second."},
+      {{core::FaultKind::TimeLimit, "First.\nlog 1\nlog 2", {}, "Second."},
+       "First. Second.\nlog 1\nlog 2"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(WithHint(c.fault), c.shown);
+}
+
 TEST(ProtocolTest, SessionSaysWhichLimitRanOut) {
   Session greeting({1500ms, 2s});
   greeting.Hello();
-  EXPECT_EQ(greeting.TimeUp(), Event(Fault{"The robot did not answer within 1500 milliseconds."}));
+  EXPECT_EQ(greeting.TimeUp(),
+            Event(Fault{"The robot did not answer within 1500 milliseconds.", NoReadyHint()}));
   EXPECT_TRUE(greeting.Over());
 
   Session sensing;
@@ -216,11 +330,16 @@ TEST(ProtocolTest, SessionSaysWhichLimitRanOut) {
   Take(sensing, "ready");
   sensing.Sense({3, 4}, {});
   Take(sensing, "map 3 4 9");
+  // The flush is not what a robot that answered ready forgot.
   EXPECT_EQ(sensing.TimeUp(), Event(Fault{"The robot did not answer within 2 seconds."}));
 
   Session defaults;
   defaults.Hello();
-  EXPECT_EQ(defaults.TimeUp(), Event(Fault{"The robot did not answer within 10 seconds."}));
+  EXPECT_EQ(defaults.TimeUp(),
+            Event(Fault{"The robot did not answer within 10 seconds.", NoReadyHint()}));
+  EXPECT_EQ(NoReadyHint(),
+            "Kestrune waited for ready, and a line left in the robot's output buffer never "
+            "arrives: flush after every line.");
 }
 
 TEST(ProtocolTest, SessionRefusesLinesWrittenOutOfOrder) {

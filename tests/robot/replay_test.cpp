@@ -112,6 +112,7 @@ void ExpectSameState(const ReplayState& replayed, const core::Model& live, GoalB
   EXPECT_TRUE(model.RobotTrail == live.RobotTrail);
   EXPECT_TRUE(model.WeightGrid == live.WeightGrid);
   EXPECT_TRUE(model.MazeGrid == live.MazeGrid);
+  EXPECT_TRUE(model.RobotMarks == live.RobotMarks);
   EXPECT_EQ(replayed.box, box);
 }
 
@@ -255,6 +256,50 @@ TEST(ReplayTest, AProgramsMapIsWhatItMappedAndTheObstaclesItWasTold) {
   ASSERT_TRUE(last.ending.has_value());
   EXPECT_EQ(last.ending->fault.kind, core::FaultKind::OffBoard);
   EXPECT_EQ(last.box, GoalBox::None);
+}
+
+TEST(ReplayTest, AProgramsMarksAreAsTheyWereAtEachStepAndStayIntoThePassAfter) {
+  // The program's way is one step to a goal moved next to the start: marks
+  // before the move, a clear after it, and in pass 2 a new colour.
+  Transcript transcript;
+  transcript.head.built_in = false;
+  transcript.head.maze = Board({});
+  transcript.records = {
+      {0, SentLine{"kestrune 1 size 16 16 start 0 15 goal 12 3"}},
+      {0, ReceivedLine{"ready"}},
+      {0, SentLine{"pass 1"}},
+      {0, SentLine{"sense 0 15 0 0 - -"}},
+      {0, ReceivedLine{"color 0 15 green"}},
+      {0, ReceivedLine{"text 0 15 1"}},
+      {0, ReceivedLine{"color 4 4 grey"}},
+      {0, ReceivedLine{"up"}},
+      {1, SentLine{"sense 0 14 0 0 0 -"}},
+      {1, ReceivedLine{"color 4 4 -"}},
+      {1, ReceivedLine{"text 0 15 -"}},
+      {1, ReceivedLine{"text 0 14 ?"}},
+      {1, ReceivedLine{"up"}},
+      {2, SentLine{"pass 2"}},
+      {2, SentLine{"sense 0 15 0 0 - -"}},
+      {2, ReceivedLine{"color 0 15 red"}},
+      {2, ReceivedLine{"up"}},
+      {3, RunEnding{RunEnding::How::Stopped, {}}},
+  };
+  Replay replay(transcript, 1);
+  ASSERT_EQ(replay.Steps(), 3u);
+  core::Marks expected;
+  EXPECT_EQ(replay.At(0).model.RobotMarks, expected) << "before the first sense";
+  expected.Colours[core::CellIndex({0, 15})] = core::MarkColour::Green;
+  core::SetMarkText(expected, core::CellIndex({0, 15}), "1");
+  expected.Colours[core::CellIndex({4, 4})] = core::MarkColour::Grey;
+  EXPECT_EQ(replay.At(1).model.RobotMarks, expected);
+  expected.Colours[core::CellIndex({4, 4})] = core::MarkColour::None;
+  core::SetMarkText(expected, core::CellIndex({0, 15}), "");
+  core::SetMarkText(expected, core::CellIndex({0, 14}), "?");
+  const core::Marks second = expected;
+  EXPECT_EQ(replay.At(2).model.RobotMarks, expected);
+  expected.Colours[core::CellIndex({0, 15})] = core::MarkColour::Red;
+  EXPECT_EQ(replay.At(3).model.RobotMarks, expected) << "pass 2 keeps pass 1's marks";
+  EXPECT_EQ(replay.At(2).model.RobotMarks, second) << "and going back takes it off again";
 }
 
 TEST(ReplayTest, RecordsThatContradictEachOtherAreRefusedWithTheirLine) {

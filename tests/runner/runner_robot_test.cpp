@@ -14,15 +14,21 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <variant>
 #include <vector>
 
+#include "core/board.h"
 #include "core/maze_generator.h"
 #include "csv/ofstream.h"
 #include "files/maze_file.h"
+#include "robot/replay.h"
+#include "robot/transcript.h"
 #include "runner/generate.h"
+#include "runner/sim.h"
 #include "tests/runner/json.h"
 #include "tests/support/child_process.h"
 #include "tests/support/robot_fixtures.h"
@@ -118,7 +124,7 @@ TEST_F(RunnerRobotTest, TheFloodFillExampleRunsAsTheBuiltInRobotDoes) {
     if (SteppedOntoAnObstacle(run)) continue;
     ++compared;
     if (start_blocked[mazes[i]]) ++compared_start_blocked;
-    const std::string kept = ",\"robot_error\":null}";
+    const std::string kept = ",\"robot_error\":null,\"robot_name\":\"Flood fill\"}";
     ASSERT_GE(lines[i].size(), kept.size());
     EXPECT_EQ(lines[i].substr(lines[i].size() - kept.size()), kept) << mazes[i];
     EXPECT_EQ(lines[i].substr(0, lines[i].size() - kept.size()) + "}", expected[i]) << mazes[i];
@@ -131,6 +137,121 @@ TEST_F(RunnerRobotTest, TheFloodFillExampleRunsAsTheBuiltInRobotDoes) {
   EXPECT_GE(compared_start_blocked, 20) << "among them files with an obstacle on the start";
 }
 
+robot::Transcript ReadTranscriptFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  EXPECT_TRUE(in) << path;
+  return robot::ReadTranscript(in);
+}
+
+// The transcript's lines of each kind in their order, each as "> LINE",
+// "< LINE" or "! LINE".
+std::vector<std::string> Exchanged(const robot::Transcript& transcript, bool errors) {
+  std::vector<std::string> lines;
+  for (const robot::Record& record : transcript.records) {
+    if (const auto* sent = std::get_if<robot::SentLine>(&record.body); sent && !errors) {
+      lines.push_back("> " + sent->text);
+    } else if (const auto* got = std::get_if<robot::ReceivedLine>(&record.body); got && !errors) {
+      lines.push_back("< " + got->text);
+    } else if (const auto* error = std::get_if<robot::ErrorLine>(&record.body); error && errors) {
+      lines.push_back("! " + error->text);
+    }
+  }
+  return lines;
+}
+
+TEST_F(RunnerRobotTest, ATranscriptHoldsEveryLineTheRobotReadAndWroteAndReplaysItsRun) {
+  const std::string maze = Open("open.maze");
+  const std::string log = temp_ / "log";
+  const std::string command = "python3 " KESTRUNE_ROBOT_FIXTURES "/records.py " + log;
+  const test_support::CapturedOutcome plain = Sim({"--robot", command, maze});
+  const test_support::CapturedOutcome transcribed =
+      Sim({"--transcripts", temp_ / "t", "--robot", command, maze});
+  ASSERT_EQ(transcribed.status, 0) << transcribed.err;
+  EXPECT_EQ(transcribed.out, plain.out) << "the option adds files, and nothing to the lines";
+
+  const robot::Transcript transcript = ReadTranscriptFile(temp_ / "t/open.txt");
+  EXPECT_EQ(transcript.head.maze_file, maze);
+  EXPECT_FALSE(transcript.head.built_in);
+  EXPECT_EQ(transcript.head.command, command);
+  EXPECT_EQ(transcript.head.max_ticks, 10000u);
+  std::vector<std::string> wrote;
+  std::vector<std::string> told;
+  for (const std::string& line : Lines(test_support::ReadBytes(log))) {
+    (line.starts_with("! ") ? told : wrote).push_back(line);
+  }
+  EXPECT_EQ(Exchanged(transcript, false), wrote);
+  EXPECT_EQ(Exchanged(transcript, true), told);
+  ASSERT_FALSE(transcript.records.empty());
+  EXPECT_EQ(transcript.records.back(),
+            (robot::Record{24 + 24, robot::RunEnding{robot::RunEnding::How::Completed, {}}}));
+
+  // Replayed, its last step is the run's end: the robot on the goal, the
+  // map and the marks as the program left them.
+  robot::Replay replay(transcript);
+  EXPECT_EQ(replay.Steps(), 48u);
+  const core::Model& model = replay.At(replay.Steps()).model;
+  EXPECT_EQ(model.RobotCell, core::GOAL_CELL);
+  EXPECT_EQ(model.WeightGrid[core::CellIndex({0, 10})], 10);
+  EXPECT_EQ(model.RobotMarks.Colours[core::CellIndex({5, 3})], core::MarkColour::Gold);
+  EXPECT_EQ(replay.At(replay.Steps()).box, robot::GoalBox::RunDone);
+}
+
+TEST_F(RunnerRobotTest, TranscriptsOfSeveralRobotsGoToEachRobotsFolder) {
+  const std::string maze = Open("open.maze");
+  const test_support::CapturedOutcome outcome =
+      Sim({"--transcripts", temp_ / "t", "--robot", Fixture("corner.sh"), "--built-in", maze});
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  // The built-in robot's run as if it spoke the protocol: each sense and its move.
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(temp_ / "t")) {
+    if (entry.is_regular_file()) files.push_back(entry.path());
+  }
+  ASSERT_EQ(files.size(), 2u);
+  int built_in = 0;
+  for (const std::filesystem::path& file : files) {
+    EXPECT_EQ(file.filename(), "open.txt");
+    EXPECT_NE(file.parent_path(), temp_ / "t") << "in a folder of its robot";
+    const robot::Transcript transcript = ReadTranscriptFile(file);
+    built_in += transcript.head.built_in ? 1 : 0;
+    robot::Replay replay(transcript);
+    EXPECT_EQ(replay.Steps(), 48u) << file;
+    EXPECT_EQ(replay.At(replay.Steps()).model.RobotCell, core::GOAL_CELL) << file;
+  }
+  EXPECT_EQ(built_in, 1);
+}
+
+TEST_F(RunnerRobotTest, ATranscriptKeepsItsBoundOnARobotThatFloodsMapLinesAndStillReplays) {
+  runner::RunRecord record;
+  core::InitialiseModel(*record.model);
+  record.file = "open.maze";
+  const runner::RobotProgram program{{Fixture("floods.sh")}, {}};
+  std::ostringstream out;
+  constexpr std::size_t bound = 64 * 1024;
+  const runner::TranscriptOut transcript{&out, "", Fixture("floods.sh"), bound};
+  runner::DriveRun(record, 1000, runner::KEPT_PATH_STEPS, &program, &transcript);
+  ASSERT_TRUE(record.Completed());
+  // The senses and moves past the bound add a few bytes a step.
+  EXPECT_LE(out.str().size(), bound + 48 * 40);
+  std::istringstream in(out.str());
+  const robot::Transcript read = robot::ReadTranscript(in);
+  std::uint64_t senses = 0;
+  std::optional<robot::Omitted> omitted;
+  for (const robot::Record& r : read.records) {
+    const auto* sent = std::get_if<robot::SentLine>(&r.body);
+    senses += sent != nullptr && sent->text.starts_with("sense ");
+    if (const auto* o = std::get_if<robot::Omitted>(&r.body)) omitted = *o;
+  }
+  EXPECT_EQ(senses, 48u);
+  ASSERT_TRUE(omitted);
+  EXPECT_GT(omitted->map, 400u * 40);
+  EXPECT_GT(omitted->error, 20u * 40);
+  EXPECT_EQ(omitted->mark, 0u);
+  robot::Replay replay(read);
+  EXPECT_EQ(replay.Steps(), 48u);
+  EXPECT_EQ(replay.At(replay.Steps()).model.RobotCell, core::GOAL_CELL);
+  EXPECT_TRUE(replay.TrimmedFrom().has_value());
+}
+
 TEST_F(RunnerRobotTest, AProgramsFaultIsItsLinesRobotErrorWithItsLogAndStatus3) {
   const std::string a = Open("a.maze");
   const std::string b = Open("b.maze");
@@ -140,7 +261,11 @@ TEST_F(RunnerRobotTest, AProgramsFaultIsItsLinesRobotErrorWithItsLogAndStatus3) 
   ASSERT_EQ(lines.size(), 2u);
   testjson::Parser parser(lines[0]);
   const testjson::Value run = parser.ParseDocument();
-  EXPECT_EQ(parser.top_level_keys.back(), "robot_error");
+  // Named by its file, as it gives no name with ready.
+  ASSERT_GE(parser.top_level_keys.size(), 2u);
+  EXPECT_EQ(parser.top_level_keys[parser.top_level_keys.size() - 2], "robot_error");
+  EXPECT_EQ(parser.top_level_keys.back(), "robot_name");
+  EXPECT_EQ(run["robot_name"].string(), "early_exit.sh");
   EXPECT_EQ(run["robot_error"].string(), "The robot stopped: exit status 3.\ngiving up");
   EXPECT_FALSE(run["completed"].boolean());
   EXPECT_EQ(run["ticks"].integer(), 0);
@@ -201,7 +326,7 @@ TEST_F(RunnerRobotTest, TimeLimitsFaultsAndProgramsThatCannotStart) {
        {"--robot-timeout", "200", a},
        1,
        "",
-       "kestrune-sim: --robot-timeout needs --robot\n"},
+       "kestrune-sim: --robot-timeout needs --robot or --class\n"},
   };
   for (const Case& c : cases) {
     const test_support::CapturedOutcome out = Sim(c.args);
