@@ -16,6 +16,7 @@
 #include "app/kestrune_app.h"
 #include "app/kestrune_dlg.h"
 #include "app/replay_window.h"
+#include "core/board.h"
 #include "core/built_in_robot.h"
 #include "core/run.h"
 #include "platform/extensions.h"
@@ -370,6 +371,52 @@ TEST_F(ReplayWindowTest, ClosingTheWindowDuringAReplayAsksNothingAndTakesTheRepl
   EXPECT_FALSE(platform::seams::IsOpen(dlg_));
   platform::seams::DestroyDialog(dlg_);
   EXPECT_EQ(dlg_.GetReplayWindow(), nullptr);
+}
+
+// The window's own run, both passes on a random maze, saved as its
+// transcript is, then replayed.
+TEST_F(ReplayWindowTest, TheWindowsOwnRunReplaysStepForStep) {
+  std::vector<core::Model> live;  // after each tick
+  std::uint64_t first_goal = 0;
+  std::string transcript;
+  {
+    CKestruneDlg run;
+    platform::seams::ScopedDialog shown(run);
+    platform::seams::ClickControl(run, IDC_RANDOM_MAZE);
+    MessageBoxAnswer first_box;
+    MessageBoxAnswer last_box;
+    platform::seams::ClickControl(run, IDC_START);
+    live.push_back(run.GetModel());
+    for (int tick = 0; tick < 2000 && !last_box.Answered(); ++tick) {
+      const bool before = first_box.Answered();
+      platform::seams::DeliverTimer(run, SOLVER_TIMER_ID);
+      if (!before && first_box.Answered()) first_goal = live.size();
+      live.push_back(run.GetModel());
+    }
+    ASSERT_TRUE(last_box.Answered());
+    transcript = run.GetTranscript().Text();
+  }
+  ASSERT_NO_FATAL_FAILURE(Open(transcript));
+  ASSERT_TRUE(
+      platform::seams::ProcessEventsUntil([&] { return dlg_.GetReplayWindow() != nullptr; }, 10s));
+  const std::uint64_t last = live.size() - 1;
+  ASSERT_EQ(Replay().GetController().Steps(), last);
+  ASSERT_GT(first_goal, 0u);
+  for (const std::uint64_t step : {std::uint64_t{0}, std::uint64_t{3}, first_goal - 1,
+                                   first_goal + 2, last, std::uint64_t{1}}) {
+    SlideTo(step);
+    const core::Model& shown = dlg_.GetModel();
+    EXPECT_EQ(shown.RobotCell, live[step].RobotCell) << "step " << step;
+    EXPECT_EQ(shown.RobotTrail, live[step].RobotTrail) << "step " << step;
+    EXPECT_EQ(shown.WeightGrid, live[step].WeightGrid) << "step " << step;
+    // The maze read back is a fresh board with those obstacles.
+    EXPECT_TRUE(core::SameObstacles(shown.MazeGrid, live[step].MazeGrid)) << "step " << step;
+  }
+  // At the first goal the window had already begun the second pass when the
+  // tick returned; the replay shows the robot on the goal, with the box.
+  SlideTo(first_goal);
+  EXPECT_EQ(dlg_.GetModel().RobotCell, core::GOAL_CELL);
+  EXPECT_NE(Status().find(app::FIRST_PASS_MESSAGE), std::string::npos);
 }
 
 TEST_F(ReplayWindowTest, TheCommandLineOpensTheReplayOnceTheWindowIsUp) {
