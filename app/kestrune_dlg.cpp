@@ -407,6 +407,7 @@ core::Robot* CKestruneDlg::StartRobot() {
     m_TranscribedRobot.emplace(m_BuiltInRobot, m_Transcript.Writer());
     return &*m_TranscribedRobot;
   }
+  m_TranscribedRobot.reset();  // its writer was the last run's
   // The link drives the run for the program it starts.
   const bool started = m_RobotLink.StartCommand(
       *this, m_RobotCommand, m_Model,

@@ -30,6 +30,11 @@ AccessibleInfo Accessible(CWnd& dialog, int id) {
   if (QAccessibleActionInterface* actions = iface.actionInterface()) {
     for (const QString& action : actions->actionNames())
       info.actions.push_back(action.toStdString());
+    // What assistive technology tells as the key of the press.
+    for (const QString& key :
+         actions->keyBindingsForAction(QAccessibleActionInterface::pressAction())) {
+      if (!key.isEmpty() && info.shortcut.empty()) info.shortcut = key.toStdString();
+    }
   }
   for (const auto& [label, relation] : iface.relations(QAccessible::Label)) {
     if (label != nullptr) info.labelled_by.push_back(label->text(QAccessible::Name).toStdString());

@@ -17,6 +17,7 @@ inline constexpr const char* kShowMenuAction = "ShowMenu";
 struct AccessibleInfo {
   std::string name;
   std::string value;
+  std::string shortcut;  // the key of its press action, as "P"; empty for none
   std::vector<std::string> actions;
   // The names of the controls that label this one (a static text before it).
   std::vector<std::string> labelled_by;

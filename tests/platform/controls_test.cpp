@@ -37,7 +37,9 @@ constexpr int IDC_CHECK = 30;
 constexpr int IDC_LABEL = 40;
 constexpr int IDC_LIST = 41;
 constexpr int IDC_TEXT = 50;
-constexpr int IDC_SLIDER = 60;
+constexpr int IDC_SLIDER = 70;
+constexpr int IDC_LINES_LABEL = 60;
+constexpr int IDC_LINES = 61;
 constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
 
 constexpr platform::DialogItemTemplate kItems[] = {
@@ -52,6 +54,8 @@ constexpr platform::DialogItemTemplate kItems[] = {
      kChild | CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP},
     {ControlKind::Edit, IDC_TEXT, "first", 7, 122, 120, 12, kChild | ES_AUTOHSCROLL | WS_TABSTOP},
     {ControlKind::Slider, IDC_SLIDER, "Level", 7, 138, 120, 15, kChild | TBS_HORZ | WS_TABSTOP},
+    {ControlKind::Static, IDC_LINES_LABEL, "Lines", 100, 7, 90, 8, kChild | SS_LEFT},
+    {ControlKind::ListBox, IDC_LINES, "", 100, 17, 90, 40, kChild | WS_VSCROLL | WS_TABSTOP},
 };
 constexpr platform::DialogTemplate kDialogs[] = {
     {IDD_CONTROLS, 0, 0, 200, 160, WS_POPUP | WS_VISIBLE | WS_CAPTION | DS_SHELLFONT, 0, "Controls",
@@ -72,6 +76,8 @@ class CControlsDlg : public CDialogEx {
   CEdit text;
   CWnd label;
   CSliderCtrl slider;
+  CButton push;
+  CListBox lines;
   bool fill_list = true;  // Red, Green and Blue, Green selected; else empty
 
   // The log since the last call.
@@ -87,6 +93,8 @@ class CControlsDlg : public CDialogEx {
     DDX_Control(pDX, IDC_TEXT, text);
     DDX_Control(pDX, IDC_LABEL, label);
     DDX_Control(pDX, IDC_SLIDER, slider);
+    DDX_Control(pDX, IDC_PUSH, push);
+    DDX_Control(pDX, IDC_LINES, lines);
   }
   BOOL OnInitDialog() override {
     CDialogEx::OnInitDialog();
@@ -227,10 +235,7 @@ TEST_F(ControlsTest, APushButtonPressedThroughItsAccessibleActionIsAClick) {
   EXPECT_EQ(Wait(1), Log{"push"});
   EXPECT_FALSE(platform::seams::DoAccessibleAction(dlg_, IDC_PUSH, kToggleAction))
       << "a push button has no check to toggle";
-  CButton push;
-  CDataExchange exchange(&dlg_);
-  DDX_Control(&exchange, IDC_PUSH, push);
-  push.EnableWindow(FALSE);
+  dlg_.push.EnableWindow(FALSE);
   EXPECT_FALSE(platform::seams::DoAccessibleAction(dlg_, IDC_PUSH, kPressAction))
       << "a disabled button offers no press";
   EXPECT_EQ(Wait(0), Log{});
@@ -340,6 +345,54 @@ TEST(ComboBox, TheFirstStringAddedIsNotSelected) {
   EXPECT_EQ(unbound.GetCurSel(), CB_ERR);
   EXPECT_EQ(dlg.list.AddString("Black"), 3);
   EXPECT_EQ(dlg.list.GetCurSel(), 1) << "adding keeps the selection";
+}
+
+TEST_F(ControlsTest, AButtonsKeyClicksItWhereverTheFocusIsWhileItIsEnabledWhateverItsText) {
+  platform::SetButtonKey(dlg_.push, "K");
+  Focus(IDC_CHECK);
+  platform::seams::PressCharacter(dlg_, 'K');
+  EXPECT_EQ(Wait(1), Log{"push"});
+  dlg_.push.SetWindowText("Pushed");  // Qt would give it its text's mnemonic instead
+  platform::seams::PressCharacter(dlg_, 'K');
+  EXPECT_EQ(Wait(1), Log{"push"});
+  dlg_.push.EnableWindow(FALSE);
+  platform::seams::PressCharacter(dlg_, 'K');
+  EXPECT_EQ(Wait(0), Log{}) << "not while it is disabled";
+  dlg_.push.EnableWindow(TRUE);
+  platform::SetButtonKey(dlg_.push, nullptr);
+  platform::seams::PressCharacter(dlg_, 'K');
+  EXPECT_EQ(Wait(0), Log{}) << "nor once its key is taken away";
+}
+
+TEST_F(ControlsTest, AListBoxHoldsItsLinesAndIsNamedByItsLabel) {
+  CListBox& lines = dlg_.lines;
+  EXPECT_EQ(lines.GetCount(), 0);
+  for (int i = 0; i < 30; ++i) {
+    ASSERT_EQ(lines.AddString(("line " + std::to_string(i) + " \xc3\xa9").c_str()), i);
+  }
+  std::string text;
+  lines.GetText(29, text);
+  EXPECT_EQ(text, "line 29 \xc3\xa9");
+  lines.GetText(30, text);
+  EXPECT_EQ(text, "") << "out of range";
+  EXPECT_EQ(lines.DeleteString(0), 29) << "the lines left";
+  EXPECT_EQ(lines.DeleteString(29), LB_ERR);
+  lines.GetText(0, text);
+  EXPECT_EQ(text, "line 1 \xc3\xa9");
+
+  EXPECT_EQ(lines.SetTopIndex(28), 0);
+  platform::seams::ProcessEvents(50ms);
+  auto shown = platform::seams::List(dlg_, IDC_LINES);
+  EXPECT_EQ(shown.lines.size(), 29u);
+  EXPECT_EQ(shown.last_shown, 28) << "scrolled to the end";
+  EXPECT_GT(shown.first_shown, 0);
+  EXPECT_EQ(lines.SetTopIndex(29), LB_ERR);
+
+  EXPECT_EQ(platform::seams::Accessible(dlg_, IDC_LINES).name, "Lines");
+  EXPECT_EQ(platform::seams::Control(dlg_, IDC_LINES).kind, ControlKind::ListBox);
+  lines.ResetContent();
+  EXPECT_EQ(lines.GetCount(), 0);
+  EXPECT_TRUE(dlg_.Take().empty()) << "the program's own changes notify nobody";
 }
 
 TEST_F(ControlsTest, WindowTextsAreTheCaptionAndWhatEachControlShows) {
