@@ -6,13 +6,17 @@
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <random>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/cell_description.h"
 #include "app/file_commands.h"
+#include "app/goal_boxes.h"
 #include "app/robot_dlg.h"
 #include "core/board.h"
 #include "core/maze_generator.h"
@@ -50,9 +54,9 @@ int SpeedStepOf(std::uint32_t interval_ms) {
 
 // The two boxes at the goal.
 constexpr UINT kGoalBoxFlags = MB_OK | MB_ICONWARNING;
-constexpr const char* kGoalBoxCaption = "Congrats";
-constexpr const char* kFirstPassMessage = "Maze solved! Next is showing the optimized path!";
-constexpr const char* kSecondPassMessage = "The optimized path is completed!";
+constexpr const char* kGoalBoxCaption = app::GOAL_BOX_CAPTION;
+constexpr const char* kFirstPassMessage = app::FIRST_PASS_MESSAGE;
+constexpr const char* kSecondPassMessage = app::SECOND_PASS_MESSAGE;
 
 // Pause's text while a run goes, and while it is paused.
 constexpr const char* kPauseText = "Pause";
@@ -64,6 +68,10 @@ constexpr const char* kTranscriptKey = "T";
 
 // Posted by OnInitDialog when a file is to be loaded once the window is up.
 constexpr UINT WM_LOAD_START_FILE = WM_APP + 1;
+// Posted to open the replay once the window is up, and to end it once the
+// Replay window's own handler has returned.
+constexpr UINT WM_START_REPLAY = WM_APP + 20;
+constexpr UINT WM_END_REPLAY = WM_APP + 21;
 // A new random maze is drawn again, with the next seed, while it has the
 // obstacles of the maze it replaces.
 constexpr int kMazeDraws = 8;
@@ -94,6 +102,8 @@ BEGIN_MESSAGE_MAP(CKestruneDlg, CDialogEx)
   ON_BN_CLICKED(IDC_SHOW_MAP, &CKestruneDlg::OnClickedShowMap)
   ON_CBN_SELCHANGE(IDC_SPEED, &CKestruneDlg::OnSelChangeSpeed)
   ON_BN_CLICKED(IDC_ROBOT, &CKestruneDlg::OnClickedRobot)
+  ON_MESSAGE(WM_START_REPLAY, &CKestruneDlg::OnStartReplay)
+  ON_MESSAGE(WM_END_REPLAY, &CKestruneDlg::OnEndReplay)
   ON_BN_CLICKED(IDC_PAUSE, &CKestruneDlg::OnClickedPause)
   ON_BN_CLICKED(IDC_STEP, &CKestruneDlg::OnClickedStep)
   ON_BN_CLICKED(IDC_TRANSCRIPT, &CKestruneDlg::OnClickedTranscript)
@@ -172,6 +182,7 @@ BOOL CKestruneDlg::OnInitDialog() {
   DragAcceptFiles(TRUE);
   platform::SetDropPatterns(*this, "*.maze");
   if (!m_StartFile.empty()) PostMessage(WM_LOAD_START_FILE);
+  if (!m_ReplayFile.empty()) PostMessage(WM_START_REPLAY);
   return TRUE;
 }
 
@@ -258,6 +269,7 @@ void CKestruneDlg::OnClickedRemoveObstacle() {
 void CKestruneDlg::OnClickedPutObstacle() { core::ChooseMode(m_Model, core::Mode::PutObstacle); }
 
 void CKestruneDlg::EditAt(CPoint point) {
+  if (m_ReplayWindow) return;
   CRect client;
   GetClientRect(&client);
   if (render::EditCellAt(m_Model, point.x, point.y, client.bottom - client.top)) {
@@ -516,6 +528,7 @@ void CKestruneDlg::OnRunEvent(core::RunEvent event) {
 }
 
 void CKestruneDlg::OnDestroy() {
+  m_ReplayWindow.reset();  // its window before this one
   if (m_TimerId != 0) KillTimer(m_TimerId);
   m_Run.Stop();             // which ends the program too
   m_TranscriptDlg.Close();  // a window of this one's, which goes first
@@ -566,7 +579,7 @@ void CKestruneDlg::OnBoardKey(UINT nChar) {
       break;
     case VK_SPACE:
       // What a click on the cell does in the current mode.
-      if (core::EditCell(m_Model, m_Cursor)) {
+      if (!m_ReplayWindow && core::EditCell(m_Model, m_Cursor)) {
         m_Painter.InvalidateChanges(*this, m_Model);
         DescribeCursorCell();
       }
@@ -631,4 +644,63 @@ void CKestruneDlg::OnClickedRobot() {
                             m_RobotCommand.empty() ? nullptr : m_RobotCommand.c_str());
   }
   UpdateTitle();
+}
+
+LRESULT CKestruneDlg::OnStartReplay(WPARAM, LPARAM) {
+  std::unique_ptr<app::ReplayController> replay;
+  try {
+    replay = app::OpenReplay(m_ReplayFile);
+  } catch (const std::runtime_error& e) {
+    MessageBox(e.what(), "Replay", MB_OK | MB_ICONERROR);
+    return 0;
+  }
+  CReplayDlg::Host host{
+      .show = [this](const robot::ReplayState& state) { ShowReplayState(state); },
+      .interval = [this] { return m_StepIntervalMs; },
+      .closed = [this] { PostMessage(WM_END_REPLAY); },
+  };
+  m_ReplayWindow = std::make_unique<CReplayDlg>(*this, std::move(replay), std::move(host));
+  ShowReplayControls(true);
+  if (!m_ReplayWindow->Create()) {
+    m_ReplayWindow.reset();
+    ShowReplayControls(false);
+    return 0;
+  }
+  const std::string file = m_ReplayFile.substr(m_ReplayFile.rfind('/') + 1);
+  SetWindowText(("Replay: " + file).c_str());
+  return 0;
+}
+
+LRESULT CKestruneDlg::OnEndReplay(WPARAM, LPARAM) {
+  if (!m_ReplayWindow) return 0;
+  m_ReplayWindow.reset();
+  // The board keeps the step shown, with the run over: the maze may be edited.
+  m_Model.Phase = core::RunPhase::Idle;
+  ShowReplayControls(false);
+  UpdateTitle();
+  return 0;
+}
+
+void CKestruneDlg::ShowReplayState(const robot::ReplayState& state) {
+  // The whole model as the run had it after that step; only the mouse's
+  // mode is the window's own.
+  const core::Mode mode = m_Model.BoardMode;
+  m_Model = state.model;
+  m_Model.BoardMode = mode;
+  m_KeptMaze = m_Model.MazeGrid;  // a replayed maze is no edit to lose
+  m_Painter.InvalidateChanges(*this, m_Model);
+  DescribeCursorCell();
+}
+
+void CKestruneDlg::ShowReplayControls(bool replaying) {
+  const BOOL enable = replaying ? FALSE : TRUE;
+  m_PutObstacleButton.EnableWindow(enable);
+  m_RemoveObstacleButton.EnableWindow(enable);
+  m_StartButton.EnableWindow(enable);
+  m_StopButton.EnableWindow(FALSE);
+  m_ClearAllButton.EnableWindow(enable);
+  platform::EnableControl(*this, IDC_LOAD_MAZE, !replaying);
+  m_RandomMazeButton.EnableWindow(enable);
+  m_RobotButton.EnableWindow(enable);
+  DragAcceptFiles(enable);
 }

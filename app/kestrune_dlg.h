@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "app/replay_window.h"
 #include "app/resource.h"
 #include "app/robot_link.h"
 #include "app/run_transcript.h"
@@ -45,6 +47,11 @@ class CKestruneDlg : public CDialogEx {
     m_RobotCommand = command;
     m_RobotGiven = true;
   }
+  // A transcript to replay once the dialog is shown, with the maze it
+  // holds, instead of a maze to load; set before the dialog starts.
+  void SetReplayFile(const std::string& path) { m_ReplayFile = path; }
+  // The Replay window while a replay is open, else null.
+  CReplayDlg* GetReplayWindow() { return m_ReplayWindow.get(); }
   // The program's command, empty for the built-in robot.
   const std::string& GetRobotCommand() const { return m_RobotCommand; }
   const core::Run& GetRun() const { return m_Run; }
@@ -86,6 +93,8 @@ class CKestruneDlg : public CDialogEx {
   afx_msg void OnClickedShowMap();
   afx_msg void OnSelChangeSpeed();
   afx_msg void OnClickedRobot();
+  afx_msg LRESULT OnStartReplay(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnEndReplay(WPARAM wParam, LPARAM lParam);
   afx_msg void OnClickedPause();
   afx_msg void OnClickedStep();
   afx_msg void OnClickedTranscript();
@@ -149,6 +158,10 @@ class CKestruneDlg : public CDialogEx {
   void EndTranscript(robot::RunEnding::How how);
   // The map option and the speed as the settings keep them.
   void LoadViewSettings();
+  // A step of the replay on the board; the controls that would change the
+  // maze or start a run off while a replay is open.
+  void ShowReplayState(const robot::ReplayState& state);
+  void ShowReplayControls(bool replaying);
 
   // First, so that the drawing objects are released last.
   render::DrawingResources m_Resources;
@@ -183,6 +196,8 @@ class CKestruneDlg : public CDialogEx {
   // Before the link: its programs tell the transcript until they are ended.
   app::RunTranscript m_Transcript;
   app::RobotLink m_RobotLink;
+  std::string m_ReplayFile;
+  std::unique_ptr<CReplayDlg> m_ReplayWindow;
   CButton m_PauseButton;
   CButton m_StepButton;
   bool m_Paused = false;

@@ -68,6 +68,19 @@ constexpr DialogItemTemplate kRobotDialogItems[] = {
      kChild | BS_PUSHBUTTON | WS_TABSTOP},
 };
 
+constexpr DialogItemTemplate kReplayDialogItems[] = {
+    {ControlKind::PushButton, IDC_REPLAY_PLAY, "Play", 7, 7, 50, 14,
+     kChild | BS_PUSHBUTTON | WS_TABSTOP},
+    {ControlKind::PushButton, IDC_REPLAY_BACK, "Step Back", 61, 7, 50, 14,
+     kChild | BS_PUSHBUTTON | WS_TABSTOP},
+    {ControlKind::PushButton, IDC_REPLAY_FORWARD, "Step Forward", 115, 7, 50, 14,
+     kChild | BS_PUSHBUTTON | WS_TABSTOP},
+    {ControlKind::Slider, IDC_REPLAY_SLIDER, "Step", 7, 25, 286, 15,
+     kChild | TBS_HORZ | WS_TABSTOP},
+    // What the window would show at the step: the boxes, how the run ended.
+    {ControlKind::Static, IDC_REPLAY_STATUS, "", 7, 44, 286, 42, kChild | SS_LEFT},
+};
+
 constexpr DialogItemTemplate kTranscriptDialogItems[] = {
     {ControlKind::Static, IDC_TRANSCRIPT_LABEL,
      "Lines with the robot, each after its step: > to it, < from it, ! its standard error", 7, 7,
@@ -110,6 +123,21 @@ constexpr platform::DialogTemplate kDialogs[] = {
         .font_weight = 400,
         .font_italic = false,
         .items = kRobotDialogItems,
+    },
+    {
+        .id = IDD_REPLAY_DIALOG,
+        .x = 0,
+        .y = 0,
+        .cx = 300,
+        .cy = 90,
+        .style = WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_SHELLFONT,
+        .ex_style = 0,
+        .caption = "Replay",
+        .font_name = "MS Shell Dlg",
+        .font_points = 8,
+        .font_weight = 400,
+        .font_italic = false,
+        .items = kReplayDialogItems,
     },
     {
         .id = IDD_TRANSCRIPT_DIALOG,

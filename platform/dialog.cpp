@@ -26,6 +26,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QSlider>
 #include <QStyle>
 #include <QUrl>
 
@@ -311,6 +312,8 @@ void DialogWindow::AddControl(const DialogItemTemplate& item) {
       auto* label = new QLabel(text, this);
       label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
       label->setTextFormat(Qt::PlainText);
+      // SS_LEFT breaks its text at spaces to the control's width.
+      label->setWordWrap(true);
       widget = label;
       break;
     }
@@ -318,6 +321,13 @@ void DialogWindow::AddControl(const DialogItemTemplate& item) {
       auto* combo = new QComboBox(this);
       combo->setFocusPolicy((item.style & WS_TABSTOP) != 0 ? Qt::StrongFocus : Qt::ClickFocus);
       widget = combo;
+      break;
+    }
+    case ControlKind::Slider: {
+      auto* slider = new QSlider(Qt::Horizontal, this);
+      slider->setFocusPolicy((item.style & WS_TABSTOP) != 0 ? Qt::StrongFocus : Qt::ClickFocus);
+      slider->setAccessibleName(text);
+      widget = slider;
       break;
     }
     case ControlKind::ListBox: {
@@ -366,6 +376,17 @@ void DialogWindow::AddControl(const DialogItemTemplate& item) {
     // Only the user's choices: CB_SETCURSEL and CB_ADDSTRING block the signal.
     connect(combo, &QComboBox::currentIndexChanged, this, [dialog, hwnd] {
       dialog->Deliver(WM_COMMAND, CommandOf(hwnd->id, CBN_SELCHANGE),
+                      reinterpret_cast<LPARAM>(hwnd));
+    });
+  }
+  if (auto* slider = qobject_cast<QSlider*>(widget)) {
+    HWND hwnd = control.get();
+    HWND dialog = &m_handle;
+    // Only the user's changes: the TBM_ messages block the signal.
+    connect(slider, &QSlider::valueChanged, this, [dialog, hwnd](int value) {
+      // The code in the low word, the position in the high one.
+      dialog->Deliver(WM_HSCROLL,
+                      CommandOf(static_cast<int>(TB_THUMBPOSITION), static_cast<UINT>(value)),
                       reinterpret_cast<LPARAM>(hwnd));
     });
   }

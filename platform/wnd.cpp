@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QSignalBlocker>
+#include <QSlider>
 #include <QVariant>
 
 #include <algorithm>
@@ -448,6 +449,38 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       if (first) combo->setCurrentIndex(-1);
       return combo->count() - 1;
     }
+    case TBM_GETPOS:
+    case TBM_GETRANGEMAX:
+    case TBM_SETPOS:
+    case TBM_SETRANGEMIN:
+    case TBM_SETRANGEMAX:
+    case TBM_SETPAGESIZE: {
+      auto* slider = qobject_cast<QSlider*>(&widget);
+      if (slider == nullptr) return 0;
+      // The program's own changes notify nobody.
+      const QSignalBlocker quiet(slider);
+      const int value = static_cast<int>(lParam);
+      switch (message) {
+        case TBM_GETPOS:
+          return slider->value();
+        case TBM_GETRANGEMAX:
+          return slider->maximum();
+        case TBM_SETPOS:
+          slider->setValue(value);
+          return 0;
+        case TBM_SETRANGEMIN:
+          slider->setMinimum(value);
+          return 0;
+        case TBM_SETRANGEMAX:
+          slider->setMaximum(value);
+          return 0;
+        default: {
+          const int before = slider->pageStep();
+          slider->setPageStep(value);
+          return before;
+        }
+      }
+    }
     case CB_SETCURSEL: {
       auto* combo = qobject_cast<QComboBox*>(&widget);
       if (combo == nullptr) return CB_ERR;
@@ -560,6 +593,28 @@ int CButton::GetCheck() const {
 
 CEdit::CEdit() = default;
 CEdit::~CEdit() = default;
+
+CSliderCtrl::CSliderCtrl() = default;
+CSliderCtrl::~CSliderCtrl() = default;
+
+void CSliderCtrl::SetRange(int nMin, int nMax, BOOL bRedraw) {
+  SendMessage(TBM_SETRANGEMIN, 0, nMin);
+  SendMessage(TBM_SETRANGEMAX, static_cast<WPARAM>(bRedraw), nMax);
+}
+
+int CSliderCtrl::GetRangeMax() const {
+  return m_hWnd != nullptr ? static_cast<int>(m_hWnd->Send(TBM_GETRANGEMAX, 0, 0)) : 0;
+}
+
+void CSliderCtrl::SetPos(int nPos) { SendMessage(TBM_SETPOS, 1, nPos); }
+
+int CSliderCtrl::GetPos() const {
+  return m_hWnd != nullptr ? static_cast<int>(m_hWnd->Send(TBM_GETPOS, 0, 0)) : 0;
+}
+
+int CSliderCtrl::SetPageSize(int nSize) {
+  return static_cast<int>(SendMessage(TBM_SETPAGESIZE, 0, nSize));
+}
 
 CComboBox::CComboBox() = default;
 CComboBox::~CComboBox() = default;

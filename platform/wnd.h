@@ -397,6 +397,25 @@ class CListBox : public CWnd {
   void GetText(int nIndex, std::string& rString) const;
 };
 
+// A horizontal slider (trackbar) bound to a dialog control. Each change of
+// its position by the user (a drag, a key, a click beside the thumb, the
+// accessible value set) sends the dialog WM_HSCROLL with TB_THUMBPOSITION
+// and the new position in wParam and the control in lParam; the program's
+// own calls notify nobody.
+class CSliderCtrl : public CWnd {
+ public:
+  CSliderCtrl();
+  ~CSliderCtrl() override;
+
+  void SetRange(int nMin, int nMax, BOOL bRedraw = FALSE);
+  int GetRangeMax() const;
+  // A position out of the range is taken to its nearest end.
+  void SetPos(int nPos);
+  int GetPos() const;
+  // How far Page Up and Page Down move it.
+  int SetPageSize(int nSize);
+};
+
 // ---------------------------------------------------------------------------
 // Dropped files.
 

@@ -3,6 +3,7 @@
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QAccessibleValueInterface>
 #include <QWidget>
 
 #include <stdexcept>
@@ -51,6 +52,13 @@ bool DoAccessibleAction(CWnd& dialog, int id, const std::string& action) {
   const QString name = QString::fromStdString(action);
   if (actions == nullptr || !actions->actionNames().contains(name)) return false;
   actions->doAction(name);
+  return true;
+}
+
+bool SetAccessibleValue(CWnd& dialog, int id, double value) {
+  QAccessibleValueInterface* values = InterfaceOf(dialog, id).valueInterface();
+  if (values == nullptr) return false;
+  values->setCurrentValue(value);
   return true;
 }
 

@@ -37,4 +37,8 @@ AccessibleInfo Accessible(CWnd& dialog, int id);
 // event loop.
 bool DoAccessibleAction(CWnd& dialog, int id, const std::string& action);
 
+// Sets the value of the control's accessible value interface (a slider's
+// position), as a screen reader does; false when it has none.
+bool SetAccessibleValue(CWnd& dialog, int id, double value);
+
 }  // namespace platform::seams

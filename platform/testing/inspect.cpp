@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSlider>
 
 #include <stdexcept>
 
@@ -51,6 +52,9 @@ ControlInfo InfoOf(const HWND__& control, const QWidget& dialog) {
   } else if (const auto* edit = qobject_cast<const QLineEdit*>(&widget)) {
     info.kind = ControlKind::Edit;
     info.text = Utf8(edit->text());
+  } else if (qobject_cast<const QSlider*>(&widget) != nullptr) {
+    info.kind = ControlKind::Slider;
+    info.text = Utf8(widget.accessibleName());
   } else if (qobject_cast<const QListWidget*>(&widget) != nullptr) {
     info.kind = ControlKind::ListBox;
     info.text = Utf8(widget.accessibleName());

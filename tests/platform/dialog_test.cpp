@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/extensions.h"
 #include "platform/private/dialog_units.h"
 #include "platform/testing/answer.h"
 #include "platform/testing/dialogs.h"
@@ -222,6 +223,29 @@ TEST(Dialog, AModelessDialogIsShownAtOnceBesideItsParentAndGoesWithDestroyWindow
   CProbeDlg missing;
   EXPECT_FALSE(missing.Create(999, &owner)) << "no such template";
   EXPECT_EQ(missing.GetSafeHwnd(), nullptr);
+}
+
+TEST(Dialog, PlaceBesidePutsAWindowBelowItsOwnerAndEscapeLeavesAModelessOneUntilDestroyed) {
+  CProbeDlg owner;
+  ScopedDialog shown(owner);
+  CProbeDlg dlg(probe::IDD_FIXED);
+  ASSERT_TRUE(dlg.Create(probe::IDD_FIXED, &owner));
+  platform::PlaceBeside(dlg, owner);
+  const auto placed = platform::seams::Window(dlg);
+  const auto by = platform::seams::Window(owner);
+  EXPECT_EQ(placed.left, by.left);
+  EXPECT_GE(placed.top, by.top + by.client_height) << "below the owner, not over it";
+  // The owner still takes the mouse beside it.
+  owner.log.clear();
+  platform::seams::MouseDown(owner, 300, 100);
+  ASSERT_FALSE(owner.log.empty());
+  EXPECT_EQ(owner.log.back(), "down 1 300 100");
+
+  // Escape cancels as in a modal dialog; the window stays until it is destroyed.
+  platform::seams::PressKey(dlg, Key::Escape);
+  EXPECT_FALSE(platform::seams::IsOpen(dlg));
+  EXPECT_NE(dlg.GetSafeHwnd(), nullptr);
+  EXPECT_TRUE(dlg.DestroyWindow());
 }
 
 }  // namespace
