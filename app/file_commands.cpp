@@ -4,6 +4,7 @@
 #include <string>
 
 #include "files/maze_file.h"
+#include "files/safe_save.h"
 #include "files/weights_file.h"
 #include "platform/file_dialog.h"
 #include "platform/wnd.h"
@@ -66,6 +67,15 @@ void OnClickedSaveWeights(CWnd& owner, const core::Grid& weights) {
   if (path.empty()) return;
   if (!files::SaveWeightsFile(weights, path).ok) {
     owner.MessageBox("Save Weights error!", ERROR_CAPTION, ERROR_BOX);
+  }
+}
+
+void OnClickedSaveTranscript(CWnd& owner, const std::string& text) {
+  const std::string path = AskSavePath(owner, ".txt", TRANSCRIPT_FILTER);
+  if (path.empty()) return;
+  if (const files::SaveResult saved = files::SaveBytesSafely(path, text); !saved.ok) {
+    const std::string message = "Save Transcript error! " + saved.error + ".";
+    owner.MessageBox(message.c_str(), ERROR_CAPTION, ERROR_BOX);
   }
 }
 

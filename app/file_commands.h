@@ -12,6 +12,7 @@ namespace app {
 
 inline constexpr const char* MAZE_FILTER = "Maze files (*.maze)|*.maze|All files (*.*)|*.*|";
 inline constexpr const char* WEIGHTS_FILTER = "Weight files (*.wei)|*.wei|All files (*.*)|*.*|";
+inline constexpr const char* TRANSCRIPT_FILTER = "Transcripts (*.txt)|*.txt|All files (*.*)|*.*|";
 
 // Asks for an existing .maze file; its path, or an empty one when the
 // dialog was cancelled.
@@ -32,5 +33,9 @@ bool OnClickedSaveMaze(CWnd& owner, const core::Grid& maze);
 // Asks for a file to save `weights` in, with "Save Weights error!" and any
 // old file kept as it was when the save fails.
 void OnClickedSaveWeights(CWnd& owner, const core::Grid& weights);
+
+// Asks for a file to save a transcript's `text` in, as it is; a failed save
+// says "Save Transcript error!" and why, and leaves any old file as it was.
+void OnClickedSaveTranscript(CWnd& owner, const std::string& text);
 
 }  // namespace app

@@ -24,7 +24,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: kestrune [--robot COMMAND] [FILE.maze]\n"
+    "Usage: kestrune [--robot COMMAND] [FILE.maze | --replay TRANSCRIPT]\n"
     "Shows the maze robot, with the maze FILE.maze loaded when one is given.\n"
     "\n";
 
@@ -34,14 +34,16 @@ struct CommandLine {
   bool version = false;
   std::optional<std::string> robot;  // a robot program instead of the one chosen last
   std::optional<std::string> file;
-  std::string error;      // empty when the command line is right
-  std::string help_text;  // what --help prints
+  std::optional<std::string> replay;  // a transcript to play again
+  std::string error;                  // empty when the command line is right
+  std::string help_text;              // what --help prints
 };
 
 // At most one file; "--" makes the arguments after it file names.
 CommandLine ReadCommandLine(const std::vector<std::string>& arguments) {
   CommandLine line;
   std::string robot;
+  std::string replay;
   const std::vector<cli::Option> options = {
       {.name = "robot",
        .value = "COMMAND",
@@ -50,6 +52,10 @@ CommandLine ReadCommandLine(const std::vector<std::string>& arguments) {
        .take = cli::RobotCommand(
            robot, cli::EmptyCommand::BuiltInRobot,
            [](std::string_view command) { return robot::SplitCommand(command).error.empty(); })},
+      {.name = "replay",
+       .value = "TRANSCRIPT",
+       .help = "play the run a transcript holds again, on its maze, without its robot",
+       .take = cli::Text(replay)},
       {.name = "help",
        .letter = 'h',
        .help = "show this help",
@@ -64,6 +70,11 @@ CommandLine ReadCommandLine(const std::vector<std::string>& arguments) {
   if (!parsed.operands.empty()) line.file = parsed.operands.front();
   if (std::find(parsed.given.begin(), parsed.given.end(), "robot") != parsed.given.end())
     line.robot = robot;
+  if (std::find(parsed.given.begin(), parsed.given.end(), "replay") != parsed.given.end()) {
+    line.replay = replay;
+    // The transcript holds its own maze.
+    if (line.error.empty() && line.file) line.error = "a maze file and --replay together";
+  }
   return line;
 }
 
@@ -117,6 +128,7 @@ BOOL CKestruneApp::InitInstance() {
     CKestruneDlg dlg;
     if (line.file) dlg.SetStartFile(*line.file);
     if (line.robot) dlg.SetRobotCommand(*line.robot);
+    if (line.replay) dlg.SetReplayFile(*line.replay);
     m_pMainWnd = &dlg;
     // Whether the dialog could be shown or was closed, the steps are the same.
     dlg.DoModal();

@@ -6,13 +6,17 @@
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <random>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/cell_description.h"
 #include "app/file_commands.h"
+#include "app/goal_boxes.h"
 #include "app/robot_dlg.h"
 #include "core/board.h"
 #include "core/maze_generator.h"
@@ -50,9 +54,9 @@ int SpeedStepOf(std::uint32_t interval_ms) {
 
 // The two boxes at the goal.
 constexpr UINT kGoalBoxFlags = MB_OK | MB_ICONWARNING;
-constexpr const char* kGoalBoxCaption = "Congrats";
-constexpr const char* kFirstPassMessage = "Maze solved! Next is showing the optimized path!";
-constexpr const char* kSecondPassMessage = "The optimized path is completed!";
+constexpr const char* kGoalBoxCaption = app::GOAL_BOX_CAPTION;
+constexpr const char* kFirstPassMessage = app::FIRST_PASS_MESSAGE;
+constexpr const char* kSecondPassMessage = app::SECOND_PASS_MESSAGE;
 
 // Pause's text while a run goes, and while it is paused.
 constexpr const char* kPauseText = "Pause";
@@ -60,9 +64,14 @@ constexpr const char* kResumeText = "Resume";
 // The keys of the run's buttons; the board and the dialog use none of them.
 constexpr const char* kPauseKey = "P";
 constexpr const char* kStepKey = ".";
+constexpr const char* kTranscriptKey = "T";
 
 // Posted by OnInitDialog when a file is to be loaded once the window is up.
 constexpr UINT WM_LOAD_START_FILE = WM_APP + 1;
+// Posted to open the replay once the window is up, and to end it once the
+// Replay window's own handler has returned.
+constexpr UINT WM_START_REPLAY = WM_APP + 20;
+constexpr UINT WM_END_REPLAY = WM_APP + 21;
 // A new random maze is drawn again, with the next seed, while it has the
 // obstacles of the maze it replaces.
 constexpr int kMazeDraws = 8;
@@ -93,8 +102,11 @@ BEGIN_MESSAGE_MAP(CKestruneDlg, CDialogEx)
   ON_BN_CLICKED(IDC_SHOW_MAP, &CKestruneDlg::OnClickedShowMap)
   ON_CBN_SELCHANGE(IDC_SPEED, &CKestruneDlg::OnSelChangeSpeed)
   ON_BN_CLICKED(IDC_ROBOT, &CKestruneDlg::OnClickedRobot)
+  ON_MESSAGE(WM_START_REPLAY, &CKestruneDlg::OnStartReplay)
+  ON_MESSAGE(WM_END_REPLAY, &CKestruneDlg::OnEndReplay)
   ON_BN_CLICKED(IDC_PAUSE, &CKestruneDlg::OnClickedPause)
   ON_BN_CLICKED(IDC_STEP, &CKestruneDlg::OnClickedStep)
+  ON_BN_CLICKED(IDC_TRANSCRIPT, &CKestruneDlg::OnClickedTranscript)
 END_MESSAGE_MAP()
 // clang-format on
 
@@ -141,6 +153,7 @@ void CKestruneDlg::DoDataExchange(CDataExchange* pDX) {
   DDX_Control(pDX, IDC_ROBOT, m_RobotButton);
   DDX_Control(pDX, IDC_PAUSE, m_PauseButton);
   DDX_Control(pDX, IDC_STEP, m_StepButton);
+  DDX_Control(pDX, IDC_TRANSCRIPT, m_TranscriptButton);
 }
 
 BOOL CKestruneDlg::OnInitDialog() {
@@ -156,6 +169,7 @@ BOOL CKestruneDlg::OnInitDialog() {
   m_StepButton.EnableWindow(FALSE);
   platform::SetButtonKey(m_PauseButton, kPauseKey);
   platform::SetButtonKey(m_StepButton, kStepKey);
+  platform::SetButtonKey(m_TranscriptButton, kTranscriptKey);
 
   // Heading, robot, mode and pass, then both grids; no click notification.
   core::InitialiseModel(m_Model);
@@ -168,6 +182,7 @@ BOOL CKestruneDlg::OnInitDialog() {
   DragAcceptFiles(TRUE);
   platform::SetDropPatterns(*this, "*.maze");
   if (!m_StartFile.empty()) PostMessage(WM_LOAD_START_FILE);
+  if (!m_ReplayFile.empty()) PostMessage(WM_START_REPLAY);
   return TRUE;
 }
 
@@ -254,6 +269,7 @@ void CKestruneDlg::OnClickedRemoveObstacle() {
 void CKestruneDlg::OnClickedPutObstacle() { core::ChooseMode(m_Model, core::Mode::PutObstacle); }
 
 void CKestruneDlg::EditAt(CPoint point) {
+  if (m_ReplayWindow) return;
   CRect client;
   GetClientRect(&client);
   if (render::EditCellAt(m_Model, point.x, point.y, client.bottom - client.top)) {
@@ -281,11 +297,18 @@ void CKestruneDlg::OnClickedLoadMaze() {
 }
 
 void CKestruneDlg::OnClickedSaveMaze() {
-  if (app::OnClickedSaveMaze(*this, m_Model.MazeGrid)) m_KeptMaze = m_Model.MazeGrid;
+  if (app::OnClickedSaveMaze(*this, m_Model.MazeGrid)) {
+    m_KeptMaze = m_Model.MazeGrid;
+    m_MazePath.clear();  // kept in a file whose name the command keeps to itself
+  }
 }
 
 void CKestruneDlg::LoadMaze(const std::string& path) {
-  if (app::LoadMazeFromPath(*this, m_Model.MazeGrid, path)) m_KeptMaze = m_Model.MazeGrid;
+  const bool opened = app::LoadMazeFromPath(*this, m_Model.MazeGrid, path);
+  if (opened) m_KeptMaze = m_Model.MazeGrid;
+  m_MazePath = opened ? path : std::string();
+  // The following ticks sense the maze loaded: so does a replay.
+  if (core::Running(m_Model)) m_Transcript.MazeLoaded(m_RunMoves, m_MazePath, m_Model.MazeGrid);
   // A file read in part has changed the maze too.
   RepaintNewMaze(TRUE);
 }
@@ -365,7 +388,11 @@ void CKestruneDlg::StartStepTimer() {
 void CKestruneDlg::OnClickedStart() {
   // A run still going ends before the next robot starts, as the link may be
   // the robot of both.
-  m_Run.Stop();
+  if (core::Running(m_Model)) {
+    m_Run.Stop();
+    EndTranscript(robot::RunEnding::How::Stopped);
+  }
+  BeginTranscript();
   core::Robot* robot = StartRobot();
   if (robot == nullptr) return;
   ShowRunButtons(true);
@@ -375,13 +402,38 @@ void CKestruneDlg::OnClickedStart() {
 }
 
 core::Robot* CKestruneDlg::StartRobot() {
-  if (m_RobotCommand.empty()) return &m_BuiltInRobot;
+  m_RunMoves = 0;
+  if (m_RobotCommand.empty()) {
+    m_TranscribedRobot.emplace(m_BuiltInRobot, m_Transcript.Writer());
+    return &*m_TranscribedRobot;
+  }
+  m_TranscribedRobot.reset();  // its writer was the last run's
   // The link drives the run for the program it starts.
-  const bool started =
-      m_RobotLink.StartCommand(*this, m_RobotCommand, m_Model,
-                               [this](const robot::Outcome& outcome) { OnRobotOutcome(outcome); });
+  const bool started = m_RobotLink.StartCommand(
+      *this, m_RobotCommand, m_Model,
+      [this](const robot::Outcome& outcome) { OnRobotOutcome(outcome); }, &m_Transcript);
   return started ? &m_RobotLink : nullptr;
 }
+
+void CKestruneDlg::BeginTranscript() {
+  robot::TranscriptHead head;
+  // An edited maze has no file of its own.
+  if (core::SameObstacles(m_Model.MazeGrid, m_KeptMaze)) head.maze_file = m_MazePath;
+  head.maze = m_Model.MazeGrid;
+  head.built_in = m_RobotCommand.empty();
+  head.robot_name = m_RobotName;
+  head.command = m_RobotCommand;
+  m_Transcript.Begin(head);
+}
+
+void CKestruneDlg::EndTranscript(robot::RunEnding::How how) {
+  robot::RunEnding ending;
+  ending.how = how;
+  if (how == robot::RunEnding::How::Fault && m_Run.LastFault()) ending.fault = *m_Run.LastFault();
+  m_Transcript.End(m_RunMoves, ending);
+}
+
+void CKestruneDlg::OnClickedTranscript() { m_TranscriptDlg.Open(*this); }
 
 void CKestruneDlg::OnRobotOutcome(const robot::Outcome& outcome) {
   if (const robot::ProgramRobot* program = m_RobotLink.Current();
@@ -414,9 +466,11 @@ void CKestruneDlg::UpdateTitle() {
 }
 
 void CKestruneDlg::OnClickedStop() {
+  const bool running = core::Running(m_Model);
   ShowRunButtons(false);
   m_Run.Stop();
   if (m_TimerId != 0) KillTimer(m_TimerId);
+  if (running) EndTranscript(robot::RunEnding::How::Stopped);
 }
 
 void CKestruneDlg::OnTimer(UINT_PTR nIDEvent) {
@@ -436,9 +490,11 @@ void CKestruneDlg::OnRunEvent(core::RunEvent event) {
     case core::RunEvent::Waiting:
       return;
     case core::RunEvent::Moved:
+      ++m_RunMoves;
       m_Painter.InvalidateChanges(*this, m_Model);
       return;
     case core::RunEvent::FirstPassDone: {
+      ++m_RunMoves;
       m_Painter.InvalidateChanges(*this, m_Model);
       KillTimer(m_TimerId);
       const std::uint64_t run = m_Run.Generation();
@@ -453,12 +509,15 @@ void CKestruneDlg::OnRunEvent(core::RunEvent event) {
       return;
     }
     case core::RunEvent::RunDone:
+      ++m_RunMoves;
+      EndTranscript(robot::RunEnding::How::Completed);
       m_Painter.InvalidateChanges(*this, m_Model);
       KillTimer(m_TimerId);
       ShowRunButtons(false);
       MessageBox(kSecondPassMessage, kGoalBoxCaption, kGoalBoxFlags);
       return;
     case core::RunEvent::RobotFault:
+      EndTranscript(robot::RunEnding::How::Fault);
       m_Painter.InvalidateChanges(*this, m_Model);
       KillTimer(m_TimerId);
       ShowRunButtons(false);
@@ -469,8 +528,10 @@ void CKestruneDlg::OnRunEvent(core::RunEvent event) {
 }
 
 void CKestruneDlg::OnDestroy() {
+  m_ReplayWindow.reset();  // its window before this one
   if (m_TimerId != 0) KillTimer(m_TimerId);
-  m_Run.Stop();  // which ends the program too
+  m_Run.Stop();             // which ends the program too
+  m_TranscriptDlg.Close();  // a window of this one's, which goes first
   CDialogEx::OnDestroy();
 }
 
@@ -478,6 +539,7 @@ void CKestruneDlg::OnClickedSaveWeights() { app::OnClickedSaveWeights(*this, m_M
 
 void CKestruneDlg::OnClickedClearAll() {
   core::ResetGrids(m_Model);
+  m_MazePath.clear();
   RepaintNewMaze(FALSE);
 }
 
@@ -489,6 +551,7 @@ void CKestruneDlg::OnClickedRandomMaze() {
     if (!core::SameObstacles(maze, m_Model.MazeGrid)) break;
   }
   m_Model.MazeGrid = maze;
+  m_MazePath.clear();
   RepaintNewMaze(TRUE);
 }
 
@@ -516,7 +579,7 @@ void CKestruneDlg::OnBoardKey(UINT nChar) {
       break;
     case VK_SPACE:
       // What a click on the cell does in the current mode.
-      if (core::EditCell(m_Model, m_Cursor)) {
+      if (!m_ReplayWindow && core::EditCell(m_Model, m_Cursor)) {
         m_Painter.InvalidateChanges(*this, m_Model);
         DescribeCursorCell();
       }
@@ -581,4 +644,63 @@ void CKestruneDlg::OnClickedRobot() {
                             m_RobotCommand.empty() ? nullptr : m_RobotCommand.c_str());
   }
   UpdateTitle();
+}
+
+LRESULT CKestruneDlg::OnStartReplay(WPARAM, LPARAM) {
+  std::unique_ptr<app::ReplayController> replay;
+  try {
+    replay = app::OpenReplay(m_ReplayFile);
+  } catch (const std::runtime_error& e) {
+    MessageBox(e.what(), "Replay", MB_OK | MB_ICONERROR);
+    return 0;
+  }
+  CReplayDlg::Host host{
+      .show = [this](const robot::ReplayState& state) { ShowReplayState(state); },
+      .interval = [this] { return m_StepIntervalMs; },
+      .closed = [this] { PostMessage(WM_END_REPLAY); },
+  };
+  m_ReplayWindow = std::make_unique<CReplayDlg>(*this, std::move(replay), std::move(host));
+  ShowReplayControls(true);
+  if (!m_ReplayWindow->Create()) {
+    m_ReplayWindow.reset();
+    ShowReplayControls(false);
+    return 0;
+  }
+  const std::string file = m_ReplayFile.substr(m_ReplayFile.rfind('/') + 1);
+  SetWindowText(("Replay: " + file).c_str());
+  return 0;
+}
+
+LRESULT CKestruneDlg::OnEndReplay(WPARAM, LPARAM) {
+  if (!m_ReplayWindow) return 0;
+  m_ReplayWindow.reset();
+  // The board keeps the step shown, with the run over: the maze may be edited.
+  m_Model.Phase = core::RunPhase::Idle;
+  ShowReplayControls(false);
+  UpdateTitle();
+  return 0;
+}
+
+void CKestruneDlg::ShowReplayState(const robot::ReplayState& state) {
+  // The whole model as the run had it after that step; only the mouse's
+  // mode is the window's own.
+  const core::Mode mode = m_Model.BoardMode;
+  m_Model = state.model;
+  m_Model.BoardMode = mode;
+  m_KeptMaze = m_Model.MazeGrid;  // a replayed maze is no edit to lose
+  m_Painter.InvalidateChanges(*this, m_Model);
+  DescribeCursorCell();
+}
+
+void CKestruneDlg::ShowReplayControls(bool replaying) {
+  const BOOL enable = replaying ? FALSE : TRUE;
+  m_PutObstacleButton.EnableWindow(enable);
+  m_RemoveObstacleButton.EnableWindow(enable);
+  m_StartButton.EnableWindow(enable);
+  m_StopButton.EnableWindow(FALSE);
+  m_ClearAllButton.EnableWindow(enable);
+  platform::EnableControl(*this, IDC_LOAD_MAZE, !replaying);
+  m_RandomMazeButton.EnableWindow(enable);
+  m_RobotButton.EnableWindow(enable);
+  DragAcceptFiles(enable);
 }

@@ -3,16 +3,22 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 
+#include "app/replay_window.h"
 #include "app/resource.h"
 #include "app/robot_link.h"
+#include "app/run_transcript.h"
+#include "app/transcript_dlg.h"
 #include "core/built_in_robot.h"
 #include "core/model.h"
 #include "core/run.h"
 #include "platform/dialog.h"
 #include "render/board_painter.h"
 #include "render/drawing_resources.h"
+#include "robot/transcript.h"
 
 // The step timer of a run: its id, and its period at Normal speed.
 inline constexpr UINT_PTR SOLVER_TIMER_ID = 10000;
@@ -41,6 +47,11 @@ class CKestruneDlg : public CDialogEx {
     m_RobotCommand = command;
     m_RobotGiven = true;
   }
+  // A transcript to replay once the dialog is shown, with the maze it
+  // holds, instead of a maze to load; set before the dialog starts.
+  void SetReplayFile(const std::string& path) { m_ReplayFile = path; }
+  // The Replay window while a replay is open, else null.
+  CReplayDlg* GetReplayWindow() { return m_ReplayWindow.get(); }
   // The program's command, empty for the built-in robot.
   const std::string& GetRobotCommand() const { return m_RobotCommand; }
   const core::Run& GetRun() const { return m_Run; }
@@ -48,6 +59,9 @@ class CKestruneDlg : public CDialogEx {
   robot::ProgramRobot* GetProgram() { return m_RobotLink.Current(); }
   // A run going with its step timer off: it moves only when stepped.
   bool IsPaused() const { return m_Paused; }
+  // The transcript of the last run begun, and the window that shows it.
+  const app::RunTranscript& GetTranscript() const { return m_Transcript; }
+  CTranscriptDlg& GetTranscriptDlg() { return m_TranscriptDlg; }
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
@@ -79,8 +93,11 @@ class CKestruneDlg : public CDialogEx {
   afx_msg void OnClickedShowMap();
   afx_msg void OnSelChangeSpeed();
   afx_msg void OnClickedRobot();
+  afx_msg LRESULT OnStartReplay(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnEndReplay(WPARAM wParam, LPARAM lParam);
   afx_msg void OnClickedPause();
   afx_msg void OnClickedStep();
+  afx_msg void OnClickedTranscript();
 
   DECLARE_MESSAGE_MAP()
 
@@ -134,8 +151,17 @@ class CKestruneDlg : public CDialogEx {
   void StartStepTimer();
   // Pauses the run going, or lets it go on; Pause's text says which it does.
   void SetPaused(bool paused);
+  // A new transcript for the run about to start, with the maze and robot
+  // as they are now.
+  void BeginTranscript();
+  // The run's end in its transcript.
+  void EndTranscript(robot::RunEnding::How how);
   // The map option and the speed as the settings keep them.
   void LoadViewSettings();
+  // A step of the replay on the board; the controls that would change the
+  // maze or start a run off while a replay is open.
+  void ShowReplayState(const robot::ReplayState& state);
+  void ShowReplayControls(bool replaying);
 
   // First, so that the drawing objects are released last.
   render::DrawingResources m_Resources;
@@ -167,8 +193,19 @@ class CKestruneDlg : public CDialogEx {
   std::string m_RobotCommand;  // empty: the built-in robot
   bool m_RobotGiven = false;   // from the command line, not the settings
   std::string m_RobotName;     // what the program said with `ready`
+  // Before the link: its programs tell the transcript until they are ended.
+  app::RunTranscript m_Transcript;
   app::RobotLink m_RobotLink;
+  std::string m_ReplayFile;
+  std::unique_ptr<CReplayDlg> m_ReplayWindow;
   CButton m_PauseButton;
   CButton m_StepButton;
   bool m_Paused = false;
+  CButton m_TranscriptButton;
+  CTranscriptDlg m_TranscriptDlg{m_Transcript};
+  // The built-in robot of the run going, its passes, senses and moves
+  // written to the transcript.
+  std::optional<robot::TranscribedRobot> m_TranscribedRobot;
+  std::uint64_t m_RunMoves = 0;  // the moves of the run going: its transcript's step
+  std::string m_MazePath;        // the file the kept maze was loaded from
 };

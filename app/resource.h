@@ -29,3 +29,16 @@ inline constexpr int IDC_ROBOT_PROGRAM = 1021;
 inline constexpr int IDC_ROBOT_COMMAND_LABEL = 1022;
 inline constexpr int IDC_ROBOT_COMMAND = 1023;
 inline constexpr int IDC_ROBOT_STATUS = 1024;
+
+// The Replay window, which plays a recorded run on the main dialog's board.
+inline constexpr unsigned int IDD_REPLAY_DIALOG = 110;
+inline constexpr int IDC_REPLAY_PLAY = 1050;
+inline constexpr int IDC_REPLAY_BACK = 1051;
+inline constexpr int IDC_REPLAY_FORWARD = 1052;
+inline constexpr int IDC_REPLAY_SLIDER = 1053;
+inline constexpr int IDC_REPLAY_STATUS = 1054;
+// The Transcript window, where the lines exchanged with the robot are shown.
+inline constexpr unsigned int IDD_TRANSCRIPT_DIALOG = 104;
+inline constexpr int IDC_TRANSCRIPT_LABEL = 1030;
+inline constexpr int IDC_TRANSCRIPT_LINES = 1031;
+inline constexpr int IDC_TRANSCRIPT_SAVE = 1032;

@@ -41,11 +41,14 @@ constexpr DialogItemTemplate kMainDialogItems[] = {
     // Right of Clear All Obs: which robot drives the runs.
     {ControlKind::PushButton, IDC_ROBOT, "Robot\u2026", 60, 97, 38, 14,
      kChild | BS_PUSHBUTTON | WS_TABSTOP},
-    // Under the Robot button: a run paused and stepped. Pause reads "Resume" while
-    // the run is paused.
+    // Under the Robot button: a run paused and stepped (Pause reads "Resume"
+    // while the run is paused), and the lines exchanged with the robot, a
+    // little wider, so that its text reads whole.
     {ControlKind::PushButton, IDC_PAUSE, "Pause", 60, 115, 38, 14,
      kChild | BS_PUSHBUTTON | WS_TABSTOP},
     {ControlKind::PushButton, IDC_STEP, "Step", 60, 131, 38, 14,
+     kChild | BS_PUSHBUTTON | WS_TABSTOP},
+    {ControlKind::PushButton, IDC_TRANSCRIPT, "Transcript", 60, 147, 44, 14,
      kChild | BS_PUSHBUTTON | WS_TABSTOP},
     // The board's keyboard control: the dialog places it over the board.
     {ControlKind::Custom, IDC_BOARD, "Board", 0, 0, 0, 0, kChild | WS_TABSTOP},
@@ -62,6 +65,31 @@ constexpr DialogItemTemplate kRobotDialogItems[] = {
     {ControlKind::Static, IDC_ROBOT_STATUS, "", 19, 51, 234, 24, kChild | SS_LEFT},
     {ControlKind::PushButton, IDOK, "OK", 149, 79, 50, 14, kChild | BS_PUSHBUTTON | WS_TABSTOP},
     {ControlKind::PushButton, IDCANCEL, "Cancel", 203, 79, 50, 14,
+     kChild | BS_PUSHBUTTON | WS_TABSTOP},
+};
+
+constexpr DialogItemTemplate kReplayDialogItems[] = {
+    {ControlKind::PushButton, IDC_REPLAY_PLAY, "Play", 7, 7, 50, 14,
+     kChild | BS_PUSHBUTTON | WS_TABSTOP},
+    {ControlKind::PushButton, IDC_REPLAY_BACK, "Step Back", 61, 7, 50, 14,
+     kChild | BS_PUSHBUTTON | WS_TABSTOP},
+    {ControlKind::PushButton, IDC_REPLAY_FORWARD, "Step Forward", 115, 7, 50, 14,
+     kChild | BS_PUSHBUTTON | WS_TABSTOP},
+    {ControlKind::Slider, IDC_REPLAY_SLIDER, "Step", 7, 25, 286, 15,
+     kChild | TBS_HORZ | WS_TABSTOP},
+    // What the window would show at the step: the boxes, how the run ended.
+    {ControlKind::Static, IDC_REPLAY_STATUS, "", 7, 44, 286, 42, kChild | SS_LEFT},
+};
+
+constexpr DialogItemTemplate kTranscriptDialogItems[] = {
+    {ControlKind::Static, IDC_TRANSCRIPT_LABEL,
+     "Lines with the robot, each after its step: > to it, < from it, ! its standard error", 7, 7,
+     306, 8, kChild | SS_LEFT},
+    {ControlKind::ListBox, IDC_TRANSCRIPT_LINES, "", 7, 18, 306, 156,
+     kChild | WS_VSCROLL | WS_TABSTOP},
+    {ControlKind::PushButton, IDC_TRANSCRIPT_SAVE, "Save\u2026", 209, 179, 50, 14,
+     kChild | BS_PUSHBUTTON | WS_TABSTOP},
+    {ControlKind::PushButton, IDCANCEL, "Close", 263, 179, 50, 14,
      kChild | BS_PUSHBUTTON | WS_TABSTOP},
 };
 
@@ -95,6 +123,36 @@ constexpr platform::DialogTemplate kDialogs[] = {
         .font_weight = 400,
         .font_italic = false,
         .items = kRobotDialogItems,
+    },
+    {
+        .id = IDD_REPLAY_DIALOG,
+        .x = 0,
+        .y = 0,
+        .cx = 300,
+        .cy = 90,
+        .style = WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_SHELLFONT,
+        .ex_style = 0,
+        .caption = "Replay",
+        .font_name = "MS Shell Dlg",
+        .font_points = 8,
+        .font_weight = 400,
+        .font_italic = false,
+        .items = kReplayDialogItems,
+    },
+    {
+        .id = IDD_TRANSCRIPT_DIALOG,
+        .x = 0,
+        .y = 0,
+        .cx = 320,
+        .cy = 200,
+        .style = WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_SHELLFONT,
+        .ex_style = 0,
+        .caption = "Transcript",
+        .font_name = "MS Shell Dlg",
+        .font_points = 8,
+        .font_weight = 400,
+        .font_italic = false,
+        .items = kTranscriptDialogItems,
     }};
 
 const platform::IconResource kIcons[] = {

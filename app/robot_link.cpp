@@ -35,9 +35,10 @@ RobotLink::~RobotLink() {
 }
 
 robot::ProgramRobot& RobotLink::Start(const std::vector<std::string>& argv, core::Model& model,
-                                      OnOutcome on_outcome, robot::TimeLimits limits) {
+                                      OnOutcome on_outcome, robot::TimeLimits limits,
+                                      robot::ProgramTap* tap) {
   Finish();
-  m_Current = std::make_unique<robot::ProgramRobot>(argv, limits);
+  m_Current = std::make_unique<robot::ProgramRobot>(argv, limits, tap);
   m_Model = &model;
   m_OnOutcome = std::move(on_outcome);
   m_Failed = false;
@@ -46,14 +47,14 @@ robot::ProgramRobot& RobotLink::Start(const std::vector<std::string>& argv, core
 }
 
 bool RobotLink::StartCommand(CWnd& owner, const std::string& command, core::Model& model,
-                             OnOutcome on_outcome) {
+                             OnOutcome on_outcome, robot::ProgramTap* tap) {
   const robot::CommandWords words = robot::SplitCommand(command);
   if (!words.error.empty()) {
     owner.MessageBox(words.error.c_str(), ROBOT_ERROR_CAPTION, MB_OK | MB_ICONERROR);
     return false;
   }
   try {
-    Start(words.words, model, std::move(on_outcome));
+    Start(words.words, model, std::move(on_outcome), {}, tap);
   } catch (const robot::StartError& e) {
     owner.MessageBox(e.what(), ROBOT_ERROR_CAPTION, MB_OK | MB_ICONERROR);
     return false;

@@ -41,14 +41,16 @@ class RobotLink final : public core::Robot {
 
   // Starts `argv` as the current program, after finishing the one before.
   // `model` takes the program's map; `on_outcome` hears, from the event
-  // loop, what its output, its end or its time limit come to. Throws
-  // robot::StartError.
+  // loop, what its output, its end or its time limit come to; `tap`, when
+  // given, hears what passes (robot::ProgramTap) and must outlive the link.
+  // Throws robot::StartError.
   robot::ProgramRobot& Start(const std::vector<std::string>& argv, core::Model& model,
-                             OnOutcome on_outcome, robot::TimeLimits limits = {});
+                             OnOutcome on_outcome, robot::TimeLimits limits = {},
+                             robot::ProgramTap* tap = nullptr);
   // Start for a command as a shell would split it; when it cannot be split
   // or started, says why in a box on `owner` and returns false.
   bool StartCommand(CWnd& owner, const std::string& command, core::Model& model,
-                    OnOutcome on_outcome);
+                    OnOutcome on_outcome, robot::ProgramTap* tap = nullptr);
   robot::ProgramRobot* Current() { return m_Current.get(); }
 
   // Ends the current program: `end` and its input closed, then the steps of

@@ -198,8 +198,11 @@ SaveResult WriteWholeFile(const std::string& path, std::string_view bytes) {
 
 void SetTemporaryCreatedSeam(TemporaryCreatedSeam seam) { TemporaryCreated() = std::move(seam); }
 
-SaveResult SaveFileSafely(const std::string& path,
-                          const std::function<void(csv::ofstream&)>& write_content) {
+namespace {
+
+// The save of both entry points; `content_of` makes the bytes, before any
+// file is written.
+SaveResult SaveContent(const std::string& path, const std::function<std::string()>& content_of) {
   fs::path target(path);
   if (const std::error_code error = ResolveLinks(target)) {
     return Failure(path, error);
@@ -215,8 +218,7 @@ SaveResult SaveFileSafely(const std::string& path,
   }
   if (type != fs::file_type::regular && type != fs::file_type::not_found) {
     // A device or a pipe cannot be replaced by a rename; it takes the bytes.
-    if (const std::error_code write_error =
-            WriteSpecialFile(target.string(), Content(write_content))) {
+    if (const std::error_code write_error = WriteSpecialFile(target.string(), content_of())) {
       return Failure(path, write_error);
     }
     return {true, {}};
@@ -239,7 +241,7 @@ SaveResult SaveFileSafely(const std::string& path,
   // That file is written, given its permissions and synced through the
   // descriptor that created it, never opened again by its name, which
   // someone else may have changed meanwhile.
-  const std::string content = Content(write_content);
+  const std::string content = content_of();
   ReplacingFile file;
   if (const SaveResult created = file.Create(target.string(), path); !created.ok) return created;
   if (type == fs::file_type::regular &&
@@ -248,6 +250,17 @@ SaveResult SaveFileSafely(const std::string& path,
   }
   file.Write(content);
   return file.Commit(true);
+}
+
+}  // namespace
+
+SaveResult SaveFileSafely(const std::string& path,
+                          const std::function<void(csv::ofstream&)>& write_content) {
+  return SaveContent(path, [&write_content] { return Content(write_content); });
+}
+
+SaveResult SaveBytesSafely(const std::string& path, const std::string& bytes) {
+  return SaveContent(path, [&bytes] { return bytes; });
 }
 
 }  // namespace files

@@ -39,6 +39,10 @@ struct SaveResult {
 SaveResult SaveFileSafely(const std::string& path,
                           const std::function<void(csv::ofstream&)>& write_content);
 
+// The same save of `bytes` as they are, for a file that is not delimited
+// text (no carriage returns are added).
+SaveResult SaveBytesSafely(const std::string& path, const std::string& bytes);
+
 // A new file beside a path, written through the one descriptor that created
 // it and renamed over the path only when committed; otherwise removed, so
 // that a failure or a run cut short never leaves a half-written file under

@@ -18,6 +18,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -25,6 +26,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QSlider>
 #include <QStyle>
 #include <QUrl>
 
@@ -256,6 +258,9 @@ DialogWindow::DialogWindow(CDialog& owner, const DialogTemplate& dialog_template
     if (auto* label = qobject_cast<QLabel*>(m_controls[i - 1]->widget.data());
         label != nullptr && qobject_cast<QLabel*>(m_controls[i]->widget.data()) == nullptr) {
       label->setBuddy(m_controls[i]->widget);
+      // A list's accessible interface reads no label: the text is its name.
+      if (auto* list = qobject_cast<QListWidget*>(m_controls[i]->widget.data()))
+        list->setAccessibleName(label->text());
     }
   }
 }
@@ -307,6 +312,8 @@ void DialogWindow::AddControl(const DialogItemTemplate& item) {
       auto* label = new QLabel(text, this);
       label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
       label->setTextFormat(Qt::PlainText);
+      // SS_LEFT breaks its text at spaces to the control's width.
+      label->setWordWrap(true);
       widget = label;
       break;
     }
@@ -314,6 +321,23 @@ void DialogWindow::AddControl(const DialogItemTemplate& item) {
       auto* combo = new QComboBox(this);
       combo->setFocusPolicy((item.style & WS_TABSTOP) != 0 ? Qt::StrongFocus : Qt::ClickFocus);
       widget = combo;
+      break;
+    }
+    case ControlKind::Slider: {
+      auto* slider = new QSlider(Qt::Horizontal, this);
+      slider->setFocusPolicy((item.style & WS_TABSTOP) != 0 ? Qt::StrongFocus : Qt::ClickFocus);
+      slider->setAccessibleName(text);
+      widget = slider;
+      break;
+    }
+    case ControlKind::ListBox: {
+      auto* list = new QListWidget(this);
+      list->setFocusPolicy((item.style & WS_TABSTOP) != 0 ? Qt::StrongFocus : Qt::ClickFocus);
+      list->setSelectionMode(QAbstractItemView::SingleSelection);
+      list->setUniformItemSizes(true);  // lines added by the thousand stay cheap
+      list->setVerticalScrollBarPolicy((item.style & WS_VSCROLL) != 0 ? Qt::ScrollBarAsNeeded
+                                                                      : Qt::ScrollBarAlwaysOff);
+      widget = list;
       break;
     }
     case ControlKind::Edit: {
@@ -352,6 +376,17 @@ void DialogWindow::AddControl(const DialogItemTemplate& item) {
     // Only the user's choices: CB_SETCURSEL and CB_ADDSTRING block the signal.
     connect(combo, &QComboBox::currentIndexChanged, this, [dialog, hwnd] {
       dialog->Deliver(WM_COMMAND, CommandOf(hwnd->id, CBN_SELCHANGE),
+                      reinterpret_cast<LPARAM>(hwnd));
+    });
+  }
+  if (auto* slider = qobject_cast<QSlider*>(widget)) {
+    HWND hwnd = control.get();
+    HWND dialog = &m_handle;
+    // Only the user's changes: the TBM_ messages block the signal.
+    connect(slider, &QSlider::valueChanged, this, [dialog, hwnd](int value) {
+      // The code in the low word, the position in the high one.
+      dialog->Deliver(WM_HSCROLL,
+                      CommandOf(static_cast<int>(TB_THUMBPOSITION), static_cast<UINT>(value)),
                       reinterpret_cast<LPARAM>(hwnd));
     });
   }
@@ -610,6 +645,21 @@ INT_PTR CDialog::DoModal() {
   } destroy{*this};
   if (!m_window->m_endRequested) m_window->exec();
   return m_nModalResult;
+}
+
+BOOL CDialog::Create(UINT nIDTemplate, CWnd* pParentWnd) {
+  if (m_window) return FALSE;
+  m_nIDTemplate = nIDTemplate;
+  m_pParentWnd = pParentWnd;
+  if (!platform::DialogAccess::Create(*this)) return FALSE;
+  if ((m_hWnd->style & WS_VISIBLE) != 0) ShowWindow(SW_SHOW);
+  return TRUE;
+}
+
+BOOL CDialog::DestroyWindow() {
+  if (!m_window) return FALSE;
+  platform::DialogAccess::Destroy(*this);
+  return TRUE;
 }
 
 void CDialog::EndDialog(int nResult) {

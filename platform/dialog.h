@@ -21,6 +21,16 @@ class CDialog : public CWnd {
   // The code given to EndDialog; -1 when the window could not be created
   // (no such template registered).
   virtual INT_PTR DoModal();
+  // A modeless dialog: creates the window from template `nIDTemplate` with
+  // its controls, calls OnInitDialog and shows it (when the template is
+  // WS_VISIBLE), and returns at once; the dialog's messages come from the
+  // program's event loop until DestroyWindow. FALSE when the template is
+  // not registered or the window exists. A modeless dialog overrides OnOK
+  // and OnCancel, which would end a modal loop it does not have.
+  BOOL Create(UINT nIDTemplate, CWnd* pParentWnd = nullptr);
+  // WM_DESTROY, then the window and its controls go; not from a handler of
+  // the dialog itself. A window made with a parent must go before it.
+  BOOL DestroyWindow();
   // Ends the modal loop with `nResult`; the window is destroyed by DoModal.
   void EndDialog(int nResult);
 

@@ -6,6 +6,7 @@
 #include <QKeySequence>
 #include <QMessageBox>
 #include <QObject>
+#include <QScreen>
 #include <QSocketNotifier>
 #include <QString>
 #include <QTimer>
@@ -68,6 +69,29 @@ void SetDropPatterns(CWnd& window, const char* patterns) {
 void SetAccessibleDescription(CWnd& window, const char* text) {
   // Qt tells assistive technology of the change itself.
   if (QWidget* widget = WidgetOf(window)) widget->setAccessibleDescription(FromUtf8(text));
+}
+
+void EnableControl(CWnd& dialog, int id, bool enable) {
+  HWND hwnd = dialog.GetSafeHwnd();
+  auto* window = hwnd != nullptr ? dynamic_cast<DialogWindow*>(hwnd->widget.data()) : nullptr;
+  HWND control = window != nullptr ? window->Control(id) : nullptr;
+  if (control != nullptr && control->widget != nullptr) control->widget->setEnabled(enable);
+}
+
+void PlaceBeside(CWnd& window, CWnd& owner) {
+  QWidget* widget = WidgetOf(window);
+  const QWidget* beside = WidgetOf(owner);
+  if (widget == nullptr || beside == nullptr || !widget->isWindow()) return;
+  const QRect frame = beside->frameGeometry();
+  QRect placed(frame.bottomLeft() + QPoint(0, 1), widget->frameGeometry().size());
+  if (const QScreen* screen = beside->screen()) {
+    const QRect room = screen->availableGeometry();
+    if (!room.contains(placed)) placed.moveTopLeft(frame.topRight() + QPoint(1, 0));
+    if (!room.contains(placed)) placed.moveTopLeft(frame.topLeft());
+    placed.moveRight(std::min(placed.right(), room.right()));
+    placed.moveBottom(std::min(placed.bottom(), room.bottom()));
+  }
+  widget->move(placed.topLeft());
 }
 
 void SetButtonKey(CWnd& button, const char* key) {

@@ -46,6 +46,14 @@ void SetDropPatterns(CWnd& window, const char* patterns);
 // told when the description changes.
 void SetAccessibleDescription(CWnd& window, const char* text);
 
+// Turns the dialog control `id` of `dialog` on or off, as EnableWindow does
+// for a bound control, for a control the program binds to no object.
+void EnableControl(CWnd& dialog, int id, bool enable);
+
+// Moves the window `window` (a dialog's, of its own on the screen) beside
+// `owner`'s rather than over it: below the owner's frame, else to its right,
+// else over its top left corner, as far as the owner's screen has room.
+void PlaceBeside(CWnd& window, CWnd& owner);
 // A key that clicks the push button, as the mouse does, while the button's
 // window is the active one and the button is enabled, whichever control has
 // the focus: `key` is one printable character, pressed without modifiers

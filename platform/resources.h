@@ -15,7 +15,8 @@ namespace platform {
 // and WM_KILLFOCUS to its bound object; other keys go on to the dialog. It
 // draws nothing, so that the dialog's paint shows through, and lets the
 // mouse through to the dialog, as a window answering WM_NCHITTEST with
-// HTTRANSPARENT does. Its text is its accessible name.
+// HTTRANSPARENT does. Its text is its accessible name. Slider is a
+// horizontal trackbar (TBS_HORZ); its text is its accessible name too.
 enum class ControlKind {
   GroupBox,
   AutoRadioButton,
@@ -23,8 +24,10 @@ enum class ControlKind {
   AutoCheckBox,
   Static,
   ComboBox,
-  Edit,  // a one-line text box
+  Edit,     // a one-line text box
+  ListBox,  // a list of text lines, one selectable at a time
   Custom,
+  Slider,
 };
 
 // One control of a dialog template. Position and size are in dialog units;

@@ -9,9 +9,11 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPainter>
 #include <QSignalBlocker>
+#include <QSlider>
 #include <QVariant>
 
 #include <algorithm>
@@ -290,6 +292,22 @@ BOOL CWnd::EnableWindow(BOOL enable) {
   return was_disabled;
 }
 
+BOOL CWnd::ShowWindow(int nCmdShow) {
+  QWidget* widget = WidgetOf(m_hWnd);
+  if (widget == nullptr) return FALSE;
+  const BOOL was_visible = widget->isVisible() ? TRUE : FALSE;
+  if (nCmdShow == SW_HIDE) {
+    widget->hide();
+  } else {
+    widget->show();
+    if (widget->isWindow()) {
+      widget->raise();
+      widget->activateWindow();
+    }
+  }
+  return was_visible;
+}
+
 void CWnd::SetWindowText(const char* lpszString) {
   SendMessage(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(lpszString));
 }
@@ -431,6 +449,38 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       if (first) combo->setCurrentIndex(-1);
       return combo->count() - 1;
     }
+    case TBM_GETPOS:
+    case TBM_GETRANGEMAX:
+    case TBM_SETPOS:
+    case TBM_SETRANGEMIN:
+    case TBM_SETRANGEMAX:
+    case TBM_SETPAGESIZE: {
+      auto* slider = qobject_cast<QSlider*>(&widget);
+      if (slider == nullptr) return 0;
+      // The program's own changes notify nobody.
+      const QSignalBlocker quiet(slider);
+      const int value = static_cast<int>(lParam);
+      switch (message) {
+        case TBM_GETPOS:
+          return slider->value();
+        case TBM_GETRANGEMAX:
+          return slider->maximum();
+        case TBM_SETPOS:
+          slider->setValue(value);
+          return 0;
+        case TBM_SETRANGEMIN:
+          slider->setMinimum(value);
+          return 0;
+        case TBM_SETRANGEMAX:
+          slider->setMaximum(value);
+          return 0;
+        default: {
+          const int before = slider->pageStep();
+          slider->setPageStep(value);
+          return before;
+        }
+      }
+    }
     case CB_SETCURSEL: {
       auto* combo = qobject_cast<QComboBox*>(&widget);
       if (combo == nullptr) return CB_ERR;
@@ -446,6 +496,45 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case CB_GETCURSEL: {
       auto* combo = qobject_cast<QComboBox*>(&widget);
       return combo != nullptr ? combo->currentIndex() : CB_ERR;
+    }
+    case LB_ADDSTRING: {
+      auto* list = qobject_cast<QListWidget*>(&widget);
+      if (list == nullptr || lParam == 0) return LB_ERR;
+      list->addItem(FromUtf8(reinterpret_cast<const char*>(lParam)));
+      return list->count() - 1;
+    }
+    case LB_DELETESTRING: {
+      auto* list = qobject_cast<QListWidget*>(&widget);
+      if (list == nullptr || wParam >= static_cast<WPARAM>(list->count())) return LB_ERR;
+      delete list->takeItem(static_cast<int>(wParam));
+      return list->count();
+    }
+    case LB_RESETCONTENT:
+      if (auto* list = qobject_cast<QListWidget*>(&widget)) list->clear();
+      return 0;
+    case LB_GETCOUNT: {
+      auto* list = qobject_cast<QListWidget*>(&widget);
+      return list != nullptr ? list->count() : LB_ERR;
+    }
+    case LB_SETTOPINDEX: {
+      auto* list = qobject_cast<QListWidget*>(&widget);
+      if (list == nullptr || wParam >= static_cast<WPARAM>(list->count())) return LB_ERR;
+      list->scrollToItem(list->item(static_cast<int>(wParam)), QAbstractItemView::PositionAtTop);
+      return 0;
+    }
+    case LB_GETTEXTLEN:
+    case LB_GETTEXT: {
+      auto* list = qobject_cast<QListWidget*>(&widget);
+      if (list == nullptr || wParam >= static_cast<WPARAM>(list->count())) return LB_ERR;
+      const QByteArray text = list->item(static_cast<int>(wParam))->text().toUtf8();
+      // LB_GETTEXT copies into a buffer of the length LB_GETTEXTLEN gave, plus one.
+      if (message == LB_GETTEXT) {
+        auto* buffer = reinterpret_cast<char*>(lParam);
+        if (buffer == nullptr) return LB_ERR;
+        std::copy_n(text.constData(), text.size(), buffer);
+        buffer[text.size()] = '\0';
+      }
+      return static_cast<LRESULT>(text.size());
     }
     default:
       return 0;
@@ -505,6 +594,28 @@ int CButton::GetCheck() const {
 CEdit::CEdit() = default;
 CEdit::~CEdit() = default;
 
+CSliderCtrl::CSliderCtrl() = default;
+CSliderCtrl::~CSliderCtrl() = default;
+
+void CSliderCtrl::SetRange(int nMin, int nMax, BOOL bRedraw) {
+  SendMessage(TBM_SETRANGEMIN, 0, nMin);
+  SendMessage(TBM_SETRANGEMAX, static_cast<WPARAM>(bRedraw), nMax);
+}
+
+int CSliderCtrl::GetRangeMax() const {
+  return m_hWnd != nullptr ? static_cast<int>(m_hWnd->Send(TBM_GETRANGEMAX, 0, 0)) : 0;
+}
+
+void CSliderCtrl::SetPos(int nPos) { SendMessage(TBM_SETPOS, 1, nPos); }
+
+int CSliderCtrl::GetPos() const {
+  return m_hWnd != nullptr ? static_cast<int>(m_hWnd->Send(TBM_GETPOS, 0, 0)) : 0;
+}
+
+int CSliderCtrl::SetPageSize(int nSize) {
+  return static_cast<int>(SendMessage(TBM_SETPAGESIZE, 0, nSize));
+}
+
 CComboBox::CComboBox() = default;
 CComboBox::~CComboBox() = default;
 
@@ -520,6 +631,42 @@ int CComboBox::SetCurSel(int nSelect) {
 
 int CComboBox::GetCurSel() const {
   return m_hWnd != nullptr ? static_cast<int>(m_hWnd->Send(CB_GETCURSEL, 0, 0)) : CB_ERR;
+}
+
+CListBox::CListBox() = default;
+CListBox::~CListBox() = default;
+
+int CListBox::AddString(const char* lpszItem) {
+  if (m_hWnd == nullptr) return LB_ERR;
+  return static_cast<int>(SendMessage(LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(lpszItem)));
+}
+
+int CListBox::DeleteString(UINT nIndex) {
+  if (m_hWnd == nullptr) return LB_ERR;
+  return static_cast<int>(SendMessage(LB_DELETESTRING, nIndex, 0));
+}
+
+void CListBox::ResetContent() { SendMessage(LB_RESETCONTENT, 0, 0); }
+
+int CListBox::GetCount() const {
+  return m_hWnd != nullptr ? static_cast<int>(m_hWnd->Send(LB_GETCOUNT, 0, 0)) : LB_ERR;
+}
+
+int CListBox::SetTopIndex(int nIndex) {
+  if (m_hWnd == nullptr || nIndex < 0) return LB_ERR;
+  return static_cast<int>(SendMessage(LB_SETTOPINDEX, static_cast<WPARAM>(nIndex), 0));
+}
+
+void CListBox::GetText(int nIndex, std::string& rString) const {
+  rString.clear();
+  if (m_hWnd == nullptr || nIndex < 0) return;
+  const auto index = static_cast<WPARAM>(nIndex);
+  const LRESULT length = m_hWnd->Send(LB_GETTEXTLEN, index, 0);
+  if (length < 0) return;
+  std::string text(static_cast<std::size_t>(length) + 1, '\0');
+  m_hWnd->Send(LB_GETTEXT, index, reinterpret_cast<LPARAM>(text.data()));
+  text.resize(static_cast<std::size_t>(length));
+  rString = std::move(text);
 }
 
 CDataExchange::CDataExchange(CWnd* dlgWnd) : m_pDlgWnd(dlgWnd) {}

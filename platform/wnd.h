@@ -296,6 +296,9 @@ class CWnd : public CCmdTarget {
 
   // Returns whether the window was disabled before the call.
   BOOL EnableWindow(BOOL enable = TRUE);
+  // SW_HIDE hides the window; SW_SHOW shows it, a dialog in front of the
+  // others and active. Returns whether it was visible before the call.
+  BOOL ShowWindow(int nCmdShow);
 
   // The window's text: a dialog's caption, a control's text (UTF-8).
   void SetWindowText(const char* lpszString);
@@ -372,6 +375,45 @@ class CEdit : public CWnd {
  public:
   CEdit();
   ~CEdit() override;
+};
+
+// A list of text lines bound to a dialog control. The user may select a line
+// and scroll; nobody is notified.
+class CListBox : public CWnd {
+ public:
+  CListBox();
+  ~CListBox() override;
+
+  // Appends a line (UTF-8); its index, or LB_ERR.
+  int AddString(const char* lpszItem);
+  // Removes line nIndex; the lines left, or LB_ERR for an index out of range.
+  int DeleteString(UINT nIndex);
+  void ResetContent();
+  int GetCount() const;
+  // Scrolls so that line nIndex is the first shown, or as near the top as
+  // the list can scroll; LB_ERR for an index out of range.
+  int SetTopIndex(int nIndex);
+  // Line nIndex, empty for an index out of range.
+  void GetText(int nIndex, std::string& rString) const;
+};
+
+// A horizontal slider (trackbar) bound to a dialog control. Each change of
+// its position by the user (a drag, a key, a click beside the thumb, the
+// accessible value set) sends the dialog WM_HSCROLL with TB_THUMBPOSITION
+// and the new position in wParam and the control in lParam; the program's
+// own calls notify nobody.
+class CSliderCtrl : public CWnd {
+ public:
+  CSliderCtrl();
+  ~CSliderCtrl() override;
+
+  void SetRange(int nMin, int nMax, BOOL bRedraw = FALSE);
+  int GetRangeMax() const;
+  // A position out of the range is taken to its nearest end.
+  void SetPos(int nPos);
+  int GetPos() const;
+  // How far Page Up and Page Down move it.
+  int SetPageSize(int nSize);
 };
 
 // ---------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QAccessibleValueInterface>
 #include <QWidget>
 
 #include <stdexcept>
@@ -29,6 +30,11 @@ AccessibleInfo Accessible(CWnd& dialog, int id) {
   if (QAccessibleActionInterface* actions = iface.actionInterface()) {
     for (const QString& action : actions->actionNames())
       info.actions.push_back(action.toStdString());
+    // What assistive technology tells as the key of the press.
+    for (const QString& key :
+         actions->keyBindingsForAction(QAccessibleActionInterface::pressAction())) {
+      if (!key.isEmpty() && info.shortcut.empty()) info.shortcut = key.toStdString();
+    }
   }
   for (const auto& [label, relation] : iface.relations(QAccessible::Label)) {
     if (label != nullptr) info.labelled_by.push_back(label->text(QAccessible::Name).toStdString());
@@ -46,6 +52,13 @@ bool DoAccessibleAction(CWnd& dialog, int id, const std::string& action) {
   const QString name = QString::fromStdString(action);
   if (actions == nullptr || !actions->actionNames().contains(name)) return false;
   actions->doAction(name);
+  return true;
+}
+
+bool SetAccessibleValue(CWnd& dialog, int id, double value) {
+  QAccessibleValueInterface* values = InterfaceOf(dialog, id).valueInterface();
+  if (values == nullptr) return false;
+  values->setCurrentValue(value);
   return true;
 }
 

@@ -17,6 +17,7 @@ inline constexpr const char* kShowMenuAction = "ShowMenu";
 struct AccessibleInfo {
   std::string name;
   std::string value;
+  std::string shortcut;  // the key of its press action, as "P"; empty for none
   std::vector<std::string> actions;
   // The names of the controls that label this one (a static text before it).
   std::vector<std::string> labelled_by;
@@ -35,5 +36,9 @@ AccessibleInfo Accessible(CWnd& dialog, int id);
 // action queues (a press is released after a short while) still need the
 // event loop.
 bool DoAccessibleAction(CWnd& dialog, int id, const std::string& action);
+
+// Sets the value of the control's accessible value interface (a slider's
+// position), as a screen reader does; false when it has none.
+bool SetAccessibleValue(CWnd& dialog, int id, double value);
 
 }  // namespace platform::seams

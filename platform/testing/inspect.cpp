@@ -8,8 +8,10 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSlider>
 
 #include <stdexcept>
 
@@ -50,6 +52,12 @@ ControlInfo InfoOf(const HWND__& control, const QWidget& dialog) {
   } else if (const auto* edit = qobject_cast<const QLineEdit*>(&widget)) {
     info.kind = ControlKind::Edit;
     info.text = Utf8(edit->text());
+  } else if (qobject_cast<const QSlider*>(&widget) != nullptr) {
+    info.kind = ControlKind::Slider;
+    info.text = Utf8(widget.accessibleName());
+  } else if (qobject_cast<const QListWidget*>(&widget) != nullptr) {
+    info.kind = ControlKind::ListBox;
+    info.text = Utf8(widget.accessibleName());
   } else {
     info.kind = ControlKind::Custom;
     info.text = Utf8(widget.accessibleName());
@@ -89,6 +97,19 @@ std::vector<int> TabOrder(CWnd& dialog) {
       order.push_back(control->id);
   }
   return order;
+}
+
+ListInfo List(CWnd& dialog, int id) {
+  HWND control = DialogOf(dialog).Control(id);
+  auto* list = control != nullptr ? qobject_cast<QListWidget*>(control->widget.data()) : nullptr;
+  if (list == nullptr) throw std::out_of_range("no list " + std::to_string(id));
+  ListInfo info;
+  for (int i = 0; i < list->count(); ++i) info.lines.push_back(Utf8(list->item(i)->text()));
+  const QRect area = list->viewport()->rect();
+  info.first_shown = list->indexAt(area.topLeft()).row();
+  const int last = list->indexAt(QPoint(area.left(), area.bottom())).row();
+  info.last_shown = last >= 0 ? last : list->count() - 1;
+  return info;
 }
 
 WindowInfo Window(CWnd& window) {

@@ -38,6 +38,16 @@ ControlInfo Control(CWnd& dialog, int id);
 // The ids of the controls Tab reaches, in order, from the first.
 std::vector<int> TabOrder(CWnd& dialog);
 
+// The lines of the dialog's list `id` (ControlKind::ListBox), first to last,
+// and the indexes of the first and the last line shown whole or in part;
+// throws std::out_of_range when there is no such list.
+struct ListInfo {
+  std::vector<std::string> lines;
+  int first_shown = -1;
+  int last_shown = -1;
+};
+ListInfo List(CWnd& dialog, int id);
+
 struct WindowInfo {
   std::string title;
   std::string accessible_name;

@@ -55,7 +55,7 @@ class BoardKeyboardTest : public ::testing::Test {
 TEST_F(BoardKeyboardTest, TabReachesTheBoardLastAndItsCursorShowsOnlyWhileItHasTheFocus) {
   const std::vector<int> order = platform::seams::TabOrder(dlg_);
   ASSERT_GE(order.size(), 2u);
-  EXPECT_EQ(order[order.size() - 2], IDC_STEP);
+  EXPECT_EQ(order[order.size() - 2], IDC_TRANSCRIPT);
   EXPECT_EQ(order.back(), IDC_BOARD);
   EXPECT_EQ(platform::seams::AccessibleName(dlg_, IDC_BOARD), "Board");
 

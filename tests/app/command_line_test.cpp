@@ -15,14 +15,16 @@ namespace {
 using test_support::CapturedOutcome;
 
 constexpr const char* kHelp =
-    "Usage: kestrune [--robot COMMAND] [FILE.maze]\n"
+    "Usage: kestrune [--robot COMMAND] [FILE.maze | --replay TRANSCRIPT]\n"
     "Shows the maze robot, with the maze FILE.maze loaded when one is given.\n"
     "\n"
-    "      --robot=COMMAND  run with this robot program (its words split as a shell\n"
-    "                       splits them, and never run through one); '' for the\n"
-    "                       built-in robot\n"
-    "  -h, --help           show this help\n"
-    "      --version        show the version\n";
+    "      --robot=COMMAND      run with this robot program (its words split as a\n"
+    "                           shell splits them, and never run through one); ''\n"
+    "                           for the built-in robot\n"
+    "      --replay=TRANSCRIPT  play the run a transcript holds again, on its maze,\n"
+    "                           without its robot\n"
+    "  -h, --help               show this help\n"
+    "      --version            show the version\n";
 
 // A usage error: its one line, then where to look.
 std::string UsageError(const std::string& line) {
@@ -62,6 +64,9 @@ TEST(ProgramCommandLine, IsAnsweredWithoutTheDisplay) {
        "",
        UsageError("--robot takes a command with its quotes closed and no backslash at its end, "
                   "not ''open'")},
+      // A transcript holds its maze.
+      {{"--replay", "run.txt", "a.maze"}, 2, "", UsageError("a maze file and --replay together")},
+      {{"--replay"}, 2, "", UsageError("--replay needs a value")},
       // After "--" even "--version" is a file name: one file too many here.
       {{"a.maze", "--", "--version"}, 2, "", UsageError("more than one file")},
   };

@@ -79,6 +79,7 @@ TEST_F(KestruneDlgTest, StartsWithPutObstacleCheckedStartEnabledAndStopDisabled)
       {IDC_ROBOT, ControlKind::PushButton, "Robot\u2026", true, false},
       {IDC_PAUSE, ControlKind::PushButton, "Pause", false, false},
       {IDC_STEP, ControlKind::PushButton, "Step", false, false},
+      {IDC_TRANSCRIPT, ControlKind::PushButton, "Transcript", true, false},
       {IDC_BOARD, ControlKind::Custom, "Board", true, false},
   };
   const auto controls = platform::seams::Controls(dlg_);

@@ -140,12 +140,32 @@ TEST_F(LayoutTest, TheNewControlsFitBelowSaveWeightsWithoutOverlappingAnything) 
     EXPECT_TRUE(platform::seams::TextFits(dlg_, added->id)) << Describe(*added) << " reads whole";
 }
 
+TEST_F(LayoutTest, PauseStepAndTranscriptStandUnderRobotInTheStripAndReadWhole) {
+  const auto robot = platform::seams::Control(dlg_, IDC_ROBOT);
+  int top = robot.rect.bottom;
+  for (const int id : {IDC_PAUSE, IDC_STEP, IDC_TRANSCRIPT}) {
+    const auto button = platform::seams::Control(dlg_, id);
+    EXPECT_EQ(button.rect.left, robot.rect.left) << Describe(button);
+    EXPECT_GE(button.rect.top, top) << Describe(button) << " below the one before";
+    EXPECT_LE(button.rect.right, render::PANEL_WIDTH) << Describe(button);
+    EXPECT_TRUE(platform::seams::TextFits(dlg_, id)) << Describe(button) << " reads whole";
+    top = button.rect.bottom;
+  }
+  // Pause's other text, while the run is paused.
+  platform::seams::ClickControl(dlg_, IDC_START);
+  platform::seams::ClickControl(dlg_, IDC_PAUSE);
+  EXPECT_EQ(platform::seams::Control(dlg_, IDC_PAUSE).text, "Resume");
+  EXPECT_TRUE(platform::seams::TextFits(dlg_, IDC_PAUSE));
+  platform::seams::ClickControl(dlg_, IDC_STOP);
+}
+
 TEST_F(LayoutTest, TabReachesShowMapAndThenSpeedAfterTheStripsControls) {
   const std::vector<int> order = platform::seams::TabOrder(dlg_);
   const std::vector<int> expected = {
       IDC_PUT_OBSTACLE, IDC_REMOVE_OBSTACLE, IDC_START,        IDC_STOP,     IDC_CLEAR_ALL,
       IDC_LOAD_MAZE,    IDC_SAVE_MAZE,       IDC_SAVE_WEIGHTS, IDC_SHOW_MAP, IDC_SPEED,
-      IDC_RANDOM_MAZE,  IDC_ROBOT,           IDC_PAUSE,        IDC_STEP,     IDC_BOARD};
+      IDC_RANDOM_MAZE,  IDC_ROBOT,           IDC_PAUSE,        IDC_STEP,     IDC_TRANSCRIPT,
+      IDC_BOARD};
   EXPECT_EQ(order, expected);
   EXPECT_TRUE(platform::seams::Control(dlg_, IDC_SHOW_MAP).tab_focus);
   EXPECT_TRUE(platform::seams::Control(dlg_, IDC_SPEED).tab_focus);

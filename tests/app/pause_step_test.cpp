@@ -70,7 +70,10 @@ TEST_F(PauseStepTest, PauseAndStepAreForARunGoingAndNamedForAssistiveTechnology)
   EXPECT_EQ(pause.name, "Pause");
   EXPECT_NE(std::find(pause.actions.begin(), pause.actions.end(), platform::seams::kPressAction),
             pause.actions.end());
-  EXPECT_EQ(platform::seams::Accessible(dlg_, IDC_STEP).name, "Step");
+  EXPECT_EQ(pause.shortcut, "P");
+  const auto step = platform::seams::Accessible(dlg_, IDC_STEP);
+  EXPECT_EQ(step.name, "Step");
+  EXPECT_EQ(step.shortcut, ".");
 
   ASSERT_TRUE(platform::seams::DoAccessibleAction(dlg_, IDC_PAUSE, platform::seams::kPressAction));
   platform::seams::ProcessEvents(300ms);

@@ -289,6 +289,17 @@ TEST(SafeSaveTest, SuccessReplacesTheFileAndLeavesNothingElse) {
   EXPECT_EQ(ReadBytes(dir / "board.maze").substr(0, 33), "1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1\r\n");
 }
 
+TEST(SafeSaveTest, BytesAreSavedAsTheyAreInThePlaceOfTheOldFile) {
+  TempDir dir;
+  OldFile(dir);
+  const std::string bytes = std::string("line feeds alone\nno carriage return added\n\0end", 46);
+  ASSERT_TRUE(files::SaveBytesSafely(dir / "board.maze", bytes).ok);
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"board.maze"});
+  EXPECT_EQ(ReadBytes(dir / "board.maze"), bytes);
+  const files::SaveResult refused = files::SaveBytesSafely(dir.path(), bytes);
+  EXPECT_FALSE(refused.ok) << "a folder, as for any save";
+}
+
 // A name of 255 bytes, the file system's limit, leaves no room to decorate it
 // for the new file beside it.
 TEST(SafeSaveTest, NameAtTheLengthLimitSavesNewAndOverAnOldFile) {

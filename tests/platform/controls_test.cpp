@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/dialog.h"
+#include "platform/extensions.h"
 #include "platform/resources.h"
 #include "platform/testing/accessibility.h"
 #include "platform/testing/answer.h"
@@ -36,6 +37,9 @@ constexpr int IDC_CHECK = 30;
 constexpr int IDC_LABEL = 40;
 constexpr int IDC_LIST = 41;
 constexpr int IDC_TEXT = 50;
+constexpr int IDC_SLIDER = 70;
+constexpr int IDC_LINES_LABEL = 60;
+constexpr int IDC_LINES = 61;
 constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
 
 constexpr platform::DialogItemTemplate kItems[] = {
@@ -49,9 +53,12 @@ constexpr platform::DialogItemTemplate kItems[] = {
     {ControlKind::ComboBox, IDC_LIST, "", 30, 104, 65, 70,
      kChild | CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP},
     {ControlKind::Edit, IDC_TEXT, "first", 7, 122, 120, 12, kChild | ES_AUTOHSCROLL | WS_TABSTOP},
+    {ControlKind::Slider, IDC_SLIDER, "Level", 7, 138, 120, 15, kChild | TBS_HORZ | WS_TABSTOP},
+    {ControlKind::Static, IDC_LINES_LABEL, "Lines", 100, 7, 90, 8, kChild | SS_LEFT},
+    {ControlKind::ListBox, IDC_LINES, "", 100, 17, 90, 40, kChild | WS_VSCROLL | WS_TABSTOP},
 };
 constexpr platform::DialogTemplate kDialogs[] = {
-    {IDD_CONTROLS, 0, 0, 200, 140, WS_POPUP | WS_VISIBLE | WS_CAPTION | DS_SHELLFONT, 0, "Controls",
+    {IDD_CONTROLS, 0, 0, 200, 160, WS_POPUP | WS_VISIBLE | WS_CAPTION | DS_SHELLFONT, 0, "Controls",
      "MS Shell Dlg", 8, 400, false, kItems},
 };
 const platform::ModuleResources kResources = {kDialogs, {}, nullptr};
@@ -68,6 +75,9 @@ class CControlsDlg : public CDialogEx {
   CComboBox list;
   CEdit text;
   CWnd label;
+  CSliderCtrl slider;
+  CButton push;
+  CListBox lines;
   bool fill_list = true;  // Red, Green and Blue, Green selected; else empty
 
   // The log since the last call.
@@ -82,6 +92,9 @@ class CControlsDlg : public CDialogEx {
     DDX_Control(pDX, IDC_LIST, list);
     DDX_Control(pDX, IDC_TEXT, text);
     DDX_Control(pDX, IDC_LABEL, label);
+    DDX_Control(pDX, IDC_SLIDER, slider);
+    DDX_Control(pDX, IDC_PUSH, push);
+    DDX_Control(pDX, IDC_LINES, lines);
   }
   BOOL OnInitDialog() override {
     CDialogEx::OnInitDialog();
@@ -90,6 +103,9 @@ class CControlsDlg : public CDialogEx {
       for (const char* item : {"Red", "Green", "Blue"}) list.AddString(item);
       list.SetCurSel(1);
     }
+    slider.SetRange(0, 20);
+    slider.SetPageSize(5);
+    slider.SetPos(3);
     return TRUE;
   }
   afx_msg void OnClickedOne() { log.push_back("one " + std::to_string(one.GetCheck())); }
@@ -97,6 +113,14 @@ class CControlsDlg : public CDialogEx {
   afx_msg void OnClickedPush() { log.push_back("push"); }
   afx_msg void OnClickedCheck() { log.push_back("check " + std::to_string(check.GetCheck())); }
   afx_msg void OnSelChangeList() { log.push_back("list " + std::to_string(list.GetCurSel())); }
+  // The code and the position the message carries, and the slider's own.
+  afx_msg LRESULT OnHScroll(WPARAM wParam, LPARAM lParam) {
+    const bool from_slider = lParam == reinterpret_cast<LPARAM>(slider.GetSafeHwnd());
+    log.push_back("slider " + std::to_string(wParam & 0xFFFFu) + " " +
+                  std::to_string(wParam >> 16) + " " + std::to_string(slider.GetPos()) +
+                  (from_slider ? "" : " from elsewhere"));
+    return 0;
+  }
 
   DECLARE_MESSAGE_MAP()
 };
@@ -108,6 +132,7 @@ ON_BN_CLICKED(IDC_TWO, &CControlsDlg::OnClickedTwo)
 ON_BN_CLICKED(IDC_PUSH, &CControlsDlg::OnClickedPush)
 ON_BN_CLICKED(IDC_CHECK, &CControlsDlg::OnClickedCheck)
 ON_CBN_SELCHANGE(IDC_LIST, &CControlsDlg::OnSelChangeList)
+ON_MESSAGE(WM_HSCROLL, &CControlsDlg::OnHScroll)
 END_MESSAGE_MAP()
 // clang-format on
 
@@ -210,10 +235,7 @@ TEST_F(ControlsTest, APushButtonPressedThroughItsAccessibleActionIsAClick) {
   EXPECT_EQ(Wait(1), Log{"push"});
   EXPECT_FALSE(platform::seams::DoAccessibleAction(dlg_, IDC_PUSH, kToggleAction))
       << "a push button has no check to toggle";
-  CButton push;
-  CDataExchange exchange(&dlg_);
-  DDX_Control(&exchange, IDC_PUSH, push);
-  push.EnableWindow(FALSE);
+  dlg_.push.EnableWindow(FALSE);
   EXPECT_FALSE(platform::seams::DoAccessibleAction(dlg_, IDC_PUSH, kPressAction))
       << "a disabled button offers no press";
   EXPECT_EQ(Wait(0), Log{});
@@ -261,6 +283,50 @@ TEST_F(ControlsTest, ADropDownListIsNamedByItsLabelAndNotifiesOnceForEveryChoice
   EXPECT_EQ(Wait(0), Log{}) << "CB_SETCURSEL notifies nobody";
 }
 
+TEST_F(ControlsTest, ASliderNotifiesEveryMoveByTheUserWithItsPositionAndNeverTheProgramsOwn) {
+  EXPECT_EQ(dlg_.slider.GetPos(), 3);
+  EXPECT_EQ(dlg_.slider.GetRangeMax(), 20);
+  const auto info = platform::seams::Accessible(dlg_, IDC_SLIDER);
+  EXPECT_EQ(info.name, "Level");
+  EXPECT_EQ(info.value, "3");
+  EXPECT_TRUE(info.focusable);
+
+  // The keyboard: a step, a page, the ends.
+  Focus(IDC_SLIDER);
+  platform::seams::PressKey(dlg_, Key::Right);
+  EXPECT_EQ(Wait(1), Log{"slider 4 4 4"});
+  platform::seams::PressKey(dlg_, Key::End);
+  EXPECT_EQ(Wait(1), Log{"slider 4 20 20"});
+  platform::seams::PressKey(dlg_, Key::Right);
+  EXPECT_EQ(Wait(0), Log{}) << "past the end nothing moves";
+  platform::seams::PressKey(dlg_, Key::Home);
+  EXPECT_EQ(Wait(1), Log{"slider 4 0 0"});
+  // Assistive technology sets the value.
+  ASSERT_TRUE(platform::seams::SetAccessibleValue(dlg_, IDC_SLIDER, 12));
+  EXPECT_EQ(Wait(1), Log{"slider 4 12 12"});
+
+  // The program's calls notify nobody; a position beyond the range is cut to it.
+  dlg_.slider.SetPos(7);
+  EXPECT_EQ(dlg_.slider.GetPos(), 7);
+  dlg_.slider.SetPos(99);
+  EXPECT_EQ(dlg_.slider.GetPos(), 20);
+  EXPECT_EQ(dlg_.slider.SetPageSize(2), 5) << "the page size before";
+  dlg_.slider.SetRange(0, 10);
+  EXPECT_EQ(dlg_.slider.GetPos(), 10);
+  EXPECT_EQ(Wait(0), Log{});
+}
+
+TEST_F(ControlsTest, EnableControlTurnsAnUnboundControlOffAndOn) {
+  platform::EnableControl(dlg_, IDC_PUSH, false);
+  EXPECT_FALSE(platform::seams::Control(dlg_, IDC_PUSH).enabled);
+  platform::seams::ClickControl(dlg_, IDC_PUSH);
+  EXPECT_EQ(Wait(0), Log{}) << "a control that is off takes no click";
+  platform::EnableControl(dlg_, IDC_PUSH, true);
+  platform::seams::ClickControl(dlg_, IDC_PUSH);
+  EXPECT_EQ(Wait(1), Log{"push"});
+  platform::EnableControl(dlg_, 999, false);  // no such control: nothing happens
+}
+
 TEST(ComboBox, TheFirstStringAddedIsNotSelected) {
   CControlsDlg empty;
   empty.fill_list = false;
@@ -279,6 +345,54 @@ TEST(ComboBox, TheFirstStringAddedIsNotSelected) {
   EXPECT_EQ(unbound.GetCurSel(), CB_ERR);
   EXPECT_EQ(dlg.list.AddString("Black"), 3);
   EXPECT_EQ(dlg.list.GetCurSel(), 1) << "adding keeps the selection";
+}
+
+TEST_F(ControlsTest, AButtonsKeyClicksItWhereverTheFocusIsWhileItIsEnabledWhateverItsText) {
+  platform::SetButtonKey(dlg_.push, "K");
+  Focus(IDC_CHECK);
+  platform::seams::PressCharacter(dlg_, 'K');
+  EXPECT_EQ(Wait(1), Log{"push"});
+  dlg_.push.SetWindowText("Pushed");  // Qt would give it its text's mnemonic instead
+  platform::seams::PressCharacter(dlg_, 'K');
+  EXPECT_EQ(Wait(1), Log{"push"});
+  dlg_.push.EnableWindow(FALSE);
+  platform::seams::PressCharacter(dlg_, 'K');
+  EXPECT_EQ(Wait(0), Log{}) << "not while it is disabled";
+  dlg_.push.EnableWindow(TRUE);
+  platform::SetButtonKey(dlg_.push, nullptr);
+  platform::seams::PressCharacter(dlg_, 'K');
+  EXPECT_EQ(Wait(0), Log{}) << "nor once its key is taken away";
+}
+
+TEST_F(ControlsTest, AListBoxHoldsItsLinesAndIsNamedByItsLabel) {
+  CListBox& lines = dlg_.lines;
+  EXPECT_EQ(lines.GetCount(), 0);
+  for (int i = 0; i < 30; ++i) {
+    ASSERT_EQ(lines.AddString(("line " + std::to_string(i) + " \xc3\xa9").c_str()), i);
+  }
+  std::string text;
+  lines.GetText(29, text);
+  EXPECT_EQ(text, "line 29 \xc3\xa9");
+  lines.GetText(30, text);
+  EXPECT_EQ(text, "") << "out of range";
+  EXPECT_EQ(lines.DeleteString(0), 29) << "the lines left";
+  EXPECT_EQ(lines.DeleteString(29), LB_ERR);
+  lines.GetText(0, text);
+  EXPECT_EQ(text, "line 1 \xc3\xa9");
+
+  EXPECT_EQ(lines.SetTopIndex(28), 0);
+  platform::seams::ProcessEvents(50ms);
+  auto shown = platform::seams::List(dlg_, IDC_LINES);
+  EXPECT_EQ(shown.lines.size(), 29u);
+  EXPECT_EQ(shown.last_shown, 28) << "scrolled to the end";
+  EXPECT_GT(shown.first_shown, 0);
+  EXPECT_EQ(lines.SetTopIndex(29), LB_ERR);
+
+  EXPECT_EQ(platform::seams::Accessible(dlg_, IDC_LINES).name, "Lines");
+  EXPECT_EQ(platform::seams::Control(dlg_, IDC_LINES).kind, ControlKind::ListBox);
+  lines.ResetContent();
+  EXPECT_EQ(lines.GetCount(), 0);
+  EXPECT_TRUE(dlg_.Take().empty()) << "the program's own changes notify nobody";
 }
 
 TEST_F(ControlsTest, WindowTextsAreTheCaptionAndWhatEachControlShows) {

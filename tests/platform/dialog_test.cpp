@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/extensions.h"
 #include "platform/private/dialog_units.h"
 #include "platform/testing/answer.h"
 #include "platform/testing/dialogs.h"
@@ -188,6 +189,63 @@ TEST(Dialog, TheDialogCanBeRunAgainAfterItEnded) {
   EXPECT_EQ(RunModal(dlg, [&] { dlg.EndDialog(1); }), 1);
   EXPECT_EQ(RunModal(dlg, [&] { dlg.EndDialog(2); }), 2);
   EXPECT_EQ(std::count(dlg.log.begin(), dlg.log.end(), "init"), 2);
+}
+
+TEST(Dialog, AModelessDialogIsShownAtOnceBesideItsParentAndGoesWithDestroyWindow) {
+  CProbeDlg owner;
+  ScopedDialog shown(owner);
+  CProbeDlg modeless;
+  ASSERT_TRUE(modeless.Create(probe::IDD_FIXED, &owner));
+  EXPECT_FALSE(modeless.Create(probe::IDD_FIXED, &owner)) << "its window exists";
+  const auto window = platform::seams::Window(modeless);
+  EXPECT_TRUE(window.visible);
+  EXPECT_FALSE(window.modal);
+  EXPECT_FALSE(window.own_window) << "a window of its parent's, without a taskbar entry";
+  ASSERT_FALSE(modeless.log.empty());
+  EXPECT_EQ(modeless.log.front(), "init") << "before Create returned";
+
+  // Both windows take their messages from the one loop.
+  platform::seams::DeliverTimer(modeless, 7);
+  platform::seams::DeliverTimer(owner, 8);
+  EXPECT_EQ(modeless.Last(), "timer 7");
+  EXPECT_EQ(owner.Last(), "timer 8");
+  EXPECT_TRUE(modeless.ShowWindow(SW_HIDE));
+  EXPECT_FALSE(platform::seams::Window(modeless).visible);
+  EXPECT_FALSE(modeless.ShowWindow(SW_SHOW)) << "it was hidden";
+  EXPECT_TRUE(platform::seams::Window(modeless).visible);
+
+  EXPECT_TRUE(modeless.DestroyWindow());
+  EXPECT_EQ(modeless.Last(), "destroy");
+  EXPECT_EQ(modeless.GetSafeHwnd(), nullptr);
+  EXPECT_FALSE(modeless.DestroyWindow()) << "once";
+  EXPECT_TRUE(platform::seams::IsOpen(owner));
+
+  CProbeDlg missing;
+  EXPECT_FALSE(missing.Create(999, &owner)) << "no such template";
+  EXPECT_EQ(missing.GetSafeHwnd(), nullptr);
+}
+
+TEST(Dialog, PlaceBesidePutsAWindowBelowItsOwnerAndEscapeLeavesAModelessOneUntilDestroyed) {
+  CProbeDlg owner;
+  ScopedDialog shown(owner);
+  CProbeDlg dlg(probe::IDD_FIXED);
+  ASSERT_TRUE(dlg.Create(probe::IDD_FIXED, &owner));
+  platform::PlaceBeside(dlg, owner);
+  const auto placed = platform::seams::Window(dlg);
+  const auto by = platform::seams::Window(owner);
+  EXPECT_EQ(placed.left, by.left);
+  EXPECT_GE(placed.top, by.top + by.client_height) << "below the owner, not over it";
+  // The owner still takes the mouse beside it.
+  owner.log.clear();
+  platform::seams::MouseDown(owner, 300, 100);
+  ASSERT_FALSE(owner.log.empty());
+  EXPECT_EQ(owner.log.back(), "down 1 300 100");
+
+  // Escape cancels as in a modal dialog; the window stays until it is destroyed.
+  platform::seams::PressKey(dlg, Key::Escape);
+  EXPECT_FALSE(platform::seams::IsOpen(dlg));
+  EXPECT_NE(dlg.GetSafeHwnd(), nullptr);
+  EXPECT_TRUE(dlg.DestroyWindow());
 }
 
 }  // namespace
