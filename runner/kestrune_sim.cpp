@@ -347,10 +347,10 @@ std::optional<runner::ExitStatus> TakeRobots(Options& o) {
   return std::nullopt;
 }
 
-// The pictures the page is told of, a run at a time: with several robots,
-// each in its robot's folder.
-std::vector<std::string> PagePictures(const runner::BatchOptions& batch) {
-  const std::vector<std::string> names = runner::PictureNames(batch.mazes);
+// The pictures (or transcripts) the page is told of, a run at a time, from
+// their `names` by maze: with several robots, each in its robot's folder.
+std::vector<std::string> PagePictures(const runner::BatchOptions& batch,
+                                      const std::vector<std::string>& names) {
   if (batch.robots.size() < 2) return names;
   const std::vector<std::string> folders = runner::RobotFolders(batch.robots);
   std::vector<std::string> pictures;
@@ -405,12 +405,18 @@ runner::ExitStatus RunMazes(Options& o, const cli::Parsed& parsed) {
   // the batch before it begins.
   runner::ReportPage page;
   if (!o.report.empty()) {
-    const runner::ReportRun run{.robots = batch.robots,
-                                .max_ticks = batch.max_ticks,
-                                .set = {},
-                                .command_line = o.command_line,
-                                .seed = {}};
-    if (!Written(page.Begin(o.report, batch.pictures_dir, PagePictures(batch), run),
+    const runner::ReportRun run{
+        .robots = batch.robots,
+        .max_ticks = batch.max_ticks,
+        .set = {},
+        .command_line = o.command_line,
+        .seed = {},
+        .transcripts_folder = batch.transcripts_dir,
+        .transcripts = batch.transcripts_dir.empty()
+                           ? std::vector<std::string>()
+                           : PagePictures(batch, runner::TranscriptNames(batch.mazes))};
+    if (!Written(page.Begin(o.report, batch.pictures_dir,
+                            PagePictures(batch, runner::PictureNames(batch.mazes)), run),
                  "the report")) {
       return runner::EXIT_FAILED;
     }

@@ -324,8 +324,11 @@ class ReportPage::RunsPage {
   // `own_page`: the page of one robot of several, with its faults and a
   // link back to the league at `league_page`.
   files::SaveResult Begin(const std::string& path, const std::string& pictures_folder,
-                          bool own_page, const std::string& league_page) {
+                          bool own_page, const std::string& league_page,
+                          const std::string& transcripts_folder) {
     own_page_ = own_page;
+    transcripts_href_ =
+        transcripts_folder.empty() ? std::string() : HrefPrefix(path, transcripts_folder);
     std::error_code error;
     if (fs::is_directory(path, error)) {
       return {false, path + ": " + std::make_error_code(std::errc::is_a_directory).message()};
@@ -344,11 +347,15 @@ class ReportPage::RunsPage {
     return {true, {}};
   }
 
-  void Add(const RunRecord& record, const std::string& picture) {
+  void Add(const RunRecord& record, const std::string& picture, const std::string& transcript) {
     tally_.Add(record);
     const std::string file = MarkupText(record.file);
     std::string html = record.errors.empty() ? "<tr>" : "<tr class=\"bad-lines\">";
     html += "<td class=\"n\">" + std::to_string(tally_.mazes) + "</td><td>" + file;
+    if (!transcript.empty()) {
+      html += "<br /><small><a href=\"" + transcripts_href_ + UrlPath(transcript) +
+              "\">transcript</a></small>";
+    }
     if (!picture.empty()) {
       // A maze whose picture could not take the maze's own name: two mazes
       // of one name are told apart by it.
@@ -483,6 +490,7 @@ class ReportPage::RunsPage {
   Rows faults_;
   std::size_t faults_count_ = 0;
   std::string href_prefix_;
+  std::string transcripts_href_;  // the transcripts' folder from this page; empty: none
   std::string league_href_;
   Tally tally_;
 };
@@ -546,7 +554,7 @@ files::SaveResult ReportPage::Begin(const std::string& page, const std::string& 
   runs_.clear();
   if (!league_) {
     runs_.push_back(std::make_unique<RunsPage>());
-    return runs_[0]->Begin(page, pictures_folder, false, page);
+    return runs_[0]->Begin(page, pictures_folder, false, page, run.transcripts_folder);
   }
 
   folders_ = RobotFolders(run_.robots);
@@ -566,7 +574,7 @@ files::SaveResult ReportPage::Begin(const std::string& page, const std::string& 
   for (const std::string& folder : folders_) {
     auto& own = runs_.emplace_back(std::make_unique<RunsPage>());
     created = own->Begin((fs::path(robots_folder) / (folder + ".html")).string(), pictures_folder,
-                         true, page);
+                         true, page, run.transcripts_folder);
     if (!created.ok) return created;
   }
   std::vector<LeagueRobot> robots;
@@ -577,12 +585,17 @@ files::SaveResult ReportPage::Begin(const std::string& page, const std::string& 
 }
 
 std::string ReportPage::Take(const RunRecord& record) {
-  Add(record, taken_ < pictures_.size() && record.opened ? pictures_[taken_] : std::string());
+  const bool ran = record.opened;
+  Add(record, taken_ < pictures_.size() && ran ? pictures_[taken_] : std::string(),
+      taken_ < run_.transcripts.size() && ran && !run_.transcripts_folder.empty()
+          ? run_.transcripts[taken_]
+          : std::string());
   ++taken_;
   return {};
 }
 
-void ReportPage::Add(const RunRecord& record, const std::string& picture) {
+void ReportPage::Add(const RunRecord& record, const std::string& picture,
+                     const std::string& transcript) {
   if (runs_.empty()) throw std::logic_error("a report's row before it began");
   const std::size_t robot = next_robot_;
   next_robot_ = (next_robot_ + 1) % runs_.size();
@@ -593,7 +606,7 @@ void ReportPage::Add(const RunRecord& record, const std::string& picture) {
     const std::string folder = fs::path(record.file).parent_path().string();
     maze_folders_.insert(folder.empty() ? "." : folder);
   }
-  runs_[robot]->Add(record, picture);
+  runs_[robot]->Add(record, picture, transcript);
   if (!league_) return;
 
   if (robot == 0) {

@@ -37,6 +37,10 @@ struct ReportRun {
   std::string set;                              // empty: the count of the mazes and their folder
   std::string command_line;                     // empty: not shown
   std::string seed;  // the seed the set was generated with; empty: not known
+  // The runs' transcripts in `transcripts_folder`, named as the pictures
+  // are, each linked from its run's row; none: no links.
+  std::string transcripts_folder{};
+  std::vector<std::string> transcripts{};
 };
 
 // "line 5, field 3: "o" is not a number" for the reader's message of a bad
@@ -60,8 +64,9 @@ class ReportPage final : public MazeSink {
   // order of the mazes, and for each maze in the order of the robots.
   std::string Take(const RunRecord& record) override;
   // The row of `record`, the run of the next robot in turn, with the
-  // picture named `picture` (empty: none).
-  void Add(const RunRecord& record, const std::string& picture);
+  // picture named `picture` (empty: none) and a link to its transcript
+  // (empty: none).
+  void Add(const RunRecord& record, const std::string& picture, const std::string& transcript = {});
   // Writes the summary and the rows, syncs the pages and renames them into
   // place: a failure at any point leaves no page or the old one.
   files::SaveResult Finish();

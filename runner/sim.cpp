@@ -246,7 +246,20 @@ void DriveRun(RunRecord& record, std::uint64_t max_ticks, std::size_t kept_path_
       robot::ProgramRobot robot(program->argv, program->limits, tap ? &*tap : nullptr);
       driven =
           drive(robot, [&](core::Run& asked) { return robot.AnswerRun(asked, *record.model); });
+      const auto error_bytes = [&robot] {
+        const robot::ErrorLog& errors = robot.Process().Errors();
+        return errors.LeftOut() + errors.Kept().size();
+      };
+      // The robot told its tap all it had read; what comes while it ends
+      // goes to the transcript here, before the end.
+      const std::uint64_t told = error_bytes();
       EndProgram(robot, driven.fault.has_value(), record);
+      if (tap) {
+        const std::string_view kept = robot.Process().Errors().Kept();
+        const std::size_t fresh =
+            static_cast<std::size_t>(std::min<std::uint64_t>(error_bytes() - told, kept.size()));
+        if (fresh != 0) tap->Errors(tap->Last(), kept.substr(kept.size() - fresh));
+      }
     } catch (const robot::StartError& e) {
       driven.end = core::DriveEnd::Fault;
       driven.fault = robot::NotStartableFault(e);

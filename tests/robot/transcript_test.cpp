@@ -213,10 +213,23 @@ TEST(TranscriptTest, KeepsTheLineThatIsTheFaultWhateverTheBound) {
   writer.Received(0, "Up");
   writer.Received(0, "ready Me");
   writer.Received(0, "map 1 0 5");
+  writer.Received(0, "color 1 0 purple");  // no colour: not a mark, a fault's cause
+  writer.Received(0, "color 1 0 red");
   const Transcript read = Read(out.str());
-  ASSERT_EQ(read.records.size(), 3u);
+  ASSERT_EQ(read.records.size(), 4u);
   EXPECT_EQ(read.records[0].body, RecordBody{ReceivedLine{"map 99 0 5"}});
   EXPECT_EQ(read.records[2].body, RecordBody{ReceivedLine{"ready Me"}});
+  EXPECT_EQ(read.records[3].body, RecordBody{ReceivedLine{"color 1 0 purple"}});
+}
+
+TEST(TranscriptTest, AFaultsEndHoldsItsHintAfterItsFirstSentenceAsTheWindowShowsIt) {
+  std::ostringstream out;
+  TranscriptWriter writer(out, ProgramHead());
+  writer.End(3, {RunEnding::How::Fault,
+                 {core::FaultKind::Protocol, "First.\nlog", std::nullopt, "Second."}});
+  EXPECT_TRUE(out.str().ends_with("\n3 end fault protocol First. Second.\\x0Alog\n")) << out.str();
+  const Transcript read = Read(out.str());
+  EXPECT_EQ(std::get<RunEnding>(read.records.back().body).fault.message, "First. Second.\nlog");
 }
 
 TEST(TranscriptTest, CutsStandardErrorIntoLinesHoweverItComes) {

@@ -320,6 +320,53 @@ std::vector<Row> LeagueRows() {
   return rows;
 }
 
+// The links named "transcript" on a page, by their targets.
+std::vector<std::string> TranscriptLinks(const std::string& page) {
+  std::vector<std::string> links;
+  const auto parsed = testxml::Parse(ReadBytes(page));
+  for (const testxml::Element* link : parsed->All("a")) {
+    if (AllText(*link) == "transcript") links.push_back(link->at("href"));
+  }
+  return links;
+}
+
+TEST(ReportTest, EachRunsRowLinksItsTranscriptWhenTheBatchWritesThem) {
+  TempDir temp;
+  const std::string talk = temp / "talk";
+  for (const bool linked : {false, true}) {
+    SCOPED_TRACE(linked);
+    runner::ReportPage report;
+    runner::ReportRun run;
+    if (linked) {
+      run.transcripts_folder = talk;
+      run.transcripts = {"a b.txt", "c.txt"};
+    }
+    ASSERT_TRUE(report.Begin(temp / "report.html", temp.path(), {}, run).ok);
+    report.Take(MakeRow("a b.maze", 24, 24, 24, "").record);
+    runner::RunRecord unread;
+    unread.file = "c.maze";
+    report.Take(unread);  // a file not read has no transcript
+    ASSERT_TRUE(report.Finish().ok);
+    EXPECT_EQ(TranscriptLinks(temp / "report.html"),
+              linked ? std::vector<std::string>{"talk/a%20b.txt"} : std::vector<std::string>{});
+  }
+
+  // In a league each robot's page links its own, from the robots' folder.
+  runner::ReportPage league;
+  runner::ReportRun run{THREE, 100, "", "", ""};
+  run.transcripts_folder = talk;
+  for (const char* folder : FOLDERS) run.transcripts.push_back(folder + std::string("/m1.txt"));
+  ASSERT_TRUE(league.Begin(temp / "league.html", temp.path(), {}, run).ok);
+  for (int robot = 0; robot < 3; ++robot) league.Take(MakeRow("m1.maze", 24, 24, 24, "").record);
+  ASSERT_TRUE(league.Finish().ok);
+  for (const char* folder : FOLDERS) {
+    SCOPED_TRACE(folder);
+    EXPECT_EQ(TranscriptLinks(runner::RobotPagesFolderBeside(temp / "league.html") + "/" + folder +
+                              ".html"),
+              std::vector<std::string>{"../talk/" + std::string(folder) + "/m1.txt"});
+  }
+}
+
 TEST(ReportTest, ALeagueOpensWithTheTableThenTheMatrixAndAPagePerRobot) {
   TempDir temp;
   runner::ReportRun run{THREE, 100, "", "kestrune-sim --class class.txt m*.maze", "7"};

@@ -235,16 +235,23 @@ TEST_F(RunnerRobotTest, ATranscriptKeepsItsBoundOnARobotThatFloodsMapLinesAndSti
   std::istringstream in(out.str());
   const robot::Transcript read = robot::ReadTranscript(in);
   std::uint64_t senses = 0;
+  std::uint64_t maps = 0;
+  std::uint64_t errors = 0;
   std::optional<robot::Omitted> omitted;
   for (const robot::Record& r : read.records) {
     const auto* sent = std::get_if<robot::SentLine>(&r.body);
     senses += sent != nullptr && sent->text.starts_with("sense ");
+    const auto* got = std::get_if<robot::ReceivedLine>(&r.body);
+    maps += got != nullptr && got->text.starts_with("map ");
+    errors += std::holds_alternative<robot::ErrorLine>(r.body);
     if (const auto* o = std::get_if<robot::Omitted>(&r.body)) omitted = *o;
   }
   EXPECT_EQ(senses, 48u);
   ASSERT_TRUE(omitted);
-  EXPECT_GT(omitted->map, 400u * 40);
-  EXPECT_GT(omitted->error, 20u * 40);
+  // What was kept and what was left out add up to what the robot wrote.
+  EXPECT_EQ(maps + omitted->map, 48u * 400);
+  EXPECT_EQ(errors + omitted->error, 48u * 20);
+  EXPECT_GT(omitted->map, 48u * 400 / 2) << "most of them were left out";
   EXPECT_EQ(omitted->mark, 0u);
   robot::Replay replay(read);
   EXPECT_EQ(replay.Steps(), 48u);
