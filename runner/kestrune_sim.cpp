@@ -267,6 +267,7 @@ runner::ExitStatus Generate(Options& o, const cli::Parsed& parsed) {
                       std::to_string(o.generate.total));
   }
   if (given("seed")) o.generate.seed = o.seed;
+  o.generate.command_line = o.command_line;
   return Finish(runner::GenerateMazes(o.generate, std::cout, std::cerr));
 }
 

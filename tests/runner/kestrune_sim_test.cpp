@@ -106,6 +106,14 @@ std::map<std::string, std::string> Files(const fs::path& dir) {
   return files;
 }
 
+// The bytes of every .maze file in `dir`, by name: a generated set without
+// the file that records it.
+std::map<std::string, std::string> Mazes(const fs::path& dir) {
+  std::map<std::string, std::string> mazes = Files(dir);
+  std::erase_if(mazes, [](const auto& file) { return !file.first.ends_with(".maze"); });
+  return mazes;
+}
+
 using Cell = std::pair<std::int64_t, std::int64_t>;
 
 Cell CellOf(const testjson::Value& v) { return {v[0].integer(), v[1].integer()}; }
@@ -323,7 +331,7 @@ TEST_F(SimTest, OptionsTakeTheirGnuForms) {
   ASSERT_EQ(Run({"-w", (dir_ / "maps").string(), maze}).status, 0);
   EXPECT_TRUE(fs::is_regular_file(dir_ / "maps" / "empty.wei"));
   ASSERT_EQ(Run({"--generate=2", "-o", (dir_ / "set").string(), "--seed=3"}).status, 0);
-  EXPECT_EQ(Files(dir_ / "set").size(), 2u);
+  EXPECT_EQ(Mazes(dir_ / "set").size(), 2u);
 }
 
 TEST_F(SimTest, AFolderThatCannotBeMadeIsRefusedWithItsReason) {
@@ -382,7 +390,7 @@ TEST_F(SimTest, GeneratedSetsLoadCleanlyAndEveryMazeCompletes) {
     ASSERT_EQ(made.status, 0) << made.err;
     EXPECT_EQ(made.lines, std::vector<std::string>{"seed 7"});
 
-    const std::map<std::string, std::string> files = Files(out_dir);
+    const std::map<std::string, std::string> files = Mazes(out_dir);
     ASSERT_EQ(files.size(), 40u);
     std::vector<std::string> mazes;
     for (std::uint32_t i = 1; i <= 40; ++i) {
@@ -414,11 +422,11 @@ TEST_F(SimTest, GenerateWithoutASeedPrintsOneThatMakesTheSetAgain) {
   const Outcome again =
       Run({"--generate", "5", "--out", (dir_ / "b").string(), "--kind", "scatter", "--seed", seed});
   ASSERT_EQ(again.status, 0) << again.err;
-  EXPECT_EQ(Files(dir_ / "a"), Files(dir_ / "b"));
+  EXPECT_EQ(Mazes(dir_ / "a"), Mazes(dir_ / "b"));
   const Outcome other = Run({"--generate", "5", "--out", (dir_ / "c").string(), "--kind", "scatter",
                              "--seed", std::to_string(std::stoul(seed) ^ 1u)});
   ASSERT_EQ(other.status, 0) << other.err;
-  EXPECT_NE(Files(dir_ / "a"), Files(dir_ / "c"));
+  EXPECT_NE(Mazes(dir_ / "a"), Mazes(dir_ / "c"));
 }
 
 TEST_F(SimTest, GenerateReplacesAnEarlierSetOnlyWithForce) {
@@ -432,11 +440,11 @@ TEST_F(SimTest, GenerateReplacesAnEarlierSetOnlyWithForce) {
   EXPECT_NE(refused.err.find("maze-0001.maze already exists"), std::string::npos) << refused.err;
   EXPECT_TRUE(refused.lines.empty());
   EXPECT_EQ(test_support::ReadBytes(second), "mine\r\n");
-  EXPECT_EQ(Files(dir_ / "set").size(), 3u);
+  EXPECT_EQ(Mazes(dir_ / "set").size(), 3u);
 
   const Outcome forced = Run({"--generate", "5", "--out", out_dir, "--seed", "2", "--force"});
   EXPECT_EQ(forced.status, 0) << forced.err;
-  EXPECT_EQ(Files(dir_ / "set").size(), 5u);
+  EXPECT_EQ(Mazes(dir_ / "set").size(), 5u);
   EXPECT_EQ(test_support::ReadBytes(second).size(), 528u);
 }
 
@@ -625,7 +633,7 @@ TEST_F(SimTest, GenerateWritesItsNamesWithThePrefixGiven) {
   const fs::path set = dir_ / "set";
   ASSERT_EQ(
       Run({"--generate", "2", "-o", set.string(), "--seed", "4", "--prefix", "class1-"}).status, 0);
-  const std::map<std::string, std::string> files = Files(set);
+  const std::map<std::string, std::string> files = Mazes(set);
   ASSERT_EQ(files.size(), 2u);
   EXPECT_EQ(files.begin()->first, "class1-0001.maze");
   EXPECT_EQ(files.rbegin()->first, "class1-0002.maze");
@@ -665,12 +673,12 @@ TEST_F(SimTest, SlicesOfASetPutTogetherAreTheWholeSet) {
           Run({"--generate", total, "--seed", "99", "--kind", "scatter", "-o", whole.string()})
               .status,
           0);
-      EXPECT_TRUE(Files(parts) == Files(whole)) << c.total;
+      EXPECT_TRUE(Mazes(parts) == Mazes(whole)) << c.total;
       continue;
     }
     // A set too large to write whole here: each slice's files are those of
     // the whole set, by name and by bytes.
-    const std::map<std::string, std::string> files = Files(parts);
+    const std::map<std::string, std::string> files = Mazes(parts);
     EXPECT_EQ(files.size(), sliced);
     for (const auto& [first, count] : c.slices) {
       for (std::uint32_t number = first; number < first + count; ++number) {
