@@ -80,11 +80,18 @@ std::string SetFileText(const MazeSet& set) {
 std::optional<MazeSet> ParseSetFile(const std::string& text) {
   std::istringstream lines(text);
   std::string line;
-  if (!std::getline(lines, line) || line != SET_FILE_FORMAT) return std::nullopt;
+  // A file saved again by an editor that ends its lines with CR LF still
+  // reads.
+  const auto next = [&] {
+    if (!std::getline(lines, line)) return false;
+    if (line.ends_with('\r')) line.pop_back();
+    return true;
+  };
+  if (!next() || line != SET_FILE_FORMAT) return std::nullopt;
   MazeSet set;
   bool seed = false, kind = false, density = false, first = false, count = false, total = false,
        prefix = false;
-  while (std::getline(lines, line)) {
+  while (next()) {
     const std::size_t space = line.find(' ');
     const std::string key = line.substr(0, space);
     const std::string value = space == std::string::npos ? std::string() : line.substr(space + 1);
@@ -156,7 +163,7 @@ std::string GeneratedWords(const MazeSet& set, bool part) {
   std::string words =
       "generated with seed " + std::to_string(set.seed) + " (kind " + KindName(set.kind);
   if (set.kind == core::MazeKind::Scatter) words += ", density " + DensityText(set.density);
-  if (part) words += ", part of a set of " + std::to_string(set.total);
+  if (part) words += ", from a set of " + std::to_string(set.total);
   return words + ")";
 }
 

@@ -44,7 +44,8 @@ std::string SetFileName(const MazeSet& set);
 // seed, kind, density (scatter only), first, count, of, prefix and command.
 std::string SetFileText(const MazeSet& set);
 
-// The record in `text`; empty when it is no set file of this format.
+// The record in `text`; empty when it is no set file of this format, or
+// one with a line that does not read. Keys it does not know are read past.
 std::optional<MazeSet> ParseSetFile(const std::string& text);
 
 // A set file found in a folder.
@@ -57,7 +58,7 @@ struct SetFile {
 // and whose text is a set file; any other file is left alone.
 std::vector<SetFile> SetFilesIn(const std::string& folder);
 
-// "generated with seed 7 (kind scatter, density 0.3)", with ", part of a
+// "generated with seed 7 (kind scatter, density 0.3)", with ", from a
 // set of N" when the mazes are of a part.
 std::string GeneratedWords(const MazeSet& set, bool part);
 
