@@ -189,8 +189,9 @@ std::vector<cli::Option> OptionTable(Options& o) {
        .take = cli::Set(o.version),
        .ends = true},
       {.help = "With --generate it runs nothing and writes N random mazes (1 to 1000000)\n"
-               "as DIR/maze-0001.maze, DIR/maze-0002.maze and on, then prints \"seed S\":\n"
-               "the same S with the same options makes the same files again.\n"},
+               "as DIR/maze-0001.maze, DIR/maze-0002.maze and on, and DIR/maze-set.txt,\n"
+               "which records how they were made, then prints \"seed S\": the same S with\n"
+               "the same options makes the same files again.\n"},
       {.name = "generate",
        .value = "N",
        .help = "how many mazes to write",
