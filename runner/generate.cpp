@@ -104,11 +104,12 @@ ExitStatus GenerateMazes(const GenerateOptions& options, std::ostream& out, std:
     record.Write(SetFileText(set));
     saved = record.Commit(true);
   }
+  // The mazes are all there: their seed is said even without their record.
+  out << "seed " << set.seed << "\n";
   if (!saved.ok) {
     err << "kestrune-sim: cannot save " << saved.error << "\n";
     return EXIT_FAILED;
   }
-  out << "seed " << set.seed << "\n";
   return EXIT_COMPLETED;
 }
 

@@ -49,7 +49,8 @@ std::string MazeFileName(std::uint32_t number, std::uint32_t count,
 // or a set file of another set of the same prefix is in the folder; with
 // `force`, such a set file is removed before any maze is written, so that
 // no record is left of mazes that are no longer there. Failures go to `err`
-// in words; returns EXIT_COMPLETED, or EXIT_FAILED on any failure.
+// in words; returns EXIT_COMPLETED, or EXIT_FAILED on any failure (the seed
+// printed all the same when only the set file could not be saved).
 ExitStatus GenerateMazes(const GenerateOptions& options, std::ostream& out, std::ostream& err);
 
 }  // namespace runner

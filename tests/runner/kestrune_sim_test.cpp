@@ -533,6 +533,19 @@ TEST_F(SimTest, GenerateReplacesTheRecordOfAnotherSeedOnlyWithForce) {
   EXPECT_EQ(Mazes(out_dir).size(), 4u);
 }
 
+TEST_F(SimTest, ASetFileThatCannotBeSavedFailsAfterTheSeedIsSaid) {
+  // A folder in the set file's place: the rename over it fails.
+  const std::string out_dir = (dir_ / "set").string();
+  fs::create_directories(dir_ / "set" / "maze-set.txt");
+  const Outcome out = Run({"--generate", "2", "-o", out_dir, "--force"});
+  EXPECT_EQ(out.status, 1);
+  ASSERT_EQ(out.lines.size(), 1u);
+  EXPECT_EQ(out.lines[0].rfind("seed ", 0), 0u) << out.lines[0];
+  EXPECT_EQ(out.err, "kestrune-sim: cannot save " + out_dir + "/maze-set.txt: Is a directory\n");
+  EXPECT_EQ(Mazes(out_dir).size(), 2u);
+  EXPECT_EQ(Files(out_dir).size(), 2u);  // and no new file left behind
+}
+
 TEST_F(SimTest, TheSummaryAndTheReportNameTheSeedOfAGeneratedSetAlone) {
   const fs::path gen = dir_ / "gen";
   const fs::path parts = dir_ / "parts";
