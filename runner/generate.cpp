@@ -51,10 +51,10 @@ ExitStatus GenerateMazes(const GenerateOptions& options, std::ostream& out, std:
                     .prefix = options.prefix,
                     .command_line = options.command_line};
   const fs::path set_file = dir / SetFileName(set);
-  // The set files of other sets whose names these mazes take.
+  // The set files of other sets whose mazes are named as these.
   std::vector<SetFile> others;
   for (SetFile& file : SetFilesIn(options.out_dir)) {
-    if (file.set.prefix == set.prefix && !file.set.SameSet(set)) others.push_back(std::move(file));
+    if (file.set.NamedAlike(set) && !file.set.SameSet(set)) others.push_back(std::move(file));
   }
   if (!options.force) {
     for (std::uint32_t number = options.first; number <= last + 1; ++number) {

@@ -46,7 +46,7 @@ std::string MazeFileName(std::uint32_t number, std::uint32_t count,
 // made, and prints "seed S" on `out`, S being the seed to give again for the
 // same set. The folder is made when missing. Refuses (nothing written) when
 // `force` is false and a file of the set, its set file among them, exists,
-// or a set file of another set of the same prefix is in the folder; with
+// or a set file of another set whose mazes are named alike is there; with
 // `force`, such a set file is removed before any maze is written, so that
 // no record is left of mazes that are no longer there. Failures go to `err`
 // in words; returns EXIT_COMPLETED, or EXIT_FAILED on any failure (the seed

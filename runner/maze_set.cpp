@@ -58,6 +58,10 @@ bool MazeSet::Holds(const std::string& name) const {
   return number && *number >= first && *number - first < count;
 }
 
+bool MazeSet::NamedAlike(const MazeSet& other) const {
+  return prefix == other.prefix && Padded(1, total).size() == Padded(1, other.total).size();
+}
+
 std::string SetFileName(const MazeSet& set) {
   if (!set.Part()) return set.prefix + "set.txt";
   return set.prefix + "set-" + Padded(set.first, set.total) + "-" +

@@ -31,6 +31,9 @@ struct MazeSet {
   // Whether `name` (a file name, without its folder) is one of the mazes
   // this file records.
   bool Holds(const std::string& name) const;
+  // Whether the mazes of `other` are named as these are (the same prefix,
+  // as many digits), so that the two sets' files could be taken for one.
+  bool NamedAlike(const MazeSet& other) const;
 };
 
 // "maze-set.txt" for a whole set, "maze-set-0051-0100.txt" for a part: the

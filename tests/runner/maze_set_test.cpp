@@ -123,6 +123,25 @@ TEST(MazeSetTest, ASetHoldsTheNamesOfItsMazesOnly) {
   for (const auto& c : cases) EXPECT_EQ(c.set.Holds(c.name), c.held) << c.name;
 }
 
+TEST(MazeSetTest, SetsAreNamedAlikeByTheirPrefixAndDigits) {
+  const runner::MazeSet part = Set(7, 51, 50, 100);
+  // Each row: another set, and whether its mazes are named as the part's.
+  const struct {
+    runner::MazeSet other;
+    bool alike;
+  } cases[] = {
+      {Set(8, 1, 100, 100), true},         // the whole of another seed's
+      {Set(8, 1, 50, 100), true},          // a part of it that shares no name
+      {Set(8, 1, 9999, 9999), true},       // a larger set, still four digits
+      {Set(8, 1, 100, 10000), false},      // five digits: never the same names
+      {Set(8, 1, 100, 100, "a-"), false},  // another prefix
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(part.NamedAlike(c.other), c.alike) << c.other.first << " of " << c.other.total;
+    EXPECT_EQ(c.other.NamedAlike(part), c.alike);
+  }
+}
+
 class SetMatchTest : public ::testing::Test {
  protected:
   // Writes the set file of `set` into the folder `folder` of the test's.
