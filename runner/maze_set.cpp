@@ -1,11 +1,13 @@
 // The set file's text, its reading, and the match of a run's files to it.
 #include "runner/maze_set.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 #include <system_error>
 
 #include "runner/generate.h"
@@ -27,7 +29,7 @@ std::string DensityText(double value) {
   return std::string(text, written.ptr);
 }
 
-std::optional<std::uint32_t> Whole(const std::string& text) {
+std::optional<std::uint32_t> Whole(std::string_view text) {
   std::uint32_t value = 0;
   const char* end = text.data() + text.size();
   const std::from_chars_result read = std::from_chars(text.data(), end, value);
@@ -41,6 +43,14 @@ std::string Padded(std::uint32_t number, std::uint32_t total) {
   return name.substr(0, name.size() - 5);
 }
 
+// The digits of the names of a set of `total`, without making a name: Holds
+// runs for every maze of a run and every set file beside it.
+std::size_t Width(std::uint32_t total) {
+  std::size_t digits = 1;
+  for (; total >= 10; total /= 10) ++digits;
+  return std::max<std::size_t>(4, digits);
+}
+
 }  // namespace
 
 bool MazeSet::SameSet(const MazeSet& other) const {
@@ -49,17 +59,17 @@ bool MazeSet::SameSet(const MazeSet& other) const {
 }
 
 bool MazeSet::Holds(const std::string& name) const {
-  const std::string suffix = ".maze";
-  const std::size_t width = Padded(1, total).size();
+  constexpr std::string_view suffix = ".maze";
+  const std::size_t width = Width(total);
   if (name.size() != prefix.size() + width + suffix.size()) return false;
-  if (name.compare(0, prefix.size(), prefix) != 0) return false;
-  if (name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) return false;
-  const std::optional<std::uint32_t> number = Whole(name.substr(prefix.size(), width));
+  if (!name.starts_with(prefix) || !name.ends_with(suffix)) return false;
+  const std::optional<std::uint32_t> number =
+      Whole(std::string_view(name).substr(prefix.size(), width));
   return number && *number >= first && *number - first < count;
 }
 
 bool MazeSet::NamedAlike(const MazeSet& other) const {
-  return prefix == other.prefix && Padded(1, total).size() == Padded(1, other.total).size();
+  return prefix == other.prefix && Width(total) == Width(other.total);
 }
 
 std::string SetFileName(const MazeSet& set) {
