@@ -6,9 +6,13 @@
 #include <filesystem>
 #include <random>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "files/maze_file.h"
+#include "files/safe_save.h"
 #include "runner/file_helpers.h"
+#include "runner/maze_set.h"
 
 namespace runner {
 
@@ -38,9 +42,24 @@ ExitStatus GenerateMazes(const GenerateOptions& options, std::ostream& out, std:
     return dir / MazeFileName(number, total, options.prefix);
   };
   if (!MakeFolder(options.out_dir, err)) return EXIT_FAILED;
+  const MazeSet set{.seed = options.seed ? *options.seed : std::random_device{}(),
+                    .kind = options.kind,
+                    .density = options.kind == core::MazeKind::Scatter ? options.density : 0.0,
+                    .first = options.first,
+                    .count = options.count,
+                    .total = total,
+                    .prefix = options.prefix,
+                    .command_line = options.command_line};
+  const fs::path set_file = dir / SetFileName(set);
+  // The set files of other sets whose mazes are named as these.
+  std::vector<SetFile> others;
+  for (SetFile& file : SetFilesIn(options.out_dir)) {
+    if (file.set.NamedAlike(set) && !file.set.SameSet(set)) others.push_back(std::move(file));
+  }
   if (!options.force) {
-    for (std::uint32_t number = options.first; number <= last; ++number) {
-      const fs::path target = target_of(number);
+    for (std::uint32_t number = options.first; number <= last + 1; ++number) {
+      // After the mazes, the set's file.
+      const fs::path target = number <= last ? target_of(number) : set_file;
       std::error_code error;
       const fs::file_status status = fs::symlink_status(target, error);
       if (fs::exists(status)) {
@@ -54,18 +73,43 @@ ExitStatus GenerateMazes(const GenerateOptions& options, std::ostream& out, std:
         return EXIT_FAILED;
       }
     }
+    if (!others.empty()) {
+      const MazeSet& other = others.front().set;
+      err << "kestrune-sim: " << others.front().path << " records another set, of " << other.total
+          << " mazes " << GeneratedWords(other, other.Part())
+          << "; give --force to replace the set\n";
+      return EXIT_FAILED;
+    }
   }
-  const std::uint32_t set_seed = options.seed ? *options.seed : std::random_device{}();
+  for (const SetFile& file : others) {
+    std::error_code error;
+    if (!fs::remove(file.path, error) && error) {
+      err << "kestrune-sim: cannot remove " << file.path << ": " << error.message() << "\n";
+      return EXIT_FAILED;
+    }
+  }
   for (std::uint32_t number = options.first; number <= last; ++number) {
     const core::Grid maze =
-        core::GenerateMaze(options.kind, MazeSeed(set_seed, number), options.density);
+        core::GenerateMaze(options.kind, MazeSeed(set.seed, number), options.density);
     const files::SaveResult saved = files::SaveMazeFile(maze, target_of(number).string());
     if (!saved.ok) {
       err << "kestrune-sim: cannot save " << saved.error << "\n";
       return EXIT_FAILED;
     }
   }
-  out << "seed " << set_seed << "\n";
+  // Last, so that it records only mazes that are all there.
+  files::ReplacingFile record;
+  files::SaveResult saved = record.Create(set_file.string());
+  if (saved.ok) {
+    record.Write(SetFileText(set));
+    saved = record.Commit(true);
+  }
+  // The mazes are all there: their seed is said even without their record.
+  out << "seed " << set.seed << "\n";
+  if (!saved.ok) {
+    err << "kestrune-sim: cannot save " << saved.error << "\n";
+    return EXIT_FAILED;
+  }
   return EXIT_COMPLETED;
 }
 

@@ -29,6 +29,7 @@ struct GenerateOptions {
   double density = core::DEFAULT_SCATTER_DENSITY;  // Scatter only
   std::optional<std::uint32_t> seed;               // a random one when empty
   bool force = false;                              // replace existing files
+  std::string command_line;                        // recorded in the set file
 };
 
 // The seed of maze `number` (from 1) of the set made with `set_seed`.
@@ -41,10 +42,15 @@ std::string MazeFileName(std::uint32_t number, std::uint32_t count,
                          const std::string& prefix = DEFAULT_MAZE_PREFIX);
 
 // Writes the mazes of `options` as DIR/maze-0001.maze and on, each through the
-// safe save, and prints "seed S" on `out`, S being the seed to give again
-// for the same set. The folder is made when missing. Refuses (nothing
-// written) when a file of the set exists and `force` is false. Failures go
-// to `err` in words; returns EXIT_COMPLETED, or EXIT_FAILED on any failure.
+// safe save, then the set file (SetFileName) that records how they were
+// made, and prints "seed S" on `out`, S being the seed to give again for the
+// same set. The folder is made when missing. Refuses (nothing written) when
+// `force` is false and a file of the set, its set file among them, exists,
+// or a set file of another set whose mazes are named alike is there; with
+// `force`, such a set file is removed before any maze is written, so that
+// no record is left of mazes that are no longer there. Failures go to `err`
+// in words; returns EXIT_COMPLETED, or EXIT_FAILED on any failure (the seed
+// printed all the same when only the set file could not be saved).
 ExitStatus GenerateMazes(const GenerateOptions& options, std::ostream& out, std::ostream& err);
 
 }  // namespace runner

@@ -195,8 +195,9 @@ std::vector<cli::Option> OptionTable(Options& o) {
        .take = cli::Set(o.version),
        .ends = true},
       {.help = "With --generate it runs nothing and writes N random mazes (1 to 1000000)\n"
-               "as DIR/maze-0001.maze, DIR/maze-0002.maze and on, then prints \"seed S\":\n"
-               "the same S with the same options makes the same files again.\n"},
+               "as DIR/maze-0001.maze, DIR/maze-0002.maze and on, and DIR/maze-set.txt,\n"
+               "which records how they were made, then prints \"seed S\": the same S with\n"
+               "the same options makes the same files again.\n"},
       {.name = "generate",
        .value = "N",
        .help = "how many mazes to write",
@@ -273,6 +274,7 @@ runner::ExitStatus Generate(Options& o, const cli::Parsed& parsed) {
                       std::to_string(o.generate.total));
   }
   if (given("seed")) o.generate.seed = o.seed;
+  o.generate.command_line = o.command_line;
   return Finish(runner::GenerateMazes(o.generate, std::cout, std::cerr));
 }
 

@@ -605,6 +605,7 @@ void ReportPage::Add(const RunRecord& record, const std::string& picture,
     if (!record.opened) ++unreadable_;
     const std::string folder = fs::path(record.file).parent_path().string();
     maze_folders_.insert(folder.empty() ? "." : folder);
+    generated_.Add(record.file);
   }
   runs_[robot]->Add(record, picture, transcript);
   if (!league_) return;
@@ -685,6 +686,13 @@ files::SaveResult ReportPage::Finish() {
         Plural(mazes_, "maze file", "maze files") +
         (maze_folders_.size() == 1 ? " in " + *maze_folders_.begin()
                                    : " from " + Plural(maze_folders_.size(), "folder", "folders"));
+    const std::string generated = generated_.Words();
+    if (!generated.empty()) set += ", " + generated;
+  }
+  if (run_.seed.empty()) {
+    if (const std::optional<MazeSet> made = generated_.Matched()) {
+      run_.seed = std::to_string(made->seed);
+    }
   }
   if (!league_) {
     return runs_[0]->Finish(Title(names, mazes_),

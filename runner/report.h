@@ -14,6 +14,7 @@
 #include "files/safe_save.h"
 #include "runner/batch.h"
 #include "runner/league.h"
+#include "runner/maze_set.h"
 #include "runner/run_record.h"
 
 namespace runner {
@@ -36,7 +37,9 @@ struct ReportRun {
   std::uint64_t max_ticks = DEFAULT_MAX_TICKS;  // the league's rule counts it
   std::string set;                              // empty: the count of the mazes and their folder
   std::string command_line;                     // empty: not shown
-  std::string seed;  // the seed the set was generated with; empty: not known
+  // The seed the set was generated with; empty: the one its set file
+  // records, when the mazes are all of one generated set (SetMatch).
+  std::string seed;
   // The runs' transcripts in `transcripts_folder`, named as the pictures
   // are, each linked from its run's row; none: no links.
   std::string transcripts_folder{};
@@ -94,6 +97,7 @@ class ReportPage final : public MazeSink {
   std::size_t next_robot_ = 0;
   bool league_ = false;  // several robots: the league, the matrix and their pages
   std::set<std::string> maze_folders_;
+  SetMatch generated_;
   std::size_t bad_line_files_ = 0;
   std::size_t unreadable_ = 0;
   // With one robot, its page is this one; with several, one each, and the

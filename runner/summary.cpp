@@ -54,6 +54,7 @@ std::string Summary::Take(const RunRecord& record) {
     if (record.opened && !record.errors.empty()) ++files_with_bad_lines_;
     const std::string folder = std::filesystem::path(record.file).parent_path().string();
     folders_.insert(folder.empty() ? "." : folder);
+    generated_.Add(record.file);
   }
   if (robot_names_.size() > 1) {
     if (record.opened) league_.Add(LeagueRunOf(record));
@@ -96,6 +97,8 @@ void Summary::Write(std::ostream& out) const {
   } else {
     out << "from " << folders_.size() << " folders";
   }
+  const std::string generated = generated_.Words();
+  if (!generated.empty()) out << ", " << generated;
   out << ", " << files_with_bad_lines_ << " with bad lines\n";
   if (robot_names_.size() == 1) {
     out << "robot: " << robot_names_.front();

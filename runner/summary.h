@@ -11,6 +11,7 @@
 
 #include "runner/batch.h"
 #include "runner/league.h"
+#include "runner/maze_set.h"
 
 namespace runner {
 
@@ -31,8 +32,9 @@ class Summary final : public MazeSink {
   // how many it failed on), and the mean and worst of the steps of each
   // pass and of pass 2 over the shortest way (mazes without a pass 2 or
   // without a shortest way left out of it). Several: their league
-  // (LeagueText). Then what was run: the set, with how many of its files
-  // had bad lines, the robot of one, and the command line.
+  // (LeagueText). Then what was run: the set, with its seed when its files
+  // are all of one generated set (SetMatch) and how many of them had bad
+  // lines, the robot of one, and the command line.
   void Write(std::ostream& out) const;
 
  private:
@@ -46,6 +48,7 @@ class Summary final : public MazeSink {
   std::size_t files_ = 0;
   std::size_t files_with_bad_lines_ = 0;
   std::set<std::string> folders_;  // of the maze files
+  SetMatch generated_;
 };
 
 }  // namespace runner

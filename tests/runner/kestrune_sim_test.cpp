@@ -24,6 +24,7 @@
 #include "files/maze_file.h"
 #include "kestrune/version.h"
 #include "runner/generate.h"
+#include "runner/summary.h"  // ShellLine
 #include "tests/runner/json.h"
 #include "tests/support/child_process.h"
 #include "tests/support/maze_text.h"
@@ -104,6 +105,14 @@ std::map<std::string, std::string> Files(const fs::path& dir) {
     files[entry.path().filename().string()] = test_support::ReadBytes(entry.path().string());
   }
   return files;
+}
+
+// The bytes of every .maze file in `dir`, by name: a generated set without
+// the file that records it.
+std::map<std::string, std::string> Mazes(const fs::path& dir) {
+  std::map<std::string, std::string> mazes = Files(dir);
+  std::erase_if(mazes, [](const auto& file) { return !file.first.ends_with(".maze"); });
+  return mazes;
 }
 
 using Cell = std::pair<std::int64_t, std::int64_t>;
@@ -323,7 +332,7 @@ TEST_F(SimTest, OptionsTakeTheirGnuForms) {
   ASSERT_EQ(Run({"-w", (dir_ / "maps").string(), maze}).status, 0);
   EXPECT_TRUE(fs::is_regular_file(dir_ / "maps" / "empty.wei"));
   ASSERT_EQ(Run({"--generate=2", "-o", (dir_ / "set").string(), "--seed=3"}).status, 0);
-  EXPECT_EQ(Files(dir_ / "set").size(), 2u);
+  EXPECT_EQ(Mazes(dir_ / "set").size(), 2u);
 }
 
 TEST_F(SimTest, AFolderThatCannotBeMadeIsRefusedWithItsReason) {
@@ -382,7 +391,7 @@ TEST_F(SimTest, GeneratedSetsLoadCleanlyAndEveryMazeCompletes) {
     ASSERT_EQ(made.status, 0) << made.err;
     EXPECT_EQ(made.lines, std::vector<std::string>{"seed 7"});
 
-    const std::map<std::string, std::string> files = Files(out_dir);
+    const std::map<std::string, std::string> files = Mazes(out_dir);
     ASSERT_EQ(files.size(), 40u);
     std::vector<std::string> mazes;
     for (std::uint32_t i = 1; i <= 40; ++i) {
@@ -414,11 +423,11 @@ TEST_F(SimTest, GenerateWithoutASeedPrintsOneThatMakesTheSetAgain) {
   const Outcome again =
       Run({"--generate", "5", "--out", (dir_ / "b").string(), "--kind", "scatter", "--seed", seed});
   ASSERT_EQ(again.status, 0) << again.err;
-  EXPECT_EQ(Files(dir_ / "a"), Files(dir_ / "b"));
+  EXPECT_EQ(Mazes(dir_ / "a"), Mazes(dir_ / "b"));
   const Outcome other = Run({"--generate", "5", "--out", (dir_ / "c").string(), "--kind", "scatter",
                              "--seed", std::to_string(std::stoul(seed) ^ 1u)});
   ASSERT_EQ(other.status, 0) << other.err;
-  EXPECT_NE(Files(dir_ / "a"), Files(dir_ / "c"));
+  EXPECT_NE(Mazes(dir_ / "a"), Mazes(dir_ / "c"));
 }
 
 TEST_F(SimTest, GenerateReplacesAnEarlierSetOnlyWithForce) {
@@ -432,12 +441,183 @@ TEST_F(SimTest, GenerateReplacesAnEarlierSetOnlyWithForce) {
   EXPECT_NE(refused.err.find("maze-0001.maze already exists"), std::string::npos) << refused.err;
   EXPECT_TRUE(refused.lines.empty());
   EXPECT_EQ(test_support::ReadBytes(second), "mine\r\n");
-  EXPECT_EQ(Files(dir_ / "set").size(), 3u);
+  EXPECT_EQ(Mazes(dir_ / "set").size(), 3u);
 
   const Outcome forced = Run({"--generate", "5", "--out", out_dir, "--seed", "2", "--force"});
   EXPECT_EQ(forced.status, 0) << forced.err;
-  EXPECT_EQ(Files(dir_ / "set").size(), 5u);
+  EXPECT_EQ(Mazes(dir_ / "set").size(), 5u);
   EXPECT_EQ(test_support::ReadBytes(second).size(), 528u);
+}
+
+TEST_F(SimTest, GenerateRecordsHowItsSetWasMadeBesideTheMazes) {
+  // Each row: the options after --out, the set file's name, and its text
+  // but for the seed's and the command's lines.
+  const struct {
+    std::vector<std::string> options;
+    std::string name;
+    std::string text;
+  } cases[] = {
+      // The defaults, with a random seed: the one printed is the one kept.
+      {{"--generate", "3"},
+       "maze-set.txt",
+       "kind corridors\nfirst 1\ncount 3\nof 3\nprefix maze-\n"},
+      {{"--generate", "2", "--kind", "scatter", "--density", "0.3", "--seed", "7"},
+       "maze-set.txt",
+       "kind scatter\ndensity 0.3\nfirst 1\ncount 2\nof 2\nprefix maze-\n"},
+      {{"--generate", "2", "--kind", "scatter", "--seed", "7", "--prefix", "class1-"},
+       "class1-set.txt",
+       "kind scatter\ndensity 0.25\nfirst 1\ncount 2\nof 2\nprefix class1-\n"},
+      // A part records its part, in a file of its own.
+      {{"--generate", "2", "--first", "9999", "--of", "12000", "--seed", "7"},
+       "maze-set-09999-10000.txt",
+       "kind corridors\nfirst 9999\ncount 2\nof 12000\nprefix maze-\n"},
+  };
+  int set = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> args{"--out", (dir_ / ("set" + std::to_string(++set))).string()};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const Outcome made = Run(args);
+    ASSERT_EQ(made.status, 0) << made.err;
+    ASSERT_EQ(made.lines.size(), 1u);
+    std::vector<std::string> command{KESTRUNE_SIM};
+    command.insert(command.end(), args.begin(), args.end());
+    const std::map<std::string, std::string> files = Files(args[1]);
+    ASSERT_EQ(files.count(c.name), 1u);
+    EXPECT_EQ(files.at(c.name), "kestrune maze set 1\n" + made.lines[0] + "\n" + c.text +
+                                    "command " + runner::ShellLine(command) + "\n");
+    // Beside the mazes and nothing else, and no maze to a glob of them.
+    EXPECT_EQ(files.size(), Mazes(args[1]).size() + 1);
+  }
+}
+
+TEST_F(SimTest, GenerateReplacesTheRecordOfAnotherSeedOnlyWithForce) {
+  const std::string out_dir = (dir_ / "set").string();
+  const auto part = [&](const char* first, const char* seed, bool force) {
+    std::vector<std::string> args{"--generate", "2",  "--first", first,    "--of",
+                                  "4",          "-o", out_dir,   "--seed", seed};
+    if (force) args.push_back("--force");
+    return Run(args);
+  };
+  // Parts of one set share the folder, each with its record.
+  ASSERT_EQ(part("1", "1", false).status, 0);
+  ASSERT_EQ(part("3", "1", false).status, 0);
+  EXPECT_EQ(Files(out_dir).size(), 6u);
+  fs::remove(dir_ / "set" / "maze-0003.maze");
+  fs::remove(dir_ / "set" / "maze-0004.maze");
+  fs::remove(dir_ / "set" / "maze-set-0003-0004.txt");
+
+  // Another seed's part would leave two sets under one record's names.
+  const Outcome refused = part("3", "2", false);
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err, "kestrune-sim: " + out_dir +
+                             "/maze-set-0001-0002.txt records another set, of 4 mazes generated "
+                             "with seed 1 (kind corridors, from a set of 4); give --force to "
+                             "replace the set\n");
+  EXPECT_TRUE(refused.lines.empty());
+  EXPECT_EQ(Files(out_dir).size(), 3u);
+
+  // Its own record left behind by mazes since removed counts as a file of
+  // the set.
+  test_support::WriteBytes(out_dir + "/maze-set-0003-0004.txt", "mine\n");
+  const Outcome own = part("3", "1", false);
+  EXPECT_EQ(own.status, 1);
+  EXPECT_NE(own.err.find("maze-set-0003-0004.txt already exists"), std::string::npos) << own.err;
+
+  const Outcome forced = part("3", "2", true);
+  ASSERT_EQ(forced.status, 0) << forced.err;
+  const std::map<std::string, std::string> files = Files(out_dir);
+  EXPECT_EQ(files.count("maze-set-0001-0002.txt"), 0u);
+  ASSERT_EQ(files.count("maze-set-0003-0004.txt"), 1u);
+  EXPECT_NE(files.at("maze-set-0003-0004.txt").find("\nseed 2\n"), std::string::npos);
+  EXPECT_EQ(Mazes(out_dir).size(), 4u);
+}
+
+TEST_F(SimTest, ASetFileThatCannotBeSavedFailsAfterTheSeedIsSaid) {
+  // A folder in the set file's place: the rename over it fails.
+  const std::string out_dir = (dir_ / "set").string();
+  fs::create_directories(dir_ / "set" / "maze-set.txt");
+  const Outcome out = Run({"--generate", "2", "-o", out_dir, "--force"});
+  EXPECT_EQ(out.status, 1);
+  ASSERT_EQ(out.lines.size(), 1u);
+  EXPECT_EQ(out.lines[0].rfind("seed ", 0), 0u) << out.lines[0];
+  EXPECT_EQ(out.err, "kestrune-sim: cannot save " + out_dir + "/maze-set.txt: Is a directory\n");
+  EXPECT_EQ(Mazes(out_dir).size(), 2u);
+  EXPECT_EQ(Files(out_dir).size(), 2u);  // and no new file left behind
+}
+
+TEST_F(SimTest, TheSummaryAndTheReportNameTheSeedOfAGeneratedSetAlone) {
+  const fs::path gen = dir_ / "gen";
+  const fs::path parts = dir_ / "parts";
+  ASSERT_EQ(Run({"--generate", "3", "-o", gen.string(), "--seed", "7", "--kind", "scatter",
+                 "--density", "0.3"})
+                .status,
+            0);
+  for (const char* first : {"1", "3"}) {
+    ASSERT_EQ(
+        Run({"--generate", "2", "--first", first, "--of", "4", "-o", parts.string(), "--seed", "5"})
+            .status,
+        0);
+  }
+  const std::string hand = Maze("hand.maze", EmptyRows());
+  const std::string mine = (gen / "mine.maze").string();
+  test_support::WriteBytes(mine, test_support::ReadBytes(hand));
+  const auto maze = [](const fs::path& folder, std::uint32_t number, std::uint32_t total) {
+    return (folder / runner::MazeFileName(number, total)).string();
+  };
+  const std::string scatter = "generated with seed 7 (kind scatter, density 0.3)";
+  // Each row: the files, the folder to run in (empty: the test's), what
+  // the set's line says after its count, and the seed.
+  const struct {
+    std::vector<std::string> files;
+    std::string cwd;
+    std::string set;
+    std::string seed;
+  } cases[] = {
+      {{maze(gen, 1, 3), maze(gen, 2, 3), maze(gen, 3, 3)},
+       "",
+       "3 maze files in " + gen.string() + ", " + scatter,
+       "7"},
+      {{"maze-0002.maze"}, gen.string(), "1 maze file in ., " + scatter, "7"},
+      {{maze(parts, 2, 4), maze(parts, 3, 4)},
+       "",
+       "2 maze files in " + parts.string() +
+           ", generated with seed 5 (kind corridors, from a "
+           "set of 4)",
+       "5"},
+      // As without a set file: a hand-made maze alone, among a set's
+      // files in their folder, or from another folder, and two sets.
+      {{hand}, "", "1 maze file in " + dir_.string(), ""},
+      {{maze(gen, 1, 3), mine}, "", "2 maze files in " + gen.string(), ""},
+      {{maze(gen, 1, 3), hand}, "", "2 maze files from 2 folders", ""},
+      {{maze(gen, 1, 3), maze(parts, 1, 4)}, "", "2 maze files from 2 folders", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.set);
+    const std::string page = (dir_ / "report.html").string();
+    std::vector<std::string> args{"--summary", "--report", page};
+    args.insert(args.end(), c.files.begin(), c.files.end());
+    const Outcome out = Run(args, c.cwd);
+    ASSERT_EQ(out.status, 0) << out.err;
+    EXPECT_NE(out.err.find("\nset: " + c.set + ", 0 with bad lines\n"), std::string::npos)
+        << out.err;
+    const std::string html = test_support::ReadBytes(page);
+    EXPECT_NE(html.find("<th scope=\"row\">Set</th><td>" + c.set + "</td>"), std::string::npos);
+    const std::size_t seed = html.find("<th scope=\"row\">Seed</th>");
+    if (c.seed.empty()) {
+      EXPECT_EQ(seed, std::string::npos);
+    } else {
+      EXPECT_NE(html.find("<th scope=\"row\">Seed</th><td>" + c.seed + "</td>"), std::string::npos);
+    }
+  }
+
+  // The lines themselves are those of the mazes without their record.
+  const std::vector<std::string> files{maze(gen, 1, 3), maze(gen, 2, 3), maze(gen, 3, 3)};
+  const Outcome with = Run(files);
+  fs::remove(gen / "maze-set.txt");
+  const Outcome without = Run(files);
+  EXPECT_EQ(with.lines, without.lines);
+  EXPECT_EQ(with.lines.size(), 3u);
 }
 
 TEST_F(SimTest, JobsPrintWhatOneJobPrints) {
@@ -625,7 +805,7 @@ TEST_F(SimTest, GenerateWritesItsNamesWithThePrefixGiven) {
   const fs::path set = dir_ / "set";
   ASSERT_EQ(
       Run({"--generate", "2", "-o", set.string(), "--seed", "4", "--prefix", "class1-"}).status, 0);
-  const std::map<std::string, std::string> files = Files(set);
+  const std::map<std::string, std::string> files = Mazes(set);
   ASSERT_EQ(files.size(), 2u);
   EXPECT_EQ(files.begin()->first, "class1-0001.maze");
   EXPECT_EQ(files.rbegin()->first, "class1-0002.maze");
@@ -665,12 +845,12 @@ TEST_F(SimTest, SlicesOfASetPutTogetherAreTheWholeSet) {
           Run({"--generate", total, "--seed", "99", "--kind", "scatter", "-o", whole.string()})
               .status,
           0);
-      EXPECT_TRUE(Files(parts) == Files(whole)) << c.total;
+      EXPECT_TRUE(Mazes(parts) == Mazes(whole)) << c.total;
       continue;
     }
     // A set too large to write whole here: each slice's files are those of
     // the whole set, by name and by bytes.
-    const std::map<std::string, std::string> files = Files(parts);
+    const std::map<std::string, std::string> files = Mazes(parts);
     EXPECT_EQ(files.size(), sliced);
     for (const auto& [first, count] : c.slices) {
       for (std::uint32_t number = first; number < first + count; ++number) {
