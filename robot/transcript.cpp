@@ -6,6 +6,8 @@
 #include <string>
 #include <utility>
 
+#include "core/utf8.h"
+
 namespace robot {
 namespace {
 
@@ -37,32 +39,6 @@ constexpr std::array<HowWord, 3> ENDINGS{{
 
 // The length of the UTF-8 sequence at s[i], or 0 when the bytes there are
 // not one (overlong forms and surrogates included).
-std::size_t Utf8Length(std::string_view s, std::size_t i) {
-  const auto at = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char lead = at(i);
-  std::size_t length = 0;
-  unsigned char low = 0x80;
-  unsigned char high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    low = lead == 0xE0 ? 0xA0 : 0x80;
-    high = lead == 0xED ? 0x9F : 0xBF;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    low = lead == 0xF0 ? 0x90 : 0x80;
-    high = lead == 0xF4 ? 0x8F : 0xBF;
-  } else {
-    return 0;
-  }
-  if (s.size() - i < length || at(i + 1) < low || at(i + 1) > high) return 0;
-  for (std::size_t k = 2; k < length; ++k) {
-    if (at(i + k) < 0x80 || at(i + k) > 0xBF) return 0;
-  }
-  return length;
-}
-
 std::string Escape(std::string_view text) {
   static constexpr char HEX[] = "0123456789ABCDEF";
   std::string out;
@@ -75,7 +51,8 @@ std::string Escape(std::string_view text) {
     } else if (c >= 0x20 && c < 0x7F) {
       out += static_cast<char>(c);
       ++i;
-    } else if (const std::size_t length = c >= 0x80 ? Utf8Length(text, i) : 0; length != 0) {
+    } else if (const std::size_t length = c >= 0x80 ? core::DecodeUtf8(text, i).length : 0;
+               length != 0) {
       out.append(text.substr(i, length));
       i += length;
     } else {
