@@ -52,7 +52,9 @@ ProgramRobot::ProgramRobot(const std::vector<std::string>& argv, TimeLimits limi
                            const Containment& containment)
     : held_(containment.limits),
       process_(StartWords(argv, containment, report_), containment.limits),
-      session_(limits), limits_(limits), told_(core::GRID_SIZE * core::GRID_SIZE) {
+      session_(limits),
+      limits_(limits),
+      told_(core::GRID_SIZE * core::GRID_SIZE) {
   Send(session_.Hello());
   deadline_ = Clock::now() + limits_.ready;
 }
