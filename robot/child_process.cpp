@@ -286,6 +286,17 @@ void ChildProcess::WriteReady() {
   }
 }
 
+void ChildProcess::CheckInput() {
+  if (in_ < 0) return;
+  pollfd watch{in_, 0, 0};
+  if (::poll(&watch, 1, 0) == 1 && (watch.revents & (POLLERR | POLLHUP)) != 0) {
+    input_broken_ = true;
+    queued_.clear();
+    written_ = 0;
+    CloseFd(in_);
+  }
+}
+
 void ChildProcess::CloseInput() {
   close_when_written_ = true;
   WriteReady();
@@ -367,7 +378,8 @@ bool ChildProcess::Poll(std::chrono::steady_clock::time_point deadline, bool unt
     };
     watch(out_, POLLIN);
     watch(err_, POLLIN);
-    watch(WritePending() ? in_ : -1, POLLOUT);
+    // Watched even with nothing to write: a closed read end shows as POLLERR.
+    watch(in_, WritePending() ? POLLOUT : 0);
     watch(held ? -1 : PidFd(), POLLIN);
     const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
     const timespec timeout{static_cast<time_t>(ns / 1000000000),
@@ -383,7 +395,8 @@ bool ChildProcess::Poll(std::chrono::steady_clock::time_point deadline, bool unt
       } else if (fds[i].fd == err_) {
         ReadErrors();
       } else if (fds[i].fd == in_) {
-        WriteReady();
+        if ((fds[i].revents & POLLOUT) != 0) WriteReady();
+        if ((fds[i].revents & (POLLERR | POLLHUP)) != 0) CheckInput();
       } else if (fds[i].fd == pidfd_) {
         held = !Exit();
       }

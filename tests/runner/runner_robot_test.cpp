@@ -197,6 +197,11 @@ TEST_F(RunnerRobotTest, TimeLimitsFaultsAndProgramsThatCannotStart) {
        "",
        "kestrune-sim: --robot takes a command with its quotes closed and no backslash at its "
        "end, not ''open'\n"},
+      {"an empty command",
+       {"--robot", "", a},
+       1,
+       "",
+       "kestrune-sim: --robot takes a command that is not empty, not ''\n"},
       {"a limit without a robot",
        {"--robot-timeout", "200", a},
        1,
@@ -419,4 +424,15 @@ TEST_F(RunnerRobotTest, SigkillToTheRunnerEndsItsRobots) {
     EXPECT_TRUE(NoneLeft(robots)) << "left: " << ProcessesOf(robots).size();
     if (!in_sandbox && !sandbox) break;
   }
+}
+
+// A standard error of one single line longer than what is kept: its last
+// bytes are the tail, after the count of those left out.
+TEST_F(RunnerRobotTest, AStandardErrorOfOneLineKeepsItsTail) {
+  const std::string maze = Open("a.maze");
+  const test_support::CapturedOutcome out = Sim({"--robot", Fixture("one_line_errors.sh"), maze});
+  EXPECT_EQ(out.status, 3);
+  EXPECT_EQ(out.err, maze + ": [" + std::to_string(204801 - 65536) +
+                         " bytes of the robot's standard error left out before what follows]\n" +
+                         maze + ": " + std::string(65535, 'x') + "\n");
 }
