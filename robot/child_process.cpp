@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>  // pthread_sigmask
+#include <sched.h>    // clone
 #include <signal.h>
 #include <sys/prctl.h>    // PR_SET_PDEATHSIG
 #include <sys/syscall.h>  // SYS_pidfd_open
@@ -83,9 +84,10 @@ ChildExit ExitOf(const siginfo_t& info) {
   return {0, info.si_status};
 }
 
-// What the robot's process does between fork and exec: only
-// async-signal-safe calls, as the parent may have other threads. A failure
-// is written to `report` as its errno and the child exits.
+// What the robot's process does between its clone and exec: only
+// async-signal-safe calls that write nothing but its own stack, as it
+// shares the parent's memory and the parent may have other threads. A
+// failure is written to `report` as its errno and the child exits.
 struct ChildSetup {
   const ProcessTree* tree;
   const Limits* limits;
@@ -169,6 +171,8 @@ struct ChildSetup {
   }
 };
 
+constexpr std::size_t CHILD_STACK_BYTES = 256 * 1024;
+
 // Every signal held back in this thread while it forks, so that none comes
 // to the child before it has put the default actions back.
 class SignalsHeld {
@@ -211,13 +215,19 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const Limits& l
       &tree_,      &limits,      ::getpid(),  input.read, output.write,
       error.write, report.write, args.data(), env.data(), path != nullptr ? path : "/bin:/usr/bin"};
   {
+    // As posix_spawn does: the child shares this memory, on a stack of its
+    // own, and this thread waits until it has exec'd or failed, so that
+    // nothing of a large parent's memory is copied for a start.
+    std::vector<char> stack(CHILD_STACK_BYTES);
     const SignalsHeld held;
-    pid_ = ::fork();
-    if (pid_ == 0) setup.Run();
+    pid_ = ::clone(
+        [](void* arg) -> int { static_cast<const ChildSetup*>(arg)->Run(); },
+        stack.data() + stack.size(), CLONE_VM | CLONE_VFORK | SIGCHLD,
+        const_cast<ChildSetup*>(&setup));
   }
   if (pid_ < 0) {
     pid_ = -1;
-    Fail(errno, "fork");
+    Fail(errno, "clone");
   }
   CloseFd(report.write);
   int failed = 0;
