@@ -14,11 +14,11 @@
 #include <cerrno>
 #include <cstdlib>  // getenv
 #include <cstring>
-#include <fstream>
 #include <mutex>
 #include <optional>
 #include <sstream>
 #include <string_view>
+#include <utility>
 
 #include "robot/process_tree.h"  // MAX_ROBOTS
 
@@ -29,11 +29,22 @@ namespace {
 constexpr std::uint64_t MIB = 1024 * 1024;
 constexpr std::string_view FOLDER_PREFIX = "kestrune-robot-";
 
+// By the system's calls: a cgroup's files are read several times in every
+// robot's end.
 std::string ReadFile(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
+  std::string text;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return text;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) != 0;) {
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return text;
 }
 
 bool WriteFile(const std::string& path, std::string_view text) {
@@ -60,8 +71,15 @@ std::uint64_t Counter(const std::string& path, std::string_view key) {
 
 std::vector<pid_t> ReadPids(const std::string& folder) {
   std::vector<pid_t> pids;
-  std::istringstream in(ReadFile(folder + "/cgroup.procs"));
-  for (pid_t pid = 0; in >> pid;) pids.push_back(pid);
+  pid_t pid = 0;
+  for (const char c : ReadFile(folder + "/cgroup.procs")) {
+    if (c >= '0' && c <= '9') {
+      pid = pid * 10 + (c - '0');
+    } else if (pid > 0) {
+      pids.push_back(std::exchange(pid, 0));
+    }
+  }
+  if (pid > 0) pids.push_back(pid);
   return pids;
 }
 
@@ -237,6 +255,7 @@ class Pool {
     std::string memory;
     std::string pids;
     bool unified = false;
+    std::optional<Limits> limits;  // as written into it last
   };
   std::optional<Kept> Take() {
     const std::lock_guard lock(mutex_);
@@ -282,6 +301,7 @@ std::unique_ptr<RobotCgroup> RobotCgroup::Make(const Limits& limits) {
     made->memory_ = std::move(kept->memory);
     made->pids_ = std::move(kept->pids);
     made->unified_ = kept->unified;
+    made->limits_ = kept->limits;
   } else {
     const Parents& parents = FindParents();
     const std::string name = std::string(FOLDER_PREFIX) + std::to_string(::getpid()) + "-" +
@@ -309,7 +329,12 @@ std::unique_ptr<RobotCgroup> RobotCgroup::Make(const Limits& limits) {
   }
   const std::string memory_bytes = std::to_string(limits.memory_mib * MIB);
   const std::string processes = std::to_string(limits.processes);
-  if (made->unified_) {
+  const bool written = made->limits_ && made->limits_->memory_mib == limits.memory_mib &&
+                       made->limits_->processes == limits.processes;
+  made->limits_.reset();
+  if (written) {
+    // A kept cgroup with these limits already.
+  } else if (made->unified_) {
     // No swap, so that the limit is the memory the robot really holds.
     if (!WriteFile(made->memory_ + "/memory.max", memory_bytes) ||
         !WriteFile(made->pids_ + "/pids.max", processes)) {
@@ -333,6 +358,7 @@ std::unique_ptr<RobotCgroup> RobotCgroup::Make(const Limits& limits) {
       return nullptr;
     }
   }
+  made->limits_ = limits;
   // What an earlier robot in a kept cgroup reached is not this one's.
   made->oom_kills_before_ = made->OomKills();
   made->refused_forks_before_ = made->RefusedForks();
@@ -359,7 +385,7 @@ RobotCgroup::~RobotCgroup() {
   }
   // No descriptor is kept: a robot's end leaves none behind.
   for (const int fd : join_fds_) ::close(fd);
-  Pool::Kept kept{memory_, pids_, unified_};
+  Pool::Kept kept{memory_, pids_, unified_, limits_};
   for (int tries = 0; tries < 100 && !Empty(); ++tries) ::usleep(1000);
   if (!Empty() || !g_pool.Give(kept)) Pool::Remove(kept);
 }
@@ -372,11 +398,9 @@ bool RobotCgroup::JoinSelf() const noexcept {
 }
 
 std::vector<pid_t> RobotCgroup::Pids() const {
-  std::vector<pid_t> pids = ReadPids(HoldsProcesses() ? pids_ : memory_);
-  if (!unified_ && HoldsProcesses() && HoldsMemory()) {
-    for (const pid_t pid : ReadPids(memory_)) pids.push_back(pid);
-  }
-  return pids;
+  // In v1 both hierarchies hold the same processes: joined together, and
+  // inherited together by every child.
+  return ReadPids(HoldsProcesses() ? pids_ : memory_);
 }
 
 void RobotCgroup::KillAll() const {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,7 @@ class RobotCgroup {
   // The counters as the robot found them in a cgroup kept from another.
   std::uint64_t oom_kills_before_ = 0;
   std::uint64_t refused_forks_before_ = 0;
+  std::optional<Limits> limits_;  // those written into it, once they all were
 };
 
 // Sends SIGKILL to every process in every robot cgroup of this process.
