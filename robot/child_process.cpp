@@ -84,6 +84,10 @@ ChildExit ExitOf(const siginfo_t& info) {
   return {0, info.si_status};
 }
 
+// The child's code runs on a stack of its own, which AddressSanitizer does
+// not know: uninstrumented, so that it neither checks nor warns there.
+#define KESTRUNE_CHILD_CODE __attribute__((no_sanitize_address))
+
 // What the robot's process does between its clone and exec: only
 // async-signal-safe calls that write nothing but its own stack, as it
 // shares the parent's memory and the parent may have other threads. A
@@ -99,7 +103,7 @@ struct ChildSetup {
 
   // As execvp, but a file that is neither a program nor a script is
   // refused (ENOEXEC) rather than handed to a shell.
-  void Exec() const noexcept {
+  KESTRUNE_CHILD_CODE void Exec() const noexcept {
     const char* name = argv[0];
     if (std::strchr(name, '/') != nullptr) {
       ::execve(name, argv, envp);
@@ -135,12 +139,12 @@ struct ChildSetup {
     errno = reason;
   }
 
-  [[noreturn]] void Fail(int code) const noexcept {
+  [[noreturn]] KESTRUNE_CHILD_CODE void Fail(int code) const noexcept {
     (void)!::write(report, &code, sizeof code);
     ::_exit(127);
   }
 
-  [[noreturn]] void Run() const noexcept {
+  [[noreturn]] KESTRUNE_CHILD_CODE void Run() const noexcept {
     // Every signal at its default before any is let through: a handler of
     // the parent's must never run here.
     struct sigaction default_action {};
@@ -220,10 +224,10 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const Limits& l
     // nothing of a large parent's memory is copied for a start.
     std::vector<char> stack(CHILD_STACK_BYTES);
     const SignalsHeld held;
-    pid_ = ::clone(
-        [](void* arg) -> int { static_cast<const ChildSetup*>(arg)->Run(); },
-        stack.data() + stack.size(), CLONE_VM | CLONE_VFORK | SIGCHLD,
-        const_cast<ChildSetup*>(&setup));
+    pid_ = ::clone([](void* arg)
+                       KESTRUNE_CHILD_CODE -> int { static_cast<const ChildSetup*>(arg)->Run(); },
+                   stack.data() + stack.size(), CLONE_VM | CLONE_VFORK | SIGCHLD,
+                   const_cast<ChildSetup*>(&setup));
   }
   if (pid_ < 0) {
     pid_ = -1;
