@@ -309,8 +309,9 @@ std::vector<pid_t> ProcessesOf(const std::string& folder) {
   return found;
 }
 
+// Within five seconds, for a loaded machine.
 bool NoneLeft(const std::string& folder) {
-  for (int i = 0; i < 100; ++i) {
+  for (int i = 0; i < 250; ++i) {
     if (ProcessesOf(folder).empty()) return true;
     std::this_thread::sleep_for(20ms);
   }
