@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -26,19 +28,25 @@ extern char** environ;
 namespace {
 
 // A runner started with its standard output on a pipe that this process
-// reads, and its standard error thrown away.
+// reads, or into a file of its own, and its standard error thrown away.
 struct Child {
   pid_t pid = -1;
   int out = -1;  // the pipe's reading end; -1 once it is drained
   std::string bytes;
 };
 
-Child Spawn(const std::vector<std::string>& args) {
-  int ends[2];
-  if (::pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
+Child Spawn(const std::vector<std::string>& args, const std::string& into_file) {
+  int ends[2] = {-1, -1};
   posix_spawn_file_actions_t actions;
   ::posix_spawn_file_actions_init(&actions);
-  ::posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
+  if (!into_file.empty()) {
+    ::posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, into_file.c_str(),
+                                       O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  } else if (::pipe2(ends, O_CLOEXEC) != 0) {
+    throw std::runtime_error("pipe2 failed");
+  } else {
+    ::posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
+  }
   ::posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   std::vector<char*> argv;
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
@@ -46,9 +54,9 @@ Child Spawn(const std::vector<std::string>& args) {
   Child child;
   const int failed = ::posix_spawn(&child.pid, argv[0], &actions, nullptr, argv.data(), environ);
   ::posix_spawn_file_actions_destroy(&actions);
-  ::close(ends[1]);
+  if (ends[1] >= 0) ::close(ends[1]);
   if (failed != 0) {
-    ::close(ends[0]);
+    if (ends[0] >= 0) ::close(ends[0]);
     throw std::runtime_error("cannot start " + args[0]);
   }
   child.out = ends[0];
@@ -97,9 +105,10 @@ struct Measured {
 };
 
 // `processes` runners started together, each with `jobs` jobs and its share
-// of the files, consecutive and in order; timed from the first start to the
-// last process reaped.
-Measured Measure(std::size_t processes, unsigned jobs) {
+// of the files, consecutive and in order, writing into a pipe or, with
+// `into`, into a file of its own in that folder; timed from the first start
+// to the last process reaped.
+Measured Measure(std::size_t processes, unsigned jobs, const std::string& into = {}) {
   const std::vector<std::string>& files = bench::MazeFiles();
   std::vector<std::vector<std::string>> command_lines;
   for (std::size_t p = 0; p < processes; ++p) {
@@ -113,15 +122,25 @@ Measured Measure(std::size_t processes, unsigned jobs) {
   const std::size_t capacity = 1200 * files.size() / processes;
   std::vector<Child> children;
   const auto start = std::chrono::steady_clock::now();
-  for (const std::vector<std::string>& args : command_lines) {
-    children.push_back(Spawn(args));
-    children.back().bytes.reserve(capacity);
+  const auto output = [&](std::size_t p) {
+    return into.empty() ? std::string() : into + "/out-" + std::to_string(p) + ".jsonl";
+  };
+  for (std::size_t p = 0; p < processes; ++p) {
+    children.push_back(Spawn(command_lines[p], output(p)));
+    if (into.empty()) children.back().bytes.reserve(capacity);
   }
   Measured measured;
   measured.fine = Drain(children);
   const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
   measured.mazes_per_s = static_cast<double>(files.size()) / took.count();
-  for (const Child& child : children) measured.output += child.bytes;
+  for (std::size_t p = 0; p < processes; ++p) {
+    if (into.empty()) {
+      measured.output += children[p].bytes;
+    } else {
+      std::ifstream file(output(p), std::ios::binary);
+      measured.output.append(std::istreambuf_iterator<char>(file), {});
+    }
+  }
   return measured;
 }
 
@@ -130,10 +149,14 @@ Measured Measure(std::size_t processes, unsigned jobs) {
 constexpr int ROUNDS = 5;
 
 // Each measurement is one run of the set, from the processes' start to their
-// end. `of_ceiling` is the batch's rate against that of the independent
-// processes: what the command line reaches of what the machine gives. The
-// output of every run must be byte for byte that of one job.
+// end, the output read through pipes (argument 0) or written into files
+// (argument 1), each process its own. `of_ceiling` is the batch's rate
+// against that of the independent processes: what the command line reaches
+// of what the machine gives; the goal is 0.85 at least. The output of every
+// run must be byte for byte that of one job.
 void BM_RunnerCommandLine(benchmark::State& state) {
+  const test_support::TempDir folder;
+  const std::string into = state.range(0) == 0 ? std::string() : folder.path().string();
   const unsigned cores = runner::AvailableCores();
   if (!bench::Mazes().error().empty()) {
     state.SkipWithError(bench::Mazes().error().c_str());
@@ -144,9 +167,9 @@ void BM_RunnerCommandLine(benchmark::State& state) {
   std::vector<double> ceilings;
   for (auto _ : state) {
     for (int round = 0; round < ROUNDS; ++round) {
-      const Measured one = Measure(1, 1);
-      const Measured all = Measure(1, cores);
-      const Measured ceiling = Measure(cores, 1);
+      const Measured one = Measure(1, 1, into);
+      const Measured all = Measure(1, cores, into);
+      const Measured ceiling = Measure(cores, 1, into);
       if (!one.fine || !all.fine || !ceiling.fine) {
         state.SkipWithError("a runner did not end with status 0");
         return;
@@ -172,6 +195,12 @@ void BM_RunnerCommandLine(benchmark::State& state) {
   state.counters["ceiling_speed_up"] = ceiling / one;
   state.counters["of_ceiling"] = all / ceiling;
 }
-BENCHMARK(BM_RunnerCommandLine)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_RunnerCommandLine)
+    ->ArgName("into_files")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 }  // namespace

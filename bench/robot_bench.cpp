@@ -21,22 +21,16 @@
 #include <variant>
 #include <vector>
 
+#include "bench/bare_child.h"
 #include "robot/child_process.h"
 #include "robot/ending.h"
 #include "robot/protocol.h"
 #include "robot/sandbox.h"
 
-extern char** environ;
-
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
-
-std::string ChildPath() {
-  return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "kestrune-bench-robot")
-      .string();
-}
 
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
@@ -77,67 +71,6 @@ class PinnedToOneCpu {
   int cpu_ = -1;
 };
 
-// `args` started with posix_spawn, its standard input and output on blocking
-// pipes or, without pipes, on /dev/null.
-class BareChild {
- public:
-  BareChild(const std::vector<std::string>& args, bool pipes) {
-    std::vector<char*> argv;
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    int in[2] = {-1, -1};
-    int out[2] = {-1, -1};
-    if (pipes && ::pipe2(in, O_CLOEXEC) == 0 && ::pipe2(out, O_CLOEXEC) == 0) {
-      posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
-      posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    } else {
-      posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-      posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    }
-    ok_ = ::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-    for (const int fd : {in[0], out[1]}) {
-      if (fd >= 0) ::close(fd);
-    }
-    to_ = in[1];
-    from_ = out[0];
-  }
-  ~BareChild() {
-    if (to_ >= 0) ::close(to_);
-    if (from_ >= 0) ::close(from_);
-    Reap();
-  }
-  BareChild(const BareChild&) = delete;
-  BareChild& operator=(const BareChild&) = delete;
-
-  bool Started() const { return ok_; }
-  void Reap() {
-    if (!ok_) return;
-    int status = 0;
-    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-    }
-    ok_ = false;
-  }
-  // Writes `line` and reads until the line feed of its echo.
-  bool RoundTrip(const std::string& line) {
-    if (::write(to_, line.data(), line.size()) != static_cast<ssize_t>(line.size())) return false;
-    char buffer[256];
-    for (;;) {
-      const ssize_t n = ::read(from_, buffer, sizeof buffer);
-      if (n <= 0) return false;
-      if (buffer[n - 1] == '\n') return true;
-    }
-  }
-
- private:
-  pid_t pid_ = -1;
-  bool ok_ = false;
-  int to_ = -1;
-  int from_ = -1;
-};
-
 // Reads until the session gives an event other than a map value.
 robot::Event NextEvent(robot::ChildProcess& child, robot::LineSplitter& lines,
                        robot::Session& session) {
@@ -158,7 +91,7 @@ robot::Event NextEvent(robot::ChildProcess& child, robot::LineSplitter& lines,
 void BM_RobotStepAgainstPipeRoundTrip(benchmark::State& state) {
   constexpr int STEPS = 500;
   const PinnedToOneCpu pinned;
-  const std::string path = ChildPath();
+  const std::string path = bench::ChildPath();
   robot::ChildProcess child({path, "robot"});
   robot::Session session;
   robot::LineSplitter lines;
@@ -168,7 +101,7 @@ void BM_RobotStepAgainstPipeRoundTrip(benchmark::State& state) {
     return;
   }
   child.Write(session.Pass(1));
-  BareChild echo({path, "echo"}, true);
+  bench::BareChild echo({path, "echo"}, true);
   // By direction: up and right free, down and left off the board.
   const core::Surroundings around = {core::Sight::Free, core::Sight::OffBoard, core::Sight::Free,
                                      core::Sight::OffBoard};
@@ -224,7 +157,7 @@ BENCHMARK(BM_RobotStepAgainstPipeRoundTrip)
 // Alternately one first; the counters are medians.
 void BM_RobotStartAgainstBareStart(benchmark::State& state) {
   const PinnedToOneCpu pinned;
-  const std::string path = ChildPath();
+  const std::string path = bench::ChildPath();
   const auto start_robot = [&] {
     robot::ChildProcess child({path, "robot"});
     robot::Session session;
@@ -238,7 +171,7 @@ void BM_RobotStartAgainstBareStart(benchmark::State& state) {
     return ready;
   };
   const auto start_bare = [&] {
-    BareChild bare({path, "robot"}, false);
+    bench::BareChild bare({path, "robot"}, false);
     bare.Reap();
     return true;
   };

@@ -1,12 +1,17 @@
 // The headless runner's throughput over a set of 10,000 random solvable
-// mazes, on one thread and on every processor the process may use.
+// mazes, on one thread and on every processor the process may use; and a
+// class's run of program robots against the bare starts and round trips
+// that bound it.
 #include <benchmark/benchmark.h>
 
 #include <time.h>  // clock_gettime
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
+#include <fstream>
 #include <latch>
 #include <ostream>
 #include <streambuf>
@@ -14,7 +19,9 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bare_child.h"
 #include "bench/runner_common.h"
+#include "robot/process_tree.h"
 #include "runner/batch.h"
 
 namespace {
@@ -158,5 +165,120 @@ void BM_RunnerParallelSpeedUp(benchmark::State& state) {
   state.counters["all_cores_cpu_s"] = all.cpu_s;
 }
 BENCHMARK(BM_RunnerParallelSpeedUp)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+// The class run's set: ROBOTS robots over CLASS_MAZES empty boards, each run
+// a whole one (the robot walks the empty board's way in both passes).
+constexpr std::size_t ROBOTS = 4;
+constexpr std::size_t CLASS_MAZES = 1000;
+
+// Counts the round trips of a batch's runs: each run's greeting and each
+// tick's sense and move.
+class RoundTrips final : public runner::MazeSink {
+ public:
+  std::string Take(const runner::RunRecord& record) override {
+    trips += 1 + record.ticks;
+    if (!record.Completed()) completed = false;
+    return "";
+  }
+  std::uint64_t trips = 0;
+  bool completed = true;
+};
+
+// `starts` bare starts and reaps of the child program and `trips` round
+// trips of a line to an echoing child, shared among `threads` threads that
+// each have an echo child of their own; the seconds it took.
+double BareStartsAndRoundTrips(std::size_t starts, std::uint64_t trips, unsigned threads) {
+  const std::string path = bench::ChildPath();
+  std::vector<std::thread> pool;
+  std::atomic<bool> fine{true};
+  std::latch start(threads + 1);
+  for (unsigned t = 0; t < threads; ++t) {
+    pool.emplace_back([&, t] {
+      bench::BareChild echo({path, "echo"}, true);
+      const std::size_t my_starts = starts * (t + 1) / threads - starts * t / threads;
+      const std::uint64_t my_trips = trips * (t + 1) / threads - trips * t / threads;
+      start.arrive_and_wait();
+      for (std::size_t i = 0; i < my_starts; ++i) {
+        bench::BareChild bare({path, "corner"}, false);
+        if (!bare.Started()) fine = false;
+      }
+      for (std::uint64_t i = 0; i < my_trips; ++i) {
+        if (!echo.RoundTrip("sense 0 15 0 0 - -\n")) fine = false;
+      }
+    });
+  }
+  const auto from = std::chrono::steady_clock::now();
+  start.arrive_and_wait();
+  for (std::thread& thread : pool) thread.join();
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - from;
+  return fine ? took.count() : -1.0;
+}
+
+// One iteration runs, ROUNDS times in turn, a class run (ROBOTS program
+// robots, the benchmarks' corner walker, over CLASS_MAZES mazes with a job
+// per processor) and its bound: as many bare starts of the same program as
+// the run has runs, plus as many bare round trips as it has (a greeting and
+// a tick each), run a processor's worth at a time. `of_bare` is the class
+// run's time over the bound's, the medians of each; the goal is 1.2 at most.
+void BM_ClassRunAgainstBareStartsAndRoundTrips(benchmark::State& state) {
+  const unsigned cores = runner::AvailableCores();
+  test_support::TempDir dir;
+  std::string open_board;
+  for (std::int32_t y = 0; y < core::GRID_SIZE; ++y) {
+    open_board += "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\r\n";
+  }
+  runner::BatchOptions options;
+  options.jobs = std::min<unsigned>(cores, static_cast<unsigned>(robot::RaiseDescriptorLimit()));
+  options.max_ticks = 1000;
+  for (std::size_t i = 1; i <= CLASS_MAZES; ++i) {
+    options.mazes.push_back((dir.path() / ("empty-" + std::to_string(i) + ".maze")).string());
+    std::ofstream(options.mazes.back(), std::ios::binary) << open_board;
+  }
+  for (std::size_t r = 0; r < ROBOTS; ++r) {
+    options.robots.push_back({.name = "robot-" + std::to_string(r + 1),
+                              .command = bench::ChildPath() + " corner",
+                              .program = runner::RobotProgram{{bench::ChildPath(), "corner"}, {}}});
+  }
+  DiscardingBuffer discard;
+  std::ostream out(&discard);
+  std::vector<double> class_runs;
+  std::vector<double> bares;
+  std::uint64_t trips = 0;
+  for (auto _ : state) {
+    for (int round = 0; round < ROUNDS; ++round) {
+      RoundTrips counted;
+      runner::BatchOptions counting = options;
+      counting.sinks = {&counted};
+      const auto from = std::chrono::steady_clock::now();
+      const runner::ExitStatus status = runner::RunBatch(counting, out, out);
+      const std::chrono::duration<double> took = std::chrono::steady_clock::now() - from;
+      if (status != runner::EXIT_COMPLETED || !counted.completed) {
+        state.SkipWithError("a robot's run did not complete");
+        return;
+      }
+      trips = counted.trips;
+      class_runs.push_back(took.count());
+      const double bare = BareStartsAndRoundTrips(ROBOTS * CLASS_MAZES, trips, options.jobs);
+      if (bare < 0) {
+        state.SkipWithError("a bare child could not be started or answered");
+        return;
+      }
+      bares.push_back(bare);
+    }
+  }
+  const auto same = [](double seconds) { return seconds; };
+  const double class_run = MedianBy(class_runs, same);
+  const double bare = MedianBy(bares, same);
+  state.counters["jobs"] = options.jobs;
+  state.counters["runs"] = static_cast<double>(ROBOTS * CLASS_MAZES);
+  state.counters["round_trips"] = static_cast<double>(trips);
+  state.counters["class_run_s"] = class_run;
+  state.counters["bare_s"] = bare;
+  state.counters["of_bare"] = class_run / bare;
+}
+BENCHMARK(BM_ClassRunAgainstBareStartsAndRoundTrips)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 }  // namespace

@@ -2,7 +2,8 @@
 // the messages hold, runner::RunJson gives one line of strict JSON, and
 // runner::JsonString a string literal that decodes to valid UTF-8. The messages
 // are the reader's own, from loading the input, and arbitrary ones cut from
-// the input.
+// the input, a robot's fault among them; a named robot's line ends with its
+// name.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -224,9 +225,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   run.model->RobotCell = {-static_cast<std::int32_t>(size), static_cast<std::int32_t>(size)};
   run.model->Heading = static_cast<core::Direction>(size % 5);
+  // A robot program's run, with a fault of any bytes or none, and a named
+  // robot's, the built-in one's too.
+  run.program = size % 3 != 0;
+  if (size % 3 == 1) run.fault = core::Fault{core::FaultKind::Protocol, bytes, std::nullopt};
+  if (size % 4 < 2) run.robot_name = name.empty() ? "built-in" : name;
 
   const std::string line = runner::RunJson(run);
   Check(line.find('\n') == std::string::npos && line.find('\r') == std::string::npos);
   Check(IsJson(line));
+  Check((line.find("\"robot_error\":") != std::string::npos) ==
+        (run.program || !run.robot_name.empty()));
+  if (!run.robot_name.empty()) {
+    const std::string tail = ",\"robot_name\":" + runner::JsonString(run.robot_name) + "}";
+    Check(line.size() > tail.size() &&
+          line.compare(line.size() - tail.size(), tail.size(), tail) == 0);
+  }
   return 0;
 }

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <ostream>
+#include <set>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -27,6 +28,25 @@ std::string WeightsTarget(const std::string& dir, const std::string& maze) {
       .string();
 }
 
+// The robots of a batch as it runs them: at least one, the built-in robot
+// when none is given, and their output folders, within DIR with several.
+struct Robots {
+  explicit Robots(const BatchOptions& options) : list(options.robots) {
+    if (list.empty()) list.emplace_back();
+    if (list.size() > 1) {
+      folders = RobotFolders(list);
+    } else {
+      folders.assign(1, std::string());
+    }
+  }
+  // `dir`, or its folder for robot `r` when there are several.
+  std::string Dir(const std::string& dir, std::size_t r) const {
+    return folders[r].empty() ? dir : (std::filesystem::path(dir) / folders[r]).string();
+  }
+  std::vector<BatchRobot> list;
+  std::vector<std::string> folders;
+};
+
 // A maze's record and what the worker did with it, for the printing
 // thread. The line is made on the worker when its steps are in memory.
 struct Result {
@@ -37,18 +57,23 @@ struct Result {
   files::SaveResult picture;  // the picture's save, when there is one
 };
 
-std::string PictureTarget(const BatchOptions& options, const std::string& name) {
-  return (std::filesystem::path(options.pictures_dir) / name).string();
+std::string PictureTarget(const BatchOptions& options, const Robots& robots, std::size_t r,
+                          const std::string& name) {
+  return (std::filesystem::path(robots.Dir(options.pictures_dir, r)) / name).string();
 }
 
 // The part of a maze's work that does not depend on the others. A map
 // whose file no other maze writes is saved here; `weights_target` is empty
 // when the map must wait for its turn. Each picture has a name of its own,
 // so the workers write them.
-void Process(const BatchOptions& options, const std::string& maze,
-             const std::string& weights_target, const std::string& picture, Result& result) {
+void Process(const BatchOptions& options, const Robots& robots, std::size_t r,
+             const std::string& maze, const std::string& weights_target, const std::string& picture,
+             Result& result) {
+  const BatchRobot& robot = robots.list[r];
   result.record =
-      RunMaze(maze, options.max_ticks, KEPT_PATH_STEPS, options.robot ? &*options.robot : nullptr);
+      RunMaze(maze, options.max_ticks, KEPT_PATH_STEPS, robot.program ? &*robot.program : nullptr);
+  result.record.robot = r;
+  result.record.robot_name = robot.name;
   const RunRecord& record = result.record;
   result.json.clear();
   result.weights_saved = false;
@@ -59,7 +84,7 @@ void Process(const BatchOptions& options, const std::string& maze,
     return;
   }
   if (!picture.empty()) {
-    result.picture = files::WriteWholeFile(PictureTarget(options, picture),
+    result.picture = files::WriteWholeFile(PictureTarget(options, robots, r, picture),
                                            MazePicture(record, options.pictures_map));
   }
   if (record.steps.Kept()) FormatRunJson(result.json, record);
@@ -82,20 +107,28 @@ std::size_t Bytes(const Result& result) {
 // What the calling thread does with each result, in the order of the files.
 class Printer {
  public:
-  Printer(const BatchOptions& options, const std::vector<std::string>& pictures, std::ostream& out,
-          std::ostream& err)
+  Printer(const BatchOptions& options, const Robots& robots,
+          const std::vector<std::string>& pictures, std::ostream& out, std::ostream& err)
       : options_(options),
+        robots_(robots),
         pictures_(pictures),
         out_(out),
         err_(err),
         progress_(err, options.mazes.size(), options.progress) {}
 
+  // The result of pair `i`: maze i / R with robot i % R of R robots.
   void Print(std::size_t i, Result& result) {
-    const std::string& maze = options_.mazes[i];
+    const std::size_t r = i % robots_.list.size();
+    const std::string& maze = options_.mazes[i / robots_.list.size()];
     const RunRecord& record = result.record;
     if (!record.opened) {
-      // The reader's and the save's messages begin with the file's path.
-      Fail("cannot read " + record.open_error);
+      // The reader's and the save's messages begin with the file's path;
+      // said once, at the maze's first robot.
+      if (r == 0) {
+        Fail("cannot read " + record.open_error);
+      } else {
+        status_ = Worse(status_, EXIT_FAILED);
+      }
     } else {
       if (record.steps.Kept()) {
         out_ << result.json;
@@ -108,27 +141,28 @@ class Printer {
       } else if (record.outcome == Outcome::TickLimit) {
         status_ = Worse(status_, EXIT_TICK_LIMIT);
       }
-      if (!options_.weights_dir.empty()) SaveMap(maze, result);
-      if (!pictures_[i].empty()) TellPicture(maze, pictures_[i], result);
+      if (!options_.weights_dir.empty()) SaveMap(maze, r, result);
+      if (!pictures_[i].empty()) TellPicture(maze, r, pictures_[i], result);
       TellRobotLog(maze, result);
     }
     for (MazeSink* sink : options_.sinks) {
       const std::string message = sink->Take(record);
       if (!message.empty()) Fail(message);
     }
-    progress_.Done(i + 1);
+    // A maze is done once its last robot's run is.
+    if (r + 1 == robots_.list.size()) progress_.Done(i / robots_.list.size() + 1);
   }
 
   ExitStatus Status() const { return status_; }
 
  private:
-  void SaveMap(const std::string& maze, Result& result) {
+  void SaveMap(const std::string& maze, std::size_t r, Result& result) {
     if (result.weights_saved) {
       if (!result.saved.ok) Fail("cannot save " + result.saved.error);
       return;
     }
     // A file that several mazes write, in their order.
-    const std::string target = WeightsTarget(options_.weights_dir, maze);
+    const std::string target = WeightsTarget(robots_.Dir(options_.weights_dir, r), maze);
     result.saved = files::SaveWeightsFile(result.record.model->WeightGrid, target);
     if (!result.saved.ok) {
       Fail("cannot save " + result.saved.error);
@@ -141,12 +175,14 @@ class Printer {
     }
   }
 
-  // The program's standard error, each line after the maze's name.
+  // The program's standard error, each line after the maze's name, and
+  // the robot's when there are several.
   void TellRobotLog(const std::string& maze, const Result& result) {
     const RunRecord& record = result.record;
     if (record.robot_log.empty() && record.robot_log_left_out == 0) return;
     out_.flush();
     progress_.Wipe();
+    const std::string from = robots_.list.size() > 1 ? maze + " (" + record.robot_name + ")" : maze;
     std::string_view log = record.robot_log;
     std::uint64_t left_out = record.robot_log_left_out;
     if (left_out != 0) {
@@ -157,20 +193,23 @@ class Printer {
           newline != std::string_view::npos && newline + 1 < log.size() ? newline + 1 : 0;
       left_out += cut;
       log.remove_prefix(cut);
-      err_ << maze << ": [" << left_out
+      err_ << from << ": [" << left_out
            << " bytes of the robot's standard error left out before what follows]\n";
     }
     while (!log.empty()) {
       const std::size_t end = log.find('\n');
-      err_ << maze << ": " << log.substr(0, end) << '\n';
+      err_ << from << ": " << log.substr(0, end) << '\n';
       log.remove_prefix(end == std::string_view::npos ? log.size() : end + 1);
     }
   }
 
-  void TellPicture(const std::string& maze, const std::string& picture, const Result& result) {
+  void TellPicture(const std::string& maze, std::size_t r, const std::string& picture,
+                   const Result& result) {
     const std::filesystem::path name(maze);
-    if (picture != std::filesystem::path(name.filename()).replace_extension(".svg").string()) {
-      Say("the picture of " + maze + " is " + PictureTarget(options_, picture) +
+    // Said once per maze, at its first robot's turn.
+    if (r == 0 &&
+        picture != std::filesystem::path(name.filename()).replace_extension(".svg").string()) {
+      Say("the picture of " + maze + " is " + PictureTarget(options_, robots_, r, picture) +
           ", as an earlier maze is named " + name.stem().string());
     }
     if (!result.picture.ok) Fail("cannot save " + result.picture.error);
@@ -188,6 +227,7 @@ class Printer {
   }
 
   const BatchOptions& options_;
+  const Robots& robots_;
   const std::vector<std::string>& pictures_;
   std::ostream& out_;
   std::ostream& err_;
@@ -200,7 +240,7 @@ class Printer {
 // maze's map goes to DIR/NAME.wei, so only a .wei maze can be one, and only
 // the map of that same NAME. When a path cannot be resolved the answer is
 // yes, the safe side.
-bool ReadsASavedMap(const BatchOptions& options) {
+bool ReadsASavedMap(const BatchOptions& options, const Robots& robots) {
   namespace fs = std::filesystem;
   if (options.weights_dir.empty()) return false;
   for (const std::string& maze : options.mazes) {
@@ -208,8 +248,11 @@ bool ReadsASavedMap(const BatchOptions& options) {
     std::error_code error;
     const fs::path read = fs::weakly_canonical(maze, error);
     if (error) return true;
-    const fs::path saved = fs::weakly_canonical(WeightsTarget(options.weights_dir, maze), error);
-    if (error || read == saved) return true;
+    for (std::size_t r = 0; r < robots.list.size(); ++r) {
+      const fs::path saved =
+          fs::weakly_canonical(WeightsTarget(robots.Dir(options.weights_dir, r), maze), error);
+      if (error || read == saved) return true;
+    }
   }
   return false;
 }
@@ -226,34 +269,63 @@ unsigned AvailableCores() {
   return std::max(1u, std::thread::hardware_concurrency());
 }
 
-ExitStatus RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) {
-  const std::size_t count = options.mazes.size();
+std::vector<std::string> RobotFolders(const std::vector<BatchRobot>& robots) {
+  std::vector<std::string> folders;
+  std::set<std::string> taken;
+  for (const BatchRobot& robot : robots) {
+    const std::string& name = robot.name;
+    std::string safe = name.empty() || name.front() == '.' ? "_" : "";
+    for (const char c : name) {
+      const bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                        (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.';
+      safe += kept ? c : '_';
+    }
+    std::string folder = safe;
+    for (int n = 2; !taken.insert(folder).second; ++n) folder = safe + "-" + std::to_string(n);
+    folders.push_back(std::move(folder));
+  }
+  return folders;
+}
 
-  // Maps that no other maze writes can be saved by the workers; a shared
+ExitStatus RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) {
+  const Robots robots(options);
+  const std::size_t per_maze = robots.list.size();
+  const std::size_t count = options.mazes.size() * per_maze;
+  const auto maze_of = [&](std::size_t i) -> const std::string& {
+    return options.mazes[i / per_maze];
+  };
+
+  // Maps that no other run writes can be saved by the workers; a shared
   // file is written in argument order so that the last maze's map stays.
   std::vector<std::string> worker_targets(count);
   if (!options.weights_dir.empty()) {
     std::map<std::string, std::size_t> writers;
-    for (const std::string& maze : options.mazes)
-      ++writers[WeightsTarget(options.weights_dir, maze)];
+    std::vector<std::string> targets(count);
     for (std::size_t i = 0; i < count; ++i) {
-      const std::string target = WeightsTarget(options.weights_dir, options.mazes[i]);
-      if (writers[target] == 1) worker_targets[i] = target;
+      targets[i] = WeightsTarget(robots.Dir(options.weights_dir, i % per_maze), maze_of(i));
+      ++writers[targets[i]];
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+      if (writers[targets[i]] == 1) worker_targets[i] = targets[i];
     }
   }
 
+  // Each robot's pictures have the mazes' names, in a folder of its own.
   std::vector<std::string> pictures(count);
-  if (!options.pictures_dir.empty()) pictures = PictureNames(options.mazes);
+  if (!options.pictures_dir.empty()) {
+    const std::vector<std::string> names = PictureNames(options.mazes);
+    for (std::size_t i = 0; i < count; ++i) pictures[i] = names[i / per_maze];
+  }
 
-  Printer printer(options, pictures, out, err);
+  Printer printer(options, robots, pictures, out, err);
   const std::size_t threads =
-      ReadsASavedMap(options)
+      ReadsASavedMap(options, robots)
           ? 1
           : std::min<std::size_t>({std::max(options.jobs, 1u), MAX_JOBS, count});
   OrderedPool<Result> pool(count, threads);
   pool.Run(
       [&](std::size_t i, Result& result) {
-        Process(options, options.mazes[i], worker_targets[i], pictures[i], result);
+        Process(options, robots, i % per_maze, maze_of(i), worker_targets[i], pictures[i], result);
       },
       Bytes, [&](std::size_t i, Result& result) { printer.Print(i, result); });
   return printer.Status();

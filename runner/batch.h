@@ -28,6 +28,22 @@ class MazeSink {
   virtual std::string Take(const RunRecord& record) = 0;
 };
 
+// One robot of a batch: every maze runs with each.
+struct BatchRobot {
+  // Its name on every line; empty for a batch of the built-in robot alone,
+  // whose lines name no robot.
+  std::string name;
+  std::string command;                  // as given, for the tables; empty for the built-in robot
+  std::optional<RobotProgram> program;  // none: the built-in robot
+};
+
+// The folders of `robots`, one each in their order, for the
+// outputs of several robots (DIR/FOLDER/NAME): its name with every byte but
+// ASCII letters, digits, '-', '_' and '.' made '_', with '_' before a
+// leading '.', so that no name makes a hidden folder or leaves DIR; a
+// folder an earlier robot has gets "-2" after it (then "-3" and on).
+std::vector<std::string> RobotFolders(const std::vector<BatchRobot>& robots);
+
 struct BatchOptions {
   std::uint64_t max_ticks = DEFAULT_MAX_TICKS;
   std::string weights_dir;  // empty: no .wei files
@@ -37,18 +53,22 @@ struct BatchOptions {
   std::vector<MazeSink*> sinks;
   std::string pictures_dir;   // empty: no pictures
   bool pictures_map = false;  // the robot's final map in each picture
-  // A robot program to run every maze with, started afresh for each;
-  // none: the built-in robot.
-  std::optional<RobotProgram> robot;
+  // The robots to run every maze with, in their order; a program is
+  // started afresh for every maze. None: the built-in robot alone.
+  std::vector<BatchRobot> robots;
 };
 
 // The number of processors this process may run on (its affinity mask), at
 // least 1.
 unsigned AvailableCores();
 
-// Runs every maze of `options` and writes one JSON line per readable maze to
-// `out`, and one message per unreadable maze or failed .wei save to `err`,
-// all in the order of options.mazes whatever the number of jobs. With a
+// Runs every maze of `options` with every robot and writes one JSON line per
+// readable maze and robot to `out`, and one message per unreadable maze or
+// failed .wei save to `err`, all in the order of options.mazes and for each
+// maze in the order of the robots, whatever the number of jobs, which
+// spread the pairs of a maze and a robot. With several robots each robot's
+// maps and pictures go to a folder of its own in DIR (RobotFolders), and a
+// program's log lines begin with the file and the robot's name. With a
 // weights folder each run's final map goes to DIR/NAME.wei; of several mazes
 // of one NAME the last one's map is left, and `err` says whose it replaced.
 // A batch that also reads one of the maps it saves runs one maze at a time,

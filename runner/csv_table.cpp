@@ -1,6 +1,7 @@
 // The CSV records of a league's runs.
 #include "runner/csv_table.h"
 
+#include "robot/robot_name.h"
 #include "runner/league.h"
 
 namespace runner {
@@ -43,6 +44,46 @@ std::string CsvRow(const CsvRun& run) {
   const std::string shortest = Count(run.shortest);
   return CsvRecord({run.file, run.robot, run.completed ? "true" : "false", pass1, pass2, shortest,
                     run.fault ? FaultWords(*run.fault) : std::string_view(), run.fault_text});
+}
+
+CsvRun CsvRunOf(const RunRecord& record) {
+  CsvRun run{
+      .file = record.file,
+      .robot = record.robot_name.empty() ? std::string(robot::BUILT_IN_NAME) : record.robot_name,
+      .completed = record.Completed(),
+      .pass1_steps = record.pass1_ticks,
+      .pass2_steps = record.pass2_ticks,
+      .shortest = record.shortest,
+      .fault = std::nullopt,
+      .fault_text = {}};
+  if (record.fault) {
+    run.fault = record.fault->kind;
+    run.fault_text = record.fault->message;
+  }
+  return run;
+}
+
+files::SaveResult CsvFile::Begin(const std::string& path) {
+  const files::SaveResult created = out_.Create(path);
+  if (created.ok) buffer_ = CsvHeader();
+  return created;
+}
+
+std::string CsvFile::Take(const RunRecord& record) {
+  if (!record.opened) return "";
+  buffer_ += CsvRow(CsvRunOf(record));
+  // Written in blocks, so that the rows take no more memory as they come.
+  if (buffer_.size() >= (1 << 16)) {
+    out_.Write(buffer_);
+    buffer_.clear();
+  }
+  return "";
+}
+
+files::SaveResult CsvFile::Finish() {
+  out_.Write(buffer_);
+  buffer_.clear();
+  return out_.Commit(true);
 }
 
 }  // namespace runner

@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "core/fault.h"
+#include "files/safe_save.h"
+#include "runner/batch.h"
+#include "runner/run_record.h"
 
 namespace runner {
 
@@ -41,5 +44,25 @@ std::string CsvHeader();
 // The record of `run`: completed as true or false, a number that is missing
 // as an empty field, the fault's kind in the league's words (FaultWords).
 std::string CsvRow(const CsvRun& run);
+
+// What a record of a readable run holds for a CSV row; the robot is
+// "built-in" on a batch of the built-in robot alone.
+CsvRun CsvRunOf(const RunRecord& record);
+
+// The --csv file: the header, then a record per readable maze and robot in
+// the order the batch tells them, the file written aside and put in place
+// at Finish, so that a failure leaves no file or the old one.
+class CsvFile final : public MazeSink {
+ public:
+  // Makes the new file, so that one that cannot be written is known
+  // before any maze runs.
+  files::SaveResult Begin(const std::string& path);
+  std::string Take(const RunRecord& record) override;
+  files::SaveResult Finish();
+
+ private:
+  files::ReplacingFile out_;
+  std::string buffer_;
+};
 
 }  // namespace runner

@@ -21,13 +21,18 @@
 #include "robot/process_tree.h"
 #include "robot/program_robot.h"
 #include "robot/protocol.h"
+#include "robot/robot_name.h"
 #include "runner/batch.h"
 #include "runner/check.h"
+#include "runner/class_list.h"
+#include "runner/csv_table.h"
 #include "runner/exit_status.h"
 #include "runner/file_helpers.h"
 #include "runner/generate.h"
+#include "runner/greet.h"
 #include "runner/picture.h"
 #include "runner/report.h"
+#include "runner/robot_templates.h"
 #include "runner/summary.h"
 
 namespace {
@@ -59,13 +64,35 @@ struct Options {
   std::uint32_t seed = 0;
   bool check = false;
   bool summary = false;
-  std::string report;  // the report page; empty: none
+  std::string report;        // the report page; empty: none
+  std::string csv;           // the CSV file; empty: none
+  std::string command_line;  // as given, for the summary
   bool help = false;
   bool version = false;
-  std::string robot_command;
+  std::string robot_command;  // the last --robot's, as it is checked
   std::uint32_t robot_timeout_ms = 0;
   robot::Containment containment;
+  std::string_view new_robot;  // the template --new-robot prints; empty: none
+  // --robot, --class and --built-in in the order given: the robots' order.
+  struct RobotGiven {
+    enum class Kind { Program, ClassList, BuiltIn };
+    Kind kind;
+    std::string text;  // the command, or the class list's path
+  };
+  std::vector<RobotGiven> robots;
 };
+
+// --robot's check of its command, each command kept in turn.
+cli::Take RobotOption(Options& o) {
+  cli::Take check = cli::RobotCommand(
+      o.robot_command, cli::EmptyCommand::Refused,
+      [](std::string_view command) { return robot::SplitCommand(command).error.empty(); });
+  return [&o, check](const std::string& value) -> std::optional<std::string> {
+    std::optional<std::string> refused = check(value);
+    if (!refused) o.robots.push_back({Options::RobotGiven::Kind::Program, o.robot_command});
+    return refused;
+  };
+}
 
 // The option table, each option's value kept in `o`, with what each option
 // needs or excludes.
@@ -111,58 +138,83 @@ std::vector<cli::Option> OptionTable(Options& o) {
        .value = "COMMAND",
        .help = "run each maze with this robot program instead of the built-in robot, started "
                "afresh for every maze; its words split as a shell splits them, and never run "
-               "through one; each line then ends with \"robot_error\"",
-       .take = cli::RobotCommand(
-           o.robot_command, cli::EmptyCommand::Refused,
-           [](std::string_view command) { return robot::SplitCommand(command).error.empty(); })},
+               "through one; each line then ends with \"robot_error\" and \"robot_name\"; "
+               "given again, every maze runs with each robot",
+       .take = RobotOption(o)},
+      {.name = "class",
+       .value = "FILE",
+       .help = "run each maze with every robot of this class list: a line per robot, its name, "
+               "a tab and its command, relative to the list's folder",
+       .take = [&o](const std::string& value) -> std::optional<std::string> {
+         o.robots.push_back({Options::RobotGiven::Kind::ClassList, value});
+         return std::nullopt;
+       }},
+      {.name = "built-in",
+       .help = "with --robot or --class, the built-in robot too, as a robot named \"built-in\"",
+       .take = [&o](const std::string&) -> std::optional<std::string> {
+         o.robots.push_back({Options::RobotGiven::Kind::BuiltIn, {}});
+         return std::nullopt;
+       },
+       .needs = {{"robot", "class"}}},
       {.name = "robot-timeout",
        .value = "MS",
        .help = "the time the robot has from a sense to its move, in milliseconds, 1 to "
                "3600000 (default 2000)",
        .take = cli::Whole(o.robot_timeout_ms, 1u, 3600000u),
-       .needs = {{"robot"}}},
+       .needs = {{"robot", "class"}}},
       {.name = "robot-memory",
        .value = "MB",
        .help = "the memory the robot and its processes may hold, in MiB, 16 to 1048576 "
                "(default 1024; where no cgroup can be made, each process's address space)",
        .take =
            cli::Whole(o.containment.limits.memory_mib, std::uint64_t{16}, std::uint64_t{1} << 20),
-       .needs = {{"robot"}}},
+       .needs = {{"robot", "class"}}},
       {.name = "robot-processes",
        .value = "N",
        .help = "the processes the robot may run at once, 1 to 65536 (default 256; held "
                "where a cgroup can be made)",
        .take = cli::Whole(o.containment.limits.processes, std::uint64_t{1}, std::uint64_t{65536}),
-       .needs = {{"robot"}}},
+       .needs = {{"robot", "class"}}},
       {.name = "robot-cpu",
        .value = "SECONDS",
        .help = "the processor time each of the robot's processes may use in a run, 1 to "
                "86400 (default 300)",
        .take = cli::Whole(o.containment.limits.cpu_seconds, std::uint64_t{1}, std::uint64_t{86400}),
-       .needs = {{"robot"}}},
+       .needs = {{"robot", "class"}}},
       {.name = "robot-file-size",
        .value = "MB",
        .help = "the largest file the robot may write, in MiB, 1 to 1048576 (default 64)",
        .take = cli::Whole(o.containment.limits.file_mib, std::uint64_t{1}, std::uint64_t{1} << 20),
-       .needs = {{"robot"}}},
+       .needs = {{"robot", "class"}}},
       {.name = "robot-open-files",
        .value = "N",
        .help = "the files each of the robot's processes may have open, 8 to 65536 (default 256)",
        .take = cli::Whole(o.containment.limits.open_files, std::uint64_t{8}, std::uint64_t{65536}),
-       .needs = {{"robot"}}},
+       .needs = {{"robot", "class"}}},
       {.name = "sandbox",
        .help = "run the robot in a sandbox (bubblewrap): the system and its own folder "
                "read-only, a private temporary folder, no network, no other process",
        .take = cli::Set(o.containment.sandbox),
-       .needs = {{"robot"}}},
+       .needs = {{"robot", "class"}}},
       {.name = "summary",
-       .help = "after the last line, a short table of the runs on standard error",
+       .help = "after the last line, a short table of the runs on standard error, with several "
+               "robots their league; then the set, the robots and this command line",
        .take = cli::Set(o.summary)},
+      {.name = "csv",
+       .value = "FILE",
+       .help = "also write a CSV record per maze and robot to FILE, for a spreadsheet",
+       .take = cli::Text(o.csv)},
       {.name = "check",
        .help = "load each file and run nothing: one line per file, \"fine\" or each line that "
                "does not convert with the reader's message",
        .take = cli::Set(o.check),
        .excludes = {"generate"}},
+      {.name = "new-robot",
+       .value = "LANGUAGE",
+       .help = "print a robot program to start from, in python, c or cpp, and exit "
+               "(kestrune-sim --new-robot python > robot.py)",
+       .take = cli::OneOf(o.new_robot, runner::RobotTemplates()),
+       .ends = true},
       {.name = "help",
        .letter = 'h',
        .help = "show this help and exit",
@@ -254,46 +306,127 @@ runner::ExitStatus Generate(Options& o, const cli::Parsed& parsed) {
   return Finish(runner::GenerateMazes(o.generate, std::cout, std::cerr));
 }
 
-// The robot program of --robot, started once to see that it can be, and the
-// process set up for its robots; an exit status when it cannot be started.
-std::optional<runner::ExitStatus> TakeRobot(Options& o) {
-  runner::RobotProgram program;
-  program.argv = robot::SplitCommand(o.robot_command).words;
-  if (o.robot_timeout_ms != 0) program.limits.move = std::chrono::milliseconds(o.robot_timeout_ms);
-  program.containment = o.containment;
-  robot::ProcessTree::KeepOrphans();
-  // Said before the run: a program that cannot be started fails every maze,
-  // and a sandbox that cannot be had stops the batch.
-  try {
-    if (program.containment.sandbox) {
-      robot::ProgramRobot(program.argv, program.limits, program.containment).Process().Kill();
+// The robots of --robot, --class and --built-in, named, and the process set
+// up for the programs among them; an exit status when they cannot run.
+std::optional<runner::ExitStatus> TakeRobots(Options& o) {
+  using Kind = Options::RobotGiven::Kind;
+  robot::TimeLimits limits;
+  if (o.robot_timeout_ms != 0) limits.move = std::chrono::milliseconds(o.robot_timeout_ms);
+  std::vector<robot::NameEntry> entries;
+  std::vector<std::vector<std::string>> greeted;  // the words of each --robot
+  for (const Options::RobotGiven& given : o.robots) {
+    if (given.kind == Kind::BuiltIn) {
+      // One robot of one name: a second would be a row of the same runs.
+      if (std::any_of(entries.begin(), entries.end(), [](const robot::NameEntry& entry) {
+            return entry.kind == robot::NameEntry::Kind::BuiltIn;
+          })) {
+        return UsageError("--built-in is given twice");
+      }
+      entries.push_back({.kind = robot::NameEntry::Kind::BuiltIn});
+    } else if (given.kind == Kind::Program) {
+      entries.push_back({.kind = robot::NameEntry::Kind::Program,
+                         .command = given.text,
+                         .words = robot::SplitCommand(given.text).words});
+      greeted.push_back(entries.back().words);
     } else {
-      robot::ChildProcess(program.argv, program.containment.limits).Kill();
+      const runner::ClassList list = runner::ReadClassList(given.text);
+      if (!list.error.empty()) return UsageError(list.error);
+      for (const runner::ClassRobot& listed : list.robots) {
+        entries.push_back({.kind = robot::NameEntry::Kind::Listed,
+                           .name = listed.name,
+                           .origin = given.text + ":" + std::to_string(listed.line),
+                           .command = listed.command,
+                           .words = listed.words});
+      }
     }
-  } catch (const robot::StartError& e) {
-    std::cerr << PROGRAM << ": " << e.what() << "\n";
-    return runner::EXIT_ROBOT_FAILED;
-  } catch (const robot::SandboxError& e) {
-    std::cerr << PROGRAM << ": " << e.what() << "\n";
-    return runner::EXIT_FAILED;
   }
-  // Ctrl-C, SIGTERM and SIGHUP end every robot before the runner.
+  // A sandbox that cannot be had stops the batch before any robot starts.
+  if (o.containment.sandbox) {
+    try {
+      robot::FindBubblewrap();
+    } catch (const robot::SandboxError& e) {
+      std::cerr << PROGRAM << ": " << e.what() << "\n";
+      return runner::EXIT_FAILED;
+    }
+  }
+  robot::ProcessTree::KeepOrphans();
+  // Ctrl-C, SIGTERM and SIGHUP end every robot before the runner, the
+  // greeted ones too.
   robot::InstallRobotEndingHandlers();
+  const std::vector<runner::Greeting> greetings = runner::GreetAll(greeted, limits, o.containment);
+  std::size_t next = 0;
+  for (robot::NameEntry& entry : entries) {
+    if (entry.kind == robot::NameEntry::Kind::Program) entry.name = greetings[next++].name;
+  }
+  const robot::Names names = robot::NameRobots(entries);
+  if (!names.error.empty()) return UsageError(names.error);
+  for (const std::string& message : names.messages) std::cerr << PROGRAM << ": " << message << "\n";
+
+  next = 0;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    runner::BatchRobot robot{.name = names.names[i], .command = entries[i].command, .program = {}};
+    if (entries[i].kind != robot::NameEntry::Kind::BuiltIn) {
+      robot.program = runner::RobotProgram{entries[i].words, limits, o.containment};
+    }
+    if (entries[i].kind == robot::NameEntry::Kind::Program) {
+      const std::string& error = greetings[next++].start_error;
+      // A robot alone that cannot be started fails every maze: said before
+      // the run. Among others it is a row of faults while they run.
+      if (!error.empty() && entries.size() == 1) {
+        std::cerr << PROGRAM << ": " << error << "\n";
+        return runner::EXIT_ROBOT_FAILED;
+      }
+      if (!error.empty()) std::cerr << PROGRAM << ": " << robot.name << ": " << error << "\n";
+    }
+    o.batch.robots.push_back(std::move(robot));
+  }
   // Each job's robot holds a few descriptors: no more jobs than fit.
   const std::size_t fit = robot::RaiseDescriptorLimit();
   o.batch.jobs = static_cast<unsigned>(std::clamp<std::size_t>(fit, 1, o.batch.jobs));
-  o.batch.robot = std::move(program);
   return std::nullopt;
+}
+
+// The pictures the page is told of, a run at a time: with several robots,
+// each in its robot's folder.
+std::vector<std::string> PagePictures(const runner::BatchOptions& batch) {
+  const std::vector<std::string> names = runner::PictureNames(batch.mazes);
+  if (batch.robots.size() < 2) return names;
+  const std::vector<std::string> folders = runner::RobotFolders(batch.robots);
+  std::vector<std::string> pictures;
+  for (const std::string& name : names) {
+    for (const std::string& folder : folders) pictures.push_back(folder + "/" + name);
+  }
+  return pictures;
+}
+
+// Makes each robot's folder in `dir` when there are several.
+bool MakeRobotFolders(const runner::BatchOptions& batch, const std::string& dir) {
+  if (!runner::MakeFolder(dir, std::cerr)) return false;
+  if (batch.robots.size() < 2) return true;
+  for (const std::string& folder : runner::RobotFolders(batch.robots)) {
+    if (!runner::MakeFolder((std::filesystem::path(dir) / folder).string(), std::cerr))
+      return false;
+  }
+  return true;
+}
+
+// Whether a file beside the JSON lines was written; says why when it was
+// not, after the lines printed so far.
+bool Written(const files::SaveResult& result, const char* what) {
+  if (result.ok) return true;
+  std::cout.flush();
+  std::cerr << PROGRAM << ": cannot write " << what << " " << result.error << "\n";
+  return false;
 }
 
 // The run of the mazes, with the outputs asked for beside the JSON lines.
 runner::ExitStatus RunMazes(Options& o, const cli::Parsed& parsed) {
   runner::BatchOptions& batch = o.batch;
-  if (std::find(parsed.given.begin(), parsed.given.end(), "robot") != parsed.given.end()) {
-    if (const std::optional<runner::ExitStatus> failed = TakeRobot(o)) return *failed;
+  if (!o.robots.empty()) {
+    if (const std::optional<runner::ExitStatus> failed = TakeRobots(o)) return *failed;
   }
   batch.mazes = parsed.operands;
-  if (!batch.weights_dir.empty() && !runner::MakeFolder(batch.weights_dir, std::cerr)) {
+  if (!batch.weights_dir.empty() && !MakeRobotFolders(batch, batch.weights_dir)) {
     return runner::EXIT_FAILED;
   }
   if (!o.report.empty()) {
@@ -301,33 +434,39 @@ runner::ExitStatus RunMazes(Options& o, const cli::Parsed& parsed) {
     if (!folder.empty() && !runner::MakeFolder(folder, std::cerr)) return runner::EXIT_FAILED;
     if (batch.pictures_dir.empty()) batch.pictures_dir = runner::PicturesFolderBeside(o.report);
   }
-  if (!batch.pictures_dir.empty() && !runner::MakeFolder(batch.pictures_dir, std::cerr)) {
+  if (!batch.pictures_dir.empty() && !MakeRobotFolders(batch, batch.pictures_dir)) {
     return runner::EXIT_FAILED;
   }
   // Made before any maze runs, so that a page that cannot be written stops
   // the batch before it begins.
   runner::ReportPage page;
   if (!o.report.empty()) {
-    const files::SaveResult begun =
-        page.Begin(o.report, batch.pictures_dir, runner::PictureNames(batch.mazes));
-    if (!begun.ok) {
-      std::cerr << PROGRAM << ": cannot write the report " << begun.error << "\n";
+    const runner::ReportRun run{.robots = batch.robots,
+                                .max_ticks = batch.max_ticks,
+                                .set = {},
+                                .command_line = o.command_line,
+                                .seed = {}};
+    if (!Written(page.Begin(o.report, batch.pictures_dir, PagePictures(batch), run),
+                 "the report")) {
       return runner::EXIT_FAILED;
     }
     batch.sinks.push_back(&page);
   }
   // On a terminal both, the JSON lines would write over the progress line.
   batch.progress = Terminal(STDERR_FILENO) && !Terminal(STDOUT_FILENO);
-  runner::Summary table;
+  runner::CsvFile csv;
+  if (!o.csv.empty()) {
+    if (!Written(csv.Begin(o.csv), "the CSV file")) return runner::EXIT_FAILED;
+    batch.sinks.push_back(&csv);
+  }
+  runner::Summary table(batch.robots, batch.max_ticks, o.command_line);
   if (o.summary) batch.sinks.push_back(&table);
   runner::ExitStatus status = runner::RunBatch(batch, std::cout, std::cerr);
-  if (!o.report.empty()) {
-    const files::SaveResult written = page.Finish();
-    if (!written.ok) {
-      std::cout.flush();
-      std::cerr << PROGRAM << ": cannot write the report " << written.error << "\n";
-      status = runner::Worse(status, runner::EXIT_FAILED);
-    }
+  if (!o.csv.empty() && !Written(csv.Finish(), "the CSV file")) {
+    status = runner::Worse(status, runner::EXIT_FAILED);
+  }
+  if (!o.report.empty() && !Written(page.Finish(), "the report")) {
+    status = runner::Worse(status, runner::EXIT_FAILED);
   }
   if (o.summary) {
     std::cout.flush();
@@ -345,6 +484,7 @@ int main(int argc, char** argv) {
 
   Options o;
   o.batch.jobs = runner::AvailableCores();
+  o.command_line = runner::ShellLine(std::vector<std::string>(argv, argv + argc));
   const std::vector<cli::Option> options = OptionTable(o);
   const cli::Parsed parsed = cli::Parse(options, argc, argv);
   if (!parsed.error.empty()) return UsageError(parsed.error);
@@ -354,6 +494,10 @@ int main(int argc, char** argv) {
   }
   if (o.version) {
     std::cout << PROGRAM << " " << kestrune::VERSION << "\n";
+    return Finish(runner::EXIT_COMPLETED);
+  }
+  if (!o.new_robot.empty()) {
+    std::cout << o.new_robot;
     return Finish(runner::EXIT_COMPLETED);
   }
   if (std::find(parsed.given.begin(), parsed.given.end(), "generate") != parsed.given.end()) {

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "core/board.h"
+#include "runner/league.h"
 
 namespace runner {
 namespace {
@@ -146,19 +147,17 @@ std::string StepsOverShortest(std::optional<std::uint64_t> steps,
   return std::to_string(whole) + (cents < 10 ? ".0" : ".") + std::to_string(cents);
 }
 
-std::string FixedDecimals(double value, int decimals) {
-  const double scale = decimals == 1 ? 10.0 : 100.0;
-  const double scaled = std::floor(value * scale + 0.5);
-  if (!(scaled >= 0.0) || scaled >= 9.0e18) return {};
-  const auto units = static_cast<std::uint64_t>(scaled);
-  const auto whole_scale = static_cast<std::uint64_t>(scale);
-  std::string fraction = std::to_string(units % whole_scale);
-  fraction.insert(0, static_cast<std::size_t>(decimals) - fraction.size(), '0');
-  return std::to_string(units / whole_scale) + "." + fraction;
+LeagueRun LeagueRunOf(const RunRecord& record) {
+  return {.robot = record.robot,
+          .completed = record.Completed(),
+          .pass1_steps = record.pass1_ticks,
+          .pass2_steps = record.pass2_ticks,
+          .shortest = record.shortest,
+          .fault = record.fault ? std::optional(record.fault->kind) : std::nullopt};
 }
 
 std::string Tally::Figures::MeanText(int decimals) const {
-  return count == 0 ? std::string() : FixedDecimals(Mean(), decimals);
+  return count == 0 ? std::string() : FormatFigure(Mean(), decimals);
 }
 
 std::string Tally::Figures::WorstText(bool ratio) const {

@@ -16,6 +16,7 @@
 #include "core/fault.h"
 #include "core/model.h"
 #include "files/maze_file.h"
+#include "runner/league.h"
 
 namespace runner {
 
@@ -95,6 +96,11 @@ struct RunRecord {
   std::string robot_log;
   std::uint64_t robot_log_left_out = 0;
 
+  // Which robot ran, among the batch's robots from 0, and its name; the
+  // name is empty when the line names no robot (the built-in robot alone).
+  std::size_t robot = 0;
+  std::string robot_name;
+
   bool Completed() const { return outcome == Outcome::Completed; }
 };
 
@@ -108,10 +114,9 @@ std::string OutcomeText(const RunRecord& record);
 std::string StepsOverShortest(std::optional<std::uint64_t> steps,
                               std::optional<std::uint64_t> shortest);
 
-// `value` (0 or more) to `decimals` places (1 or 2), halves rounded up as
-// StepsOverShortest rounds them, without a locale's separators; empty when
-// it is too large to print.
-std::string FixedDecimals(double value, int decimals);
+// What the league takes of a readable run: its robot, its passes' steps,
+// the shortest way and the fault's kind.
+LeagueRun LeagueRunOf(const RunRecord& record);
 
 // The counts and figures of many runs, taken from their records one at a
 // time: what the summary and the report both show.
@@ -131,7 +136,7 @@ class Tally {
     void Add(std::uint64_t steps, std::uint64_t over, const std::string& file);
     double Mean() const { return sum / static_cast<double>(count); }
     // The texts the summary and the page both print, so that they agree to
-    // the last digit: the mean to `decimals` places, and the worst as its
+    // the last digit: the mean to `decimals` places (FormatFigure), and the worst as its
     // steps or, for a `ratio` over the shortest way, as that ratio to
     // hundredths. Empty without figures.
     std::string MeanText(int decimals) const;

@@ -123,13 +123,19 @@ void WriteTail(JsonWriter& json, const RunRecord& record) {
   } else {
     json.Null();
   }
-  if (record.program) {
+  // A named robot's line has robot_error too, so that every line of a
+  // league has the same keys, the built-in robot's as well.
+  if (record.program || !record.robot_name.empty()) {
     json.Key("robot_error");
     if (record.fault) {
       json.String(record.fault->message);
     } else {
       json.Null();
     }
+  }
+  if (!record.robot_name.empty()) {
+    json.Key("robot_name");
+    json.String(record.robot_name);
   }
   json.EndObject();
 }

@@ -45,7 +45,7 @@ void DriveRun(RunRecord& record, std::uint64_t max_ticks,
 // Writes the JSON line of `record`, without its line end. A run whose steps
 // are in a file has them streamed from it, so that the memory used does not
 // grow with the length of the run. A program's run ends its line with
-// robot_error.
+// robot_error, and a named robot's with robot_error and robot_name.
 void WriteRunJson(std::ostream& out, const RunRecord& record);
 // The same line as a string.
 std::string RunJson(const RunRecord& record);

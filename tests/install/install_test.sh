@@ -21,9 +21,11 @@ fi
 metainfo=share/metainfo/example.kestrune.Kestrune.metainfo.xml
 for file in bin/kestrune bin/kestrune-sim share/applications/kestrune.desktop \
             share/icons/hicolor/256x256/apps/kestrune.png share/icons/hicolor/16x16/apps/kestrune.png \
-            share/doc/kestrune/README.md share/doc/kestrune/docs/kestrune.png share/doc/kestrune/docs/kestrune-map.png share/doc/kestrune/docs/runner-picture.svg \
+            share/doc/kestrune/README.md share/doc/kestrune/docs/kestrune.png share/doc/kestrune/docs/kestrune-map.png share/doc/kestrune/docs/runner-picture.svg share/doc/kestrune/docs/protocol.md share/doc/kestrune/docs/writing-a-robot.md \
+            share/doc/kestrune/examples/robots/templates/robot.py \
             share/mime/packages/kestrune.xml "$metainfo" \
-            share/man/man1/kestrune.1$man_suffix share/man/man1/kestrune-sim.1$man_suffix; do
+            share/man/man1/kestrune.1$man_suffix share/man/man1/kestrune-sim.1$man_suffix \
+            share/man/man7/kestrune-protocol.7$man_suffix; do
   [ -e "$prefix/$file" ] || { echo "not installed: $file"; exit 1; }
 done
 
@@ -40,10 +42,12 @@ grep -q '<mime-type type="application/x-kestrune-maze">' "$prefix/share/mime/pac
 appstreamcli validate --no-net "$prefix/$metainfo" >/dev/null ||
   { appstreamcli validate --no-net "$prefix/$metainfo"; exit 1; }
 
-# Each manual page reads without a warning and shows its options.
-for page in kestrune:--help kestrune-sim:--generate; do
+# Each manual page reads without a warning and shows its options; the
+# protocol's page holds both the guide and the reference it is made from.
+for page in kestrune.1:--help kestrune-sim.1:--generate kestrune-protocol.7:--new-robot \
+            'kestrune-protocol.7:Transcripts: kestrune-transcript 1'; do
   name=${page%%:*}
-  text=$(MANWIDTH=80 man --warnings -l "$prefix/share/man/man1/$name.1$man_suffix" 2>"$scratch/man.err")
+  text=$(MANWIDTH=80 man --warnings -l "$prefix/share/man/man${name##*.}/$name$man_suffix" 2>"$scratch/man.err")
   if [ -s "$scratch/man.err" ]; then
     echo "man $name: $(cat "$scratch/man.err")"
     exit 1

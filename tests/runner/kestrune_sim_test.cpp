@@ -591,7 +591,14 @@ TEST_F(SimTest, SummaryFollowsTheLastLineOnStandardError) {
                          "                        mean   worst\n"
                          "pass 1 steps            34.0      44\n"
                          "pass 2 steps            24.0      24\n"
-                         "pass 2 / shortest       1.00    1.00\n");
+                         "pass 2 / shortest       1.00    1.00\n"
+                         "set: 4 maze files in " +
+                         dir_.string() +
+                         ", 0 with bad lines\n"
+                         "robot: the built-in robot\n"
+                         "command: " +
+                         KESTRUNE_SIM + " --summary --max-ticks 500 " + mazes[0] + " " + mazes[1] +
+                         " " + mazes[2] + " " + mazes[3] + "\n");
   // Without it, nothing of the kind.
   EXPECT_EQ(Run({mazes[0]}).err, "");
 }

@@ -7,7 +7,10 @@ checks: the same bytes both times; each picture is valid SVG 1.1 with the
 obstacles and the ways of both passes where the JSON line puts them; the page
 is strict HTML with nothing from the network and one row per maze; and, in
 headless Chromium, the page shows its pictures, keeps its rows and sorts them
-by a column when a heading is clicked.
+by a column when a heading is clicked. Then a league of three robots: its
+pages strict HTML within the report's folder, a matrix cell per JSON line,
+and in Chromium the league, a sort of the matrix, its failure filter and a
+link to a robot's page.
 
 Usage: report_page_test.py KESTRUNE_SIM
 """
@@ -132,7 +135,8 @@ class StrictPage(html.parser.HTMLParser):
         super().__init__(convert_charrefs=True)
         self.stack = []
         self.problems = []
-        self.rows = []          # each row of the runs table as its cells' texts
+        self.tables = {}        # each table's body rows as their cells' texts, by its id
+        self.hrefs = []
         self.images = []
         self.outside = []       # references that leave the page's folder
         self.buttons = 0
@@ -152,11 +156,13 @@ class StrictPage(html.parser.HTMLParser):
                 self.outside.append(value)
         if tag == "img":
             self.images.append(attributes.get("src"))
+        if tag == "a":
+            self.hrefs.append(attributes.get("href"))
         if tag == "table":
             self._table = attributes.get("id")
         if tag == "button":
             self.buttons += 1
-        if self._table == "runs" and tag == "tr" and "tbody" in self.stack:
+        if self._table is not None and tag == "tr" and "tbody" in self.stack:
             self._row = []
         if self._row is not None and tag == "td":
             self._cell = ""
@@ -179,7 +185,7 @@ class StrictPage(html.parser.HTMLParser):
             self._row.append(self._cell)
             self._cell = None
         if tag == "tr" and self._row is not None:
-            self.rows.append(self._row)
+            self.tables.setdefault(self._table, []).append(self._row)
             self._row = None
         if tag == "table":
             self._table = None
@@ -187,6 +193,11 @@ class StrictPage(html.parser.HTMLParser):
     def handle_data(self, data):
         if self._cell is not None:
             self._cell += data
+
+    @property
+    def rows(self):
+        """The rows of the runs table."""
+        return self.tables.get("runs", [])
 
 
 def parse_page(text):
@@ -297,6 +308,162 @@ document.getElementById('page').addEventListener('load', function () {
 """
 
 
+# In the league's page loaded in a frame: the league's robots, the matrix's
+# order after a click on a robot's column, the rows the failure filter
+# leaves, then the title of the page the league's first link opens; all as
+# JSON where --dump-dom shows it.
+LEAGUE_HARNESS = """<!DOCTYPE html>
+<html><head><meta charset="utf-8"><title>league</title></head><body>
+<pre id="out">not run</pre>
+<iframe id="page" src="class.html" width="1200" height="800"></iframe>
+<script>
+var result = {};
+var frame = document.getElementById('page');
+frame.addEventListener('load', function () {
+  var page = frame.contentDocument;
+  if (result.league) {
+    result.linked = page.title;
+    document.getElementById('out').textContent = JSON.stringify(result);
+    return;
+  }
+  function numbers() {
+    return Array.prototype.filter.call(page.querySelectorAll('#matrix tbody tr'), function (row) {
+      return row.getClientRects().length > 0;
+    }).map(function (row) { return row.cells[0].textContent; });
+  }
+  result.league = Array.prototype.map.call(
+      page.querySelectorAll('#league tbody tr td:nth-child(2)'),
+      function (cell) { return cell.textContent; });
+  var head = Array.prototype.filter.call(page.querySelectorAll('#matrix thead th'), function (th) {
+    return th.textContent === 'COLUMN';
+  })[0];
+  head.querySelector('button').click();
+  result.sorted = numbers();
+  page.getElementById('failed-only').click();
+  result.filtered = numbers();
+  page.getElementById('failed-only').click();
+  result.unfiltered = numbers();
+  var link = page.querySelector('#league tbody a');
+  result.link = link.textContent;
+  frame.src = link.href;
+});
+</script></body></html>
+"""
+
+
+def ratio_text(steps, shortest):
+    """Steps over the shortest way to hundredths, a half rounded up."""
+    whole, rest = divmod(steps, shortest)
+    cents = (200 * rest + shortest) // (2 * shortest)
+    return f"{whole + cents // 100}.{cents % 100:02d}"
+
+
+def inside(folder, page, href):
+    """Whether `href` on `page` names a file inside `folder`."""
+    target = os.path.normpath(os.path.join(os.path.dirname(page),
+                                           urllib.parse.unquote(href.split("#")[0])))
+    return target.startswith(os.path.abspath(folder) + os.sep)
+
+
+def check_league(sim, work, mazes):
+    """Three robots over `mazes`: the pages, each pair, and Chromium's view."""
+    examples = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples",
+                            "robots")
+    robot_options = ["--robot", "python3 " + os.path.join(examples, "wall_follower.py"),
+                     "--robot", "python3 " + os.path.join(examples, "flood_fill.py"), "--built-in",
+                     "--max-ticks", "2000"]
+    outputs = []
+    for folder, jobs in (("league", "4"), ("league1", "1")):
+        done = run([sim, "--jobs", jobs] + robot_options +
+                   ["--report", f"{folder}/class.html", "--"] + mazes)
+        check(done.returncode == 2, f"the league: status {done.returncode}, {done.stderr.decode()}")
+        outputs.append(done)
+    check(outputs[0].stdout == outputs[1].stdout, "the league's lines depend on --jobs")
+    # The pages differ in the command line they name, and in nothing else.
+    for name in ["class.html"] + [f"class-robots/{page}" for page in
+                                  sorted(os.listdir("league/class-robots"))]:
+        with open(f"league/{name}", encoding="utf-8") as a, \
+                open(f"league1/{name}", encoding="utf-8") as b:
+            check(a.read().replace("--jobs 4", "--jobs 1").replace("league/", "league1/") ==
+                  b.read(), f"{name}: other bytes with another number of jobs")
+    done = outputs[0]
+    lines = [json.loads(line) for line in done.stdout.decode().splitlines()]
+    robots = list(dict.fromkeys(line["robot_name"] for line in lines))
+    if not check(len(lines) == 3 * len(mazes) and len(robots) == 3,
+                 f"the league: {len(lines)} lines of robots {robots}"):
+        return
+
+    folder = os.path.abspath("league")
+    with open("league/class.html", encoding="utf-8") as f:
+        page = parse_page(f.read())
+    check(not page.problems, f"the league's page is not strict HTML: {page.problems}")
+    check(not page.outside, f"the league's page refers outside: {page.outside}")
+    pages = [os.path.join(folder, "class.html")]
+    for href in page.hrefs:
+        path = os.path.join(folder, urllib.parse.unquote(href))
+        check(os.path.exists(path), f"the league links {href}, which is not there")
+        if href.endswith(".html"):
+            pages.append(path)
+    check(len(pages) == 4, f"the league links {len(pages) - 1} robots' pages, not 3")
+    for path in pages[1:]:
+        with open(path, encoding="utf-8") as f:
+            own = parse_page(f.read())
+        check(not own.problems, f"{path} is not strict HTML: {own.problems}")
+        check(len(own.rows) == len(mazes), f"{path}: {len(own.rows)} rows")
+        for href in own.hrefs + own.images:
+            check(inside(folder, path, href), f"{path} refers outside the report: {href}")
+
+    # A robot's cell is its name with its command under it.
+    league = page.tables.get("league", [])
+    named = {row[1]: [name for name in robots if row[1].startswith(name)] for row in league}
+    check(sorted(sum(named.values(), [])) == sorted(robots), f"the league's robots: {league}")
+    for row in league:
+        name = named[row[1]][0] if named[row[1]] else None
+        completed = sum(1 for line in lines if line["robot_name"] == name and line["completed"])
+        check(row[3] == str(completed), f"{row[1]}: {row[3]} completed, not {completed}")
+
+    # Each cell says what its pair's line says.
+    matrix = page.tables.get("matrix", [])
+    check(len(matrix) == len(mazes), f"{len(matrix)} matrix rows for {len(mazes)} mazes")
+    for i, line in enumerate(lines):
+        row = matrix[i // 3] if i // 3 < len(matrix) else ["?"] * 5
+        want = (ratio_text(line["pass2_ticks"], line["shortest"]) if line["completed"]
+                else "tick limit")
+        check(row[1].startswith(line["file"]), f"matrix row {i // 3 + 1} is not {line['file']}")
+        check(row[2 + i % 3] == want,
+              f"{line['file']}, {line['robot_name']}: the matrix says {row[2 + i % 3]!r}, "
+              f"the line {want!r}")
+    bad = [row for row in matrix if row[1].startswith("bad.maze")]
+    check(bool(bad) and 'line 2, field 3: "o" is not a number' in bad[0][1],
+          f"the bad lines are not said in plain words: {bad}")
+
+    with open("league/harness.html", "w", encoding="utf-8") as f:
+        f.write(LEAGUE_HARNESS.replace("COLUMN", robots[0]))
+    dumped = chromium(work, "--allow-file-access-from-files", "--virtual-time-budget=10000",
+                      "--dump-dom", "file://" + os.path.abspath("league/harness.html"))
+    start = dumped.find('<pre id="out">') + len('<pre id="out">')
+    shown = html.unescape(dumped[start:dumped.find("</pre>", start)])
+    try:
+        shown = json.loads(shown)
+    except ValueError:
+        check(False, f"the league's page did not run in Chromium: {shown}")
+        return
+    ranked = [row[1] for row in league]
+    check(shown["league"] == ranked, f"Chromium shows the league {shown['league']}, not {ranked}")
+    figures = {str(n): float(row[2]) for n, row in enumerate(matrix, start=1)
+               if row[2][:1].isdigit()}
+    failed = [str(n) for n in range(1, len(matrix) + 1) if str(n) not in figures]
+    order = sorted(figures, key=lambda n: (figures[n], int(n))) + failed
+    check(shown["sorted"] == order, f"sorted by {robots[0]}: {shown['sorted']}, not {order}")
+    some_failed = [str(n) for n, row in enumerate(matrix, start=1)
+                   if any(not cell[:1].isdigit() for cell in row[2:])]
+    check(some_failed and sorted(shown["filtered"], key=int) == some_failed,
+          f"the filter shows {shown['filtered']}, not the failed {some_failed}")
+    check(len(shown["unfiltered"]) == len(mazes), "the filter, cleared, does not show every row")
+    check(shown["linked"] == f"kestrune-sim: {shown['link']} over {len(mazes)} mazes",
+          f"the league's link to {shown['link']} opens {shown['linked']!r}")
+
+
 def main():
     sim = os.path.abspath(sys.argv[1])
     work = tempfile.mkdtemp(prefix="kestrune-report-")
@@ -346,10 +513,19 @@ def main():
 
         pictures = sorted(os.listdir("out1/report-pictures"))
         check(pictures == sorted(os.listdir("out2/report-pictures")), "other pictures each time")
+        # The page names the command line that made it, which differs in
+        # --jobs and the folder; nothing else may.
+        def without_command(text):
+            return b"".join(line for line in text.splitlines(keepends=True)
+                            if b"<th scope=\"row\">Command line</th>" not in line)
         for name in pictures + ["../report.html"]:
             with open(f"out1/report-pictures/{name}", "rb") as a, \
                     open(f"out2/report-pictures/{name}", "rb") as b:
-                check(a.read() == b.read(), f"{name}: other bytes with another number of jobs")
+                check(without_command(a.read()) == without_command(b.read()),
+                      f"{name}: other bytes with another number of jobs")
+        with open("out1/report.html", encoding="utf-8") as f:
+            check("--jobs 4 --max-ticks 2000 --pictures-map --report out1/report.html --" in
+                  f.read(), "the page does not show the command line that made it")
 
         lines = [json.loads(line) for line in first.stdout.decode().splitlines()]
         check(len(lines) == len(mazes) - 1, f"{len(lines)} JSON lines for {len(mazes) - 1} mazes")
@@ -401,6 +577,13 @@ def main():
             order = sorted(pass2, key=lambda i: (sign * pass2[i], i)) + missing
             check(got == ",".join(map(str, order)) + " " + word,
                   f"sorted {word} by pass 2 steps: {got}, not {order}")
+
+        with open("bad.maze", "wb") as out:
+            with open("one/maze-0001.maze", "rb") as good:
+                rows = good.read().split(b"\r\n")
+            out.write(b"\r\n".join(rows[:1] + [b"0,0,o"] + rows[1:]))
+        check_league(sim, work, [f"one/maze-000{i}.maze" for i in range(1, 6)] +
+                     ["walled.maze", "bad.maze"])
     finally:
         os.chdir("/")
         shutil.rmtree(work, ignore_errors=True)

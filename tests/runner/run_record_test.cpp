@@ -79,20 +79,6 @@ TEST(RunRecordTest, StepsOverShortestRoundsToHundredths) {
   for (const auto& c : cases) EXPECT_EQ(runner::StepsOverShortest(c.steps, c.shortest), c.text);
 }
 
-TEST(RunRecordTest, FixedDecimalsRoundsHalvesUpAsTheRatiosDo) {
-  const struct {
-    double value;
-    int decimals;
-    const char* text;
-  } cases[] = {
-      {0.0, 1, "0.0"},    {1153.0 / 20.0, 1, "57.7"},  // 57.65, which printf would give as 57.6
-      {0.125, 2, "0.13"},                              // as StepsOverShortest(1, 8)
-      {2.999, 2, "3.00"},                              // the hundredths carry into the whole part
-      {1e300, 1, ""},                                  // too large to print
-  };
-  for (const auto& c : cases) EXPECT_EQ(runner::FixedDecimals(c.value, c.decimals), c.text);
-}
-
 TEST(TallyTest, CountsOutcomesAndFaultKindsAndLeavesOutWhatARunLacks) {
   const auto run = [](runner::Outcome outcome, std::optional<std::uint64_t> pass1,
                       std::optional<std::uint64_t> pass2, std::optional<std::uint32_t> shortest) {

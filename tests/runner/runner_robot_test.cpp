@@ -118,7 +118,7 @@ TEST_F(RunnerRobotTest, TheFloodFillExampleRunsAsTheBuiltInRobotDoes) {
     if (SteppedOntoAnObstacle(run)) continue;
     ++compared;
     if (start_blocked[mazes[i]]) ++compared_start_blocked;
-    const std::string kept = ",\"robot_error\":null}";
+    const std::string kept = ",\"robot_error\":null,\"robot_name\":\"Flood fill\"}";
     ASSERT_GE(lines[i].size(), kept.size());
     EXPECT_EQ(lines[i].substr(lines[i].size() - kept.size()), kept) << mazes[i];
     EXPECT_EQ(lines[i].substr(0, lines[i].size() - kept.size()) + "}", expected[i]) << mazes[i];
@@ -140,7 +140,11 @@ TEST_F(RunnerRobotTest, AProgramsFaultIsItsLinesRobotErrorWithItsLogAndStatus3) 
   ASSERT_EQ(lines.size(), 2u);
   testjson::Parser parser(lines[0]);
   const testjson::Value run = parser.ParseDocument();
-  EXPECT_EQ(parser.top_level_keys.back(), "robot_error");
+  // Named by its file, as it gives no name with ready.
+  ASSERT_GE(parser.top_level_keys.size(), 2u);
+  EXPECT_EQ(parser.top_level_keys[parser.top_level_keys.size() - 2], "robot_error");
+  EXPECT_EQ(parser.top_level_keys.back(), "robot_name");
+  EXPECT_EQ(run["robot_name"].string(), "early_exit.sh");
   EXPECT_EQ(run["robot_error"].string(), "The robot stopped: exit status 3.\ngiving up");
   EXPECT_FALSE(run["completed"].boolean());
   EXPECT_EQ(run["ticks"].integer(), 0);
@@ -206,7 +210,17 @@ TEST_F(RunnerRobotTest, TimeLimitsFaultsAndProgramsThatCannotStart) {
        {"--robot-timeout", "200", a},
        1,
        "",
-       "kestrune-sim: --robot-timeout needs --robot\n"},
+       "kestrune-sim: --robot-timeout needs --robot or --class\n"},
+      {"the built-in robot alone",
+       {"--built-in", a},
+       1,
+       "",
+       "kestrune-sim: --built-in needs --robot or --class\n"},
+      {"the built-in robot twice",
+       {"--robot", Fixture("corner.sh"), "--built-in", "--built-in", a},
+       1,
+       "",
+       "kestrune-sim: --built-in is given twice\n"},
   };
   for (const Case& c : cases) {
     const test_support::CapturedOutcome out = Sim(c.args);
@@ -436,4 +450,190 @@ TEST_F(RunnerRobotTest, AStandardErrorOfOneLineKeepsItsTail) {
   EXPECT_EQ(out.err, maze + ": [" + std::to_string(204801 - 65536) +
                          " bytes of the robot's standard error left out before what follows]\n" +
                          maze + ": " + std::string(65535, 'x') + "\n");
+}
+
+// The records of an RFC 4180 text, each its fields.
+std::vector<std::vector<std::string>> CsvRecords(const std::string& text) {
+  std::vector<std::vector<std::string>> records(1, std::vector<std::string>(1));
+  bool quoted = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (quoted) {
+      if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+        records.back().back() += '"';
+        ++i;
+      } else if (c == '"') {
+        quoted = false;
+      } else {
+        records.back().back() += c;
+      }
+    } else if (c == '"') {
+      quoted = true;
+    } else if (c == ',') {
+      records.back().emplace_back();
+    } else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+      ++i;
+      records.emplace_back(1);
+    } else {
+      records.back().back() += c;
+    }
+  }
+  if (records.back() == std::vector<std::string>(1)) records.pop_back();
+  return records;
+}
+
+std::string Number(const testjson::Value& value) {
+  return value.is_null() ? std::string() : std::to_string(value.integer());
+}
+
+TEST_F(RunnerRobotTest, ALeagueRunsEveryMazeWithEveryRobotInTheOrderGiven) {
+  // A class list whose commands are relative to its own folder, one robot
+  // that cannot be started among them.
+  const std::filesystem::path lists = temp_ / "lists";
+  std::filesystem::create_directories(lists / "alice");
+  std::filesystem::copy_file(Fixture("corner.sh"), lists / "alice" / "robot.sh");
+  test_support::WriteBytes(lists / "class.txt",
+                           "# the class\n"
+                           "alice\t./alice/robot.sh\n"
+                           "\n"
+                           "ghost\t./ghost/robot\n");
+  core::Grid walled;
+  walled.fill(core::CELL_OPEN);
+  // Clear of the corner walker's way (up column 0, along row 3), so that its
+  // log's last line is always written.
+  for (std::int32_t y = 4; y <= 15; ++y) walled[core::CellIndex({6, y})] = core::CELL_OBSTACLE;
+  const std::vector<std::string> mazes = {Open("open.maze"), WriteMaze("walled.maze", walled)};
+  const std::string bad = temp_ / "bad.maze";
+  test_support::WriteBytes(bad, "0,0\r\nx,0\r\n");  // a line the reader refuses
+  const std::vector<std::string> all = {mazes[0], mazes[1], bad};
+  const std::vector<std::string> robots = {"alice", "ghost", "steady", "early_exit.sh", "built-in"};
+
+  const auto league = [&](const std::string& jobs, const std::string& name) {
+    std::vector<std::string> args = {"--jobs",        jobs,
+                                     "--max-ticks",   "200",
+                                     "--class",       lists / "class.txt",
+                                     "--robot",       Fixture("steady.sh"),
+                                     "--robot",       Fixture("early_exit.sh"),
+                                     "--built-in",    "--summary",
+                                     "--csv",         temp_ / (name + ".csv"),
+                                     "--weights-dir", temp_ / name};
+    args.insert(args.end(), all.begin(), all.end());
+    return Sim(args);
+  };
+  const test_support::CapturedOutcome one = league("1", "one");
+  const test_support::CapturedOutcome many = league("6", "many");
+  EXPECT_EQ(one.status, 3) << one.err;
+  EXPECT_EQ(many.status, one.status);
+  EXPECT_EQ(many.out, one.out);
+  EXPECT_EQ(many.err.substr(0, many.err.find("command: ")),
+            one.err.substr(0, one.err.find("command: ")));
+
+  // A line per maze and robot, the files' order first, each named.
+  const std::vector<std::string> lines = Lines(one.out);
+  ASSERT_EQ(lines.size(), all.size() * robots.size()) << one.err;
+  const std::vector<std::vector<std::string>> csv =
+      CsvRecords(test_support::ReadBytes(temp_ / "one.csv"));
+  ASSERT_EQ(csv.size(), lines.size() + 1);
+  EXPECT_EQ(csv[0],
+            (std::vector<std::string>{"file", "robot", "completed", "pass1_steps", "pass2_steps",
+                                      "shortest", "fault_kind", "fault_text"}));
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string& maze = all[i / robots.size()];
+    const std::string& name = robots[i % robots.size()];
+    testjson::Parser parser(lines[i]);
+    const testjson::Value run = parser.ParseDocument();
+    EXPECT_EQ(run["file"].string(), maze);
+    EXPECT_EQ(parser.top_level_keys.back(), "robot_name") << lines[i];
+    EXPECT_EQ(run["robot_name"].string(), name);
+    // The CSV says what the line says.
+    const std::string fault = run["robot_error"].is_null() ? "" : run["robot_error"].string();
+    EXPECT_EQ(csv[i + 1],
+              (std::vector<std::string>{maze, name, run["completed"].boolean() ? "true" : "false",
+                                        Number(run["pass1_ticks"]), Number(run["pass2_ticks"]),
+                                        Number(run["shortest"]), csv[i + 1][6], fault}));
+    EXPECT_EQ(csv[i + 1][6].empty(), fault.empty()) << lines[i];
+    // Each robot's maps in a folder of its own.
+    const std::string map = std::filesystem::path(maze).stem().string() + ".wei";
+    EXPECT_TRUE(std::filesystem::exists(temp_.path() / "one" / name / map)) << name << " " << map;
+  }
+  EXPECT_EQ(test_support::ReadBytes(temp_ / "many.csv"),
+            test_support::ReadBytes(temp_ / "one.csv"));
+  const testjson::Value alice = testjson::Parser(lines[0]).ParseDocument();
+  EXPECT_TRUE(alice["completed"].boolean()) << "the list's relative command ran";
+  EXPECT_TRUE(alice["robot_error"].is_null());
+  EXPECT_EQ(testjson::Parser(lines[1]).ParseDocument()["robot_error"].string().substr(0, 29),
+            "The robot cannot be started: ");
+  const testjson::Value built_in = testjson::Parser(lines[4]).ParseDocument();
+  EXPECT_TRUE(built_in["robot_error"].is_null());
+  EXPECT_EQ(csv[2][6], "not startable");
+  EXPECT_EQ(csv[4][6], "ended or crashed");
+
+  // The logs name their robot; the league, the set and its bad file follow.
+  EXPECT_NE(one.err.find(mazes[0] + " (alice): corner: end\n"), std::string::npos) << one.err;
+  EXPECT_NE(one.err.find(mazes[1] + " (early_exit.sh): giving up\n"), std::string::npos);
+  EXPECT_NE(one.err.find("League of 5 robots over 3 mazes\n"), std::string::npos) << one.err;
+  EXPECT_NE(one.err.find("set: 3 maze files in " + temp_.path().string() + ", 1 with bad lines\n"),
+            std::string::npos)
+      << one.err;
+}
+
+TEST_F(RunnerRobotTest, TheRobotsAreGreetedAllAtOnceBeforeTheMazes) {
+  // Each answers only once the other has been started: greeted one after
+  // the other, the first would say it was alone.
+  const std::string peer = Fixture("waits_for_peer.sh");
+  const std::string a = temp_ / "a.mark";
+  const std::string b = temp_ / "b.mark";
+  const test_support::CapturedOutcome out =
+      Sim({"--max-ticks", "3", "--robot", peer + " first " + a + " " + b, "--robot",
+           peer + " second " + b + " " + a, Open("open.maze")});
+  const std::vector<std::string> lines = Lines(out.out);
+  ASSERT_EQ(lines.size(), 2u) << out.err;
+  EXPECT_EQ(testjson::Parser(lines[0]).ParseDocument()["robot_name"].string(), "first together");
+  EXPECT_EQ(testjson::Parser(lines[1]).ParseDocument()["robot_name"].string(), "second together");
+}
+
+TEST_F(RunnerRobotTest, RobotsAreNamedInOneNamespaceAndBadClassListsNameTheirLine) {
+  const std::string a = Open("a.maze");
+  // The same program twice: its ready name, then that name with -2.
+  const test_support::CapturedOutcome twice =
+      Sim({"--robot", Fixture("corner.sh"), "--robot", "sh " + Fixture("corner.sh"), a});
+  EXPECT_EQ(twice.status, 0) << twice.err;
+  const std::vector<std::string> lines = Lines(twice.out);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(testjson::Parser(lines[0]).ParseDocument()["robot_name"].string(), "corner walker");
+  EXPECT_EQ(testjson::Parser(lines[1]).ParseDocument()["robot_name"].string(), "corner walker-2");
+  EXPECT_NE(twice.err.find("kestrune-sim: the robot 'sh " + Fixture("corner.sh") +
+                           "' is named \"corner walker-2\", as \"corner walker\" is taken\n"),
+            std::string::npos)
+      << twice.err;
+
+  const struct {
+    const char* what;
+    std::string list;
+    std::string error;  // after "kestrune-sim: LIST"
+  } cases[] = {
+      {"no tab", "alice\t./a\nbob ./b\n", ":2: "},
+      {"a name twice", "# two\nalice\t./a\nalice\t./b\n", ":3: "},
+      {"the built-in robot's name", "built-in\t./a\n", ":1: "},
+      {"no robot at all", "# nobody\n", ": "},
+  };
+  for (const auto& c : cases) {
+    const std::string list = temp_ / "class.txt";
+    test_support::WriteBytes(list, c.list);
+    const test_support::CapturedOutcome out = Sim({"--class", list, a});
+    EXPECT_EQ(out.status, 1) << c.what;
+    EXPECT_TRUE(out.out.empty()) << c.what;
+    const std::string head = "kestrune-sim: " + list + c.error;
+    EXPECT_EQ(out.err.substr(0, head.size()), head) << c.what << ": " << out.err;
+  }
+  // A list's name and a later --robot's: the program gives way.
+  const std::string list = temp_ / "class.txt";
+  test_support::WriteBytes(list, "corner walker\t" + Fixture("steady.sh") + "\n");
+  const test_support::CapturedOutcome taken =
+      Sim({"--max-ticks", "50", "--robot", Fixture("corner.sh"), "--class", list, a});
+  ASSERT_EQ(Lines(taken.out).size(), 2u) << taken.err;
+  EXPECT_EQ(testjson::Parser(Lines(taken.out)[0]).ParseDocument()["robot_name"].string(),
+            "corner walker-2");
+  EXPECT_EQ(testjson::Parser(Lines(taken.out)[1]).ParseDocument()["robot_name"].string(),
+            "corner walker");
 }
