@@ -3,6 +3,7 @@
 // and the ending of every robot when the runner is told to end.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>      // open
 #include <signal.h>     // kill
 #include <sys/prctl.h>  // PR_SET_CHILD_SUBREAPER
 #include <sys/wait.h>   // waitpid
@@ -310,20 +311,33 @@ namespace {
 
 // The processes whose command line names `folder`: a robot's, in the
 // sandbox or not, started from a copy of the fixtures there.
+// A file of /proc by the system's calls, empty when it cannot be read: the
+// process may end while it is read, which a file stream throws for.
+std::string ReadProc(const std::filesystem::path& path) {
+  std::string text;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return text;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) {
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return text;
+}
+
 std::vector<pid_t> ProcessesOf(const std::string& folder) {
   std::vector<pid_t> found;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
     const std::string name = entry.path().filename().string();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream in(entry.path() / "cmdline");
-    const std::string cmdline((std::istreambuf_iterator<char>(in)),
-                              std::istreambuf_iterator<char>());
-    if (cmdline.find(folder) != std::string::npos) found.push_back(std::stoi(name));
+    if (ReadProc(entry.path() / "cmdline").find(folder) != std::string::npos) {
+      found.push_back(std::stoi(name));
+    }
   }
   return found;
 }
 
-// Within five seconds, for a loaded machine.
 bool NoneLeft(const std::string& folder) {
   for (int i = 0; i < 250; ++i) {
     if (ProcessesOf(folder).empty()) return true;
@@ -422,19 +436,27 @@ TEST_F(RunnerRobotTest, SigkillToTheRunnerEndsItsRobots) {
       ::execv(argv[0], argv.data());
       ::_exit(127);
     }
+    // However the test ends, the runner does not outlive it.
+    struct Reaped {
+      pid_t pid;
+      bool done = false;
+      ~Reaped() {
+        if (done) return;
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+      }
+    } reaped{runner};
     std::size_t running = 0;
     for (int i = 0; i < 400 && running < 2; ++i) {
       std::this_thread::sleep_for(50ms);
       running = 0;
       for (const pid_t pid : ProcessesOf(robots)) {
-        std::ifstream in("/proc/" + std::to_string(pid) + "/comm");
-        std::string comm;
-        in >> comm;
-        if (comm == "waits.sh") ++running;
+        if (ReadProc("/proc/" + std::to_string(pid) + "/comm") == "waits.sh\n") ++running;
       }
     }
     ASSERT_EQ(::kill(runner, SIGKILL), 0);
-    ASSERT_EQ(::waitpid(runner, nullptr, 0), runner);
+    reaped.done = ::waitpid(runner, nullptr, 0) == runner;
+    ASSERT_TRUE(reaped.done);
     EXPECT_EQ(running, 2u);
     EXPECT_TRUE(NoneLeft(robots)) << "left: " << ProcessesOf(robots).size();
     if (!in_sandbox && !sandbox) break;
