@@ -38,7 +38,7 @@ robot::ProgramRobot& RobotLink::Start(const std::vector<std::string>& argv, core
                                       OnOutcome on_outcome, robot::TimeLimits limits,
                                       robot::ProgramTap* tap) {
   Finish();
-  m_Current = std::make_unique<robot::ProgramRobot>(argv, limits, tap);
+  m_Current = std::make_unique<robot::ProgramRobot>(argv, limits, robot::Containment{}, tap);
   m_Model = &model;
   m_OnOutcome = std::move(on_outcome);
   m_Failed = false;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "robot/error_log.h"
+#include "robot/limits.h"
 #include "robot/process_tree.h"
 #include "robot/sigpipe.h"
 
@@ -37,8 +38,11 @@ class StartError : public std::runtime_error {
 // One robot program. The program is found as execvp finds it (a name without
 // a slash on PATH) and started without a shell, in a process group of its
 // own, with default signal dispositions, an empty signal mask, exactly three
-// descriptors (pipes for its standard input, output and error) and this
-// process's environment with its tree's mark (ProcessTree).
+// descriptors (pipes for its standard input, output and error), this
+// process's environment with its tree's mark (ProcessTree), in its tree's
+// cgroup where it has one, under its Limits, and with SIGKILL as the signal
+// it gets when the thread that made it ends: a robot never outlives the
+// program that runs it, killed or crashed.
 //
 // For an event loop: watch InputFd() for writing while WritePending(), and
 // OutputFd(), ErrorFd() and PidFd() for reading, then call WriteReady(),
@@ -58,7 +62,7 @@ class ChildProcess {
   // Throws StartError when the program cannot be started, and
   // std::system_error when a pipe, a pidfd or the start's attributes cannot
   // be made.
-  explicit ChildProcess(const std::vector<std::string>& argv);
+  explicit ChildProcess(const std::vector<std::string>& argv, const Limits& limits = {});
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
@@ -77,6 +81,9 @@ class ChildProcess {
   bool WritePending() const { return written_ < queued_.size(); }
   // The robot closed its standard input; what was queued is dropped.
   bool InputBroken() const { return input_broken_; }
+  // Looks whether the robot closed its standard input while nothing was
+  // written to it; InputBroken() then says so.
+  void CheckInput();
   // Closes the robot's standard input once the queued bytes are written;
   // what is written after is dropped.
   void CloseInput();
@@ -92,6 +99,9 @@ class ChildProcess {
   // The program's exit once it has ended, without reaping it: until it is
   // reaped its process group id cannot be taken by another process.
   std::optional<ChildExit> Exit();
+
+  // The processor time the program itself used, once it has ended.
+  std::chrono::milliseconds CpuTime() const { return cpu_time_; }
 
   // Blocks until the robot writes to its standard output, closes it or ends,
   // or until `deadline`, writing what is queued and draining its standard
@@ -125,6 +135,7 @@ class ChildProcess {
   bool close_when_written_ = false;
   bool input_broken_ = false;
   std::optional<ChildExit> exit_;
+  std::chrono::milliseconds cpu_time_{0};
   bool reaped_ = false;
   ErrorLog errors_;
 };

@@ -210,8 +210,9 @@ void ProcessTree::KeepOrphans() {
 
 bool ProcessTree::KeepsOrphans() { return g_keeps_orphans; }
 
-ProcessTree::ProcessTree()
-    : mark_(std::string(MARK_VARIABLE) + "=" + std::to_string(::getpid()) + "." +
+ProcessTree::ProcessTree(const Limits& limits)
+    : cgroup_(RobotCgroup::Make(limits)),
+      mark_(std::string(MARK_VARIABLE) + "=" + std::to_string(::getpid()) + "." +
             std::to_string(g_next_tree++)) {}
 
 ProcessTree::~ProcessTree() { Release(); }
@@ -281,6 +282,11 @@ void ProcessTree::Signal(int signal) {
     PidfdSignal(pidfd_, signal);
     ::kill(-robot_, signal);
   }
+  // What the cgroup holds, wherever it went; seen, so that it is known
+  // again when it comes back orphaned.
+  if (cgroup_) {
+    for (const pid_t pid : cgroup_->Pids()) known.push_back(pid);
+  }
   for (const pid_t pid : known) {
     ::kill(pid, signal);
     if (std::find(seen_.begin(), seen_.end(), pid) == seen_.end()) seen_.push_back(pid);
@@ -291,8 +297,18 @@ bool ProcessTree::EndBy(Clock::time_point deadline) {
   // Repeated while orphans are found, as an orphan's own children come back
   // once it is killed.
   for (int round = 0; round < 64; ++round) {
+    if (cgroup_) {
+      for (const pid_t pid : cgroup_->Pids()) {
+        if (std::find(seen_.begin(), seen_.end(), pid) == seen_.end()) seen_.push_back(pid);
+      }
+      cgroup_->KillAll();
+    }
     const std::vector<pid_t> orphans = Orphans();
-    if (orphans.empty()) break;
+    if (orphans.empty()) {
+      if (!cgroup_ || cgroup_->Empty() || Clock::now() >= deadline) break;
+      ::usleep(1000);  // killed, and leaving the cgroup
+      continue;
+    }
     std::vector<pid_t> known;
     for (const pid_t orphan : orphans) AddDescendants(orphan, known);
     for (const pid_t pid : orphans) ::kill(pid, SIGKILL);
@@ -306,11 +322,13 @@ bool ProcessTree::EndBy(Clock::time_point deadline) {
 
 bool ProcessTree::Empty() const {
   if (!released_) return false;
+  if (cgroup_ && !cgroup_->Empty()) return false;
   const bool group_gone = robot_ <= 0 || (::kill(-robot_, 0) == -1 && errno == ESRCH);
   return group_gone && Orphans().empty();
 }
 
 void KillEveryRobot() noexcept {
+  KillEveryCgroup();
   for (const std::atomic<pid_t>& slot : g_robots) {
     if (const pid_t pid = slot.load(); pid > 0) {
       ::kill(-pid, SIGKILL);

@@ -12,10 +12,11 @@
 namespace runner {
 namespace {
 
-Greeting Greet(const std::vector<std::string>& words, const robot::TimeLimits& limits) {
+Greeting Greet(const std::vector<std::string>& words, const robot::TimeLimits& limits,
+               const robot::Containment& containment) {
   Greeting greeting;
   try {
-    robot::ProgramRobot program(words, limits);
+    robot::ProgramRobot program(words, limits, containment);
     core::Model model;
     core::InitialiseModel(model);
     // Wait comes back with the greeting's answer, a fault, or nothing once
@@ -31,6 +32,8 @@ Greeting Greet(const std::vector<std::string>& words, const robot::TimeLimits& l
     robot::EndProgram(program.Process(), failed);
   } catch (const robot::StartError& e) {
     greeting.start_error = e.what();
+  } catch (const robot::SandboxError& e) {
+    greeting.start_error = e.what();
   }
   return greeting;
 }
@@ -38,12 +41,13 @@ Greeting Greet(const std::vector<std::string>& words, const robot::TimeLimits& l
 }  // namespace
 
 std::vector<Greeting> GreetAll(const std::vector<std::vector<std::string>>& commands,
-                               const robot::TimeLimits& limits) {
+                               const robot::TimeLimits& limits,
+                               const robot::Containment& containment) {
   std::vector<Greeting> greetings(commands.size());
   std::vector<std::jthread> threads;
   threads.reserve(commands.size());
   for (std::size_t i = 0; i < commands.size(); ++i) {
-    threads.emplace_back([&, i] { greetings[i] = Greet(commands[i], limits); });
+    threads.emplace_back([&, i] { greetings[i] = Greet(commands[i], limits, containment); });
   }
   threads.clear();  // joins them
   return greetings;

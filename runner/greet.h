@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "robot/program_robot.h"  // Containment
 #include "robot/protocol.h"
 
 namespace runner {
@@ -18,7 +19,9 @@ struct Greeting {
 // once, greets it, waits for its `ready` within limits.ready and ends it and
 // everything it started; the greetings in the order of `commands`. A robot
 // that does not answer, or answers wrongly, has no name and can be started.
+// Each runs as `containment` says, as it will on the mazes.
 std::vector<Greeting> GreetAll(const std::vector<std::vector<std::string>>& commands,
-                               const robot::TimeLimits& limits);
+                               const robot::TimeLimits& limits,
+                               const robot::Containment& containment = {});
 
 }  // namespace runner

@@ -19,6 +19,7 @@
 #include "robot/child_process.h"
 #include "robot/command.h"
 #include "robot/process_tree.h"
+#include "robot/program_robot.h"
 #include "robot/protocol.h"
 #include "robot/robot_name.h"
 #include "runner/batch.h"
@@ -70,6 +71,7 @@ struct Options {
   bool version = false;
   std::string robot_command;  // the last --robot's, as it is checked
   std::uint32_t robot_timeout_ms = 0;
+  robot::Containment containment;
   std::string_view new_robot;  // the template --new-robot prints; empty: none
   // --robot, --class and --built-in in the order given: the robots' order.
   struct RobotGiven {
@@ -165,6 +167,40 @@ std::vector<cli::Option> OptionTable(Options& o) {
        .help = "the time the robot has from a sense to its move, in milliseconds, 1 to "
                "3600000 (default 2000)",
        .take = cli::Whole(o.robot_timeout_ms, 1u, 3600000u),
+       .needs = {{"robot", "class"}}},
+      {.name = "robot-memory",
+       .value = "MB",
+       .help = "the memory the robot and its processes may hold, in MiB, 16 to 1048576 "
+               "(default 1024; where no cgroup can be made, each process's address space)",
+       .take =
+           cli::Whole(o.containment.limits.memory_mib, std::uint64_t{16}, std::uint64_t{1} << 20),
+       .needs = {{"robot", "class"}}},
+      {.name = "robot-processes",
+       .value = "N",
+       .help = "the processes the robot may run at once, 1 to 65536 (default 256; held "
+               "where a cgroup can be made)",
+       .take = cli::Whole(o.containment.limits.processes, std::uint64_t{1}, std::uint64_t{65536}),
+       .needs = {{"robot", "class"}}},
+      {.name = "robot-cpu",
+       .value = "SECONDS",
+       .help = "the processor time each of the robot's processes may use in a run, 1 to "
+               "86400 (default 300)",
+       .take = cli::Whole(o.containment.limits.cpu_seconds, std::uint64_t{1}, std::uint64_t{86400}),
+       .needs = {{"robot", "class"}}},
+      {.name = "robot-file-size",
+       .value = "MB",
+       .help = "the largest file the robot may write, in MiB, 1 to 1048576 (default 64)",
+       .take = cli::Whole(o.containment.limits.file_mib, std::uint64_t{1}, std::uint64_t{1} << 20),
+       .needs = {{"robot", "class"}}},
+      {.name = "robot-open-files",
+       .value = "N",
+       .help = "the files each of the robot's processes may have open, 8 to 65536 (default 256)",
+       .take = cli::Whole(o.containment.limits.open_files, std::uint64_t{8}, std::uint64_t{65536}),
+       .needs = {{"robot", "class"}}},
+      {.name = "sandbox",
+       .help = "run the robot in a sandbox (bubblewrap): the system and its own folder "
+               "read-only, a private temporary folder, no network, no other process",
+       .take = cli::Set(o.containment.sandbox),
        .needs = {{"robot", "class"}}},
       {.name = "summary",
        .help = "after the last line, a short table of the runs on standard error, with several "
@@ -312,11 +348,20 @@ std::optional<runner::ExitStatus> TakeRobots(Options& o) {
       }
     }
   }
+  // A sandbox that cannot be had stops the batch before any robot starts.
+  if (o.containment.sandbox) {
+    try {
+      robot::FindBubblewrap();
+    } catch (const robot::SandboxError& e) {
+      std::cerr << PROGRAM << ": " << e.what() << "\n";
+      return runner::EXIT_FAILED;
+    }
+  }
   robot::ProcessTree::KeepOrphans();
   // Ctrl-C, SIGTERM and SIGHUP end every robot before the runner, the
   // greeted ones too.
   robot::InstallRobotEndingHandlers();
-  const std::vector<runner::Greeting> greetings = runner::GreetAll(greeted, limits);
+  const std::vector<runner::Greeting> greetings = runner::GreetAll(greeted, limits, o.containment);
   std::size_t next = 0;
   for (robot::NameEntry& entry : entries) {
     if (entry.kind == robot::NameEntry::Kind::Program) entry.name = greetings[next++].name;
@@ -329,7 +374,7 @@ std::optional<runner::ExitStatus> TakeRobots(Options& o) {
   for (std::size_t i = 0; i < entries.size(); ++i) {
     runner::BatchRobot robot{.name = names.names[i], .command = entries[i].command, .program = {}};
     if (entries[i].kind != robot::NameEntry::Kind::BuiltIn) {
-      robot.program = runner::RobotProgram{entries[i].words, limits};
+      robot.program = runner::RobotProgram{entries[i].words, limits, o.containment};
     }
     if (entries[i].kind == robot::NameEntry::Kind::Program) {
       const std::string& error = greetings[next++].start_error;

@@ -243,7 +243,8 @@ void DriveRun(RunRecord& record, std::uint64_t max_ticks, std::size_t kept_path_
     std::optional<TranscriptSteps> tap;
     if (writer) tap.emplace(*writer);
     try {
-      robot::ProgramRobot robot(program->argv, program->limits, tap ? &*tap : nullptr);
+      robot::ProgramRobot robot(program->argv, program->limits, program->containment,
+                                tap ? &*tap : nullptr);
       driven =
           drive(robot, [&](core::Run& asked) { return robot.AnswerRun(asked, *record.model); });
       const auto error_bytes = [&robot] {
@@ -263,6 +264,9 @@ void DriveRun(RunRecord& record, std::uint64_t max_ticks, std::size_t kept_path_
     } catch (const robot::StartError& e) {
       driven.end = core::DriveEnd::Fault;
       driven.fault = robot::NotStartableFault(e);
+    } catch (const robot::SandboxError& e) {
+      driven.end = core::DriveEnd::Fault;
+      driven.fault = core::Fault{core::FaultKind::NotStartable, e.what(), {}};
     }
     if (tap) last_step = tap->Last();
   }

@@ -121,6 +121,24 @@ TEST(ProcessTreeTest, EndingARobotEndsItsOrphansAndNothingElse) {
   EXPECT_TRUE(Running(own.Pid()));
 }
 
+// A descendant in a session of its own, without the robot's mark, whose
+// parent ended before the tree ever saw it: only the cgroup still holds it.
+TEST(ProcessTreeTest, TheCgroupEndsADescendantThatLeftEveryOtherTrace) {
+  ProcessTree::KeepOrphans();
+  // Asked before the robot starts, whose helper nothing else would end.
+  if (const auto cgroup = RobotCgroup::Make(Limits{}); !cgroup || !cgroup->HoldsProcesses()) {
+    GTEST_SKIP() << "no pids cgroup can be made here (or " << RobotCgroup::NO_CGROUP_SEAM
+                 << " is set): the orphan sweep alone cannot know such a descendant";
+  }
+  ChildProcess robot({Fixture("setsid_child.py"), "escapes"});
+  ASSERT_TRUE(robot.Tree().HoldsProcesses());
+  const pid_t helper = std::stoi(Greet(robot));
+  ASSERT_TRUE(Running(helper));
+  EndProgram(robot, true);
+  EXPECT_TRUE(robot.Gone());
+  EXPECT_TRUE(Gone(helper));
+}
+
 TEST(ProcessTreeTest, ARobotThatLeftItsGroupIsEndedItself) {
   ProcessTree::KeepOrphans();
   // It joins this program's own group and ignores SIGTERM: the group it
@@ -180,28 +198,39 @@ TEST(ProcessTreeTest, TheEndingSignalsHandlerEndsEveryRobotAndItsOrphans) {
   ASSERT_GE(runner, 0);
   if (runner == 0) {
     // As the runner does: orphans kept, the handlers, robots (one that
-    // left its group, one whose helper came back orphaned), then Ctrl-C.
+    // left its group, one whose helper came back orphaned, and with a
+    // cgroup one whose helper left every other trace), then Ctrl-C.
     ::close(report[0]);
     ProcessTree::KeepOrphans();
     InstallRobotEndingHandlers();
     ChildProcess first({Fixture("hang.sh")});
     ChildProcess second({Fixture("leaves_group.py")});
     ChildProcess third({Fixture("setsid_child.py"), "orphan"});
+    ChildProcess fourth({Fixture("setsid_child.py"), "escapes"});
     if (Greet(second) != std::to_string(::getpgrp())) ::_exit(102);
-    const pid_t pids[3] = {first.Pid(), second.Pid(), std::stoi(Greet(third))};
+    const pid_t escaped = std::stoi(Greet(fourth));
+    // The last one's helper, then whether a cgroup holds it.
+    const pid_t pids[5] = {first.Pid(), second.Pid(), std::stoi(Greet(third)), escaped,
+                           fourth.Tree().HoldsProcesses() ? 1 : 0};
     if (::write(report[1], pids, sizeof pids) != sizeof pids) ::_exit(100);
     ::raise(SIGINT);
     ::_exit(101);  // not reached: the signal ends the process
   }
   ::close(report[1]);
-  pid_t pids[3] = {0, 0, 0};
+  pid_t pids[5] = {0, 0, 0, 0, 0};
   const ssize_t got = ::read(report[0], pids, sizeof pids);
   ::close(report[0]);
   int status = 0;
   ASSERT_EQ(::waitpid(runner, &status, 0), runner);
   ASSERT_EQ(got, static_cast<ssize_t>(sizeof pids));
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
-  for (const pid_t pid : pids) {
+  const bool held = pids[4] != 0;
+  if (!held && pids[3] > 0) {
+    // Without a cgroup nothing knows it: ended here, where it came back.
+    ::kill(pids[3], SIGKILL);
+    ::waitpid(pids[3], nullptr, 0);
+  }
+  for (const pid_t pid : std::vector<pid_t>(pids, pids + (held ? 4 : 3))) {
     // Killed at once, and reaped here, where they came back.
     const auto until = Clock::now() + 10s;
     while (!Gone(pid) && Clock::now() < until) {
