@@ -2,8 +2,8 @@
 // the run takes, and which of its doings are faults.
 #include "robot/program_robot.h"
 
-#include <algorithm>
 #include <signal.h>  // SIGXCPU, SIGXFSZ
+#include <algorithm>
 
 #include <cstddef>
 #include <utility>

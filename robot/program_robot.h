@@ -20,8 +20,8 @@
 #include "robot/child_process.h"
 #include "robot/limits.h"
 #include "robot/protocol.h"
-#include "robot/transcript.h"
 #include "robot/sandbox.h"
+#include "robot/transcript.h"
 
 namespace robot {
 
