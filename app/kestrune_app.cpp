@@ -119,7 +119,7 @@ BOOL CKestruneApp::InitInstance() {
   {
     CKestruneDlg dlg;
     if (line.file) dlg.SetStartFile(*line.file);
-    if (line.robot) dlg.SetRobotCommand(*line.robot);
+    if (line.robot) dlg.SetRobotCommand(*line.robot, true);
     m_pMainWnd = &dlg;
     // Whether the dialog could be shown or was closed, the steps are the same.
     dlg.DoModal();

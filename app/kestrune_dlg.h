@@ -37,9 +37,12 @@ class CKestruneDlg : public CDialogEx {
   void SetStartFile(const std::string& path) { m_StartFile = path; }
   // The robot program to run with, its command as a shell would split it,
   // instead of the one the settings keep; set before the dialog starts.
-  void SetRobotCommand(const std::string& command) {
+  // With `check`, it is started once the window is up and checked by its
+  // `ready` (OnCheckGivenRobot).
+  void SetRobotCommand(const std::string& command, bool check = false) {
     m_RobotCommand = command;
     m_RobotGiven = true;
+    m_CheckGivenRobot = check;
   }
   // The program's command, empty for the built-in robot.
   const std::string& GetRobotCommand() const { return m_RobotCommand; }
@@ -74,6 +77,10 @@ class CKestruneDlg : public CDialogEx {
   afx_msg void OnClickedRandomMaze();
   afx_msg void OnDropFiles(HDROP hDropInfo);
   afx_msg LRESULT OnLoadStartFile(WPARAM wParam, LPARAM lParam);
+  // The program of --robot started and checked by its `ready`, as the Robot
+  // dialog checks one; the title names it once it answers, and a fault is
+  // told in a box. The command stays chosen either way.
+  afx_msg LRESULT OnCheckGivenRobot(WPARAM wParam, LPARAM lParam);
   afx_msg void OnClickedShowMap();
   afx_msg void OnSelChangeSpeed();
   afx_msg void OnClickedRobot();
@@ -160,6 +167,8 @@ class CKestruneDlg : public CDialogEx {
   CButton m_RobotButton;
   std::string m_RobotCommand;  // empty: the built-in robot
   bool m_RobotGiven = false;   // from the command line, not the settings
-  std::string m_RobotName;     // what the program said with `ready`
+  app::StartPlace m_RobotPlace;
+  bool m_CheckGivenRobot = false;
+  std::string m_RobotName;  // what the program said with `ready`
   app::RobotLink m_RobotLink;
 };

@@ -26,3 +26,5 @@ inline constexpr int IDC_ROBOT_PROGRAM = 1021;
 inline constexpr int IDC_ROBOT_COMMAND_LABEL = 1022;
 inline constexpr int IDC_ROBOT_COMMAND = 1023;
 inline constexpr int IDC_ROBOT_STATUS = 1024;
+inline constexpr int IDC_ROBOT_BROWSE = 1025;
+inline constexpr int IDC_ROBOT_SANDBOX = 1026;

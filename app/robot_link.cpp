@@ -2,9 +2,12 @@
 #include "app/robot_link.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <utility>
 
 #include "robot/command.h"
+#include "robot/sandbox.h"
 
 namespace app {
 
@@ -34,10 +37,40 @@ RobotLink::~RobotLink() {
   }
 }
 
+namespace {
+
+std::string Variable(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
+// The command that runs `argv` in the sandbox, in `folder` (absolute).
+std::vector<std::string> InSandbox(std::vector<std::string> argv, const std::string& folder) {
+  robot::SandboxSettings settings;
+  // Checked first: without bubblewrap nothing else matters.
+  settings.bubblewrap = robot::FindBubblewrap();
+  settings.folder = folder;
+  settings.system = robot::SystemView();
+  settings.user_home = Variable("HOME");
+  settings.environment = robot::SandboxEnvironment();
+  // Looked up here, so that the program found is the one that runs inside.
+  argv.front() = robot::ResolveProgram(argv.front(), Variable("PATH"), folder);
+  return robot::SandboxArgv(argv, settings);
+}
+
+}  // namespace
+
 robot::ProgramRobot& RobotLink::Start(const std::vector<std::string>& argv, core::Model& model,
-                                      OnOutcome on_outcome, robot::TimeLimits limits) {
+                                      OnOutcome on_outcome, robot::TimeLimits limits,
+                                      const StartPlace& place) {
   Finish();
-  m_Current = std::make_unique<robot::ProgramRobot>(argv, limits);
+  if (place.sandbox) {
+    const std::string folder =
+        place.folder.empty() ? std::filesystem::current_path().string() : place.folder;
+    m_Current = std::make_unique<robot::ProgramRobot>(InSandbox(argv, folder), limits);
+  } else {
+    m_Current = std::make_unique<robot::ProgramRobot>(argv, limits, place.folder);
+  }
   m_Model = &model;
   m_OnOutcome = std::move(on_outcome);
   m_Failed = false;
@@ -46,15 +79,18 @@ robot::ProgramRobot& RobotLink::Start(const std::vector<std::string>& argv, core
 }
 
 bool RobotLink::StartCommand(CWnd& owner, const std::string& command, core::Model& model,
-                             OnOutcome on_outcome) {
+                             OnOutcome on_outcome, const StartPlace& place) {
   const robot::CommandWords words = robot::SplitCommand(command);
   if (!words.error.empty()) {
     owner.MessageBox(words.error.c_str(), ROBOT_ERROR_CAPTION, MB_OK | MB_ICONERROR);
     return false;
   }
   try {
-    Start(words.words, model, std::move(on_outcome));
+    Start(words.words, model, std::move(on_outcome), {}, place);
   } catch (const robot::StartError& e) {
+    owner.MessageBox(e.what(), ROBOT_ERROR_CAPTION, MB_OK | MB_ICONERROR);
+    return false;
+  } catch (const robot::SandboxError& e) {
     owner.MessageBox(e.what(), ROBOT_ERROR_CAPTION, MB_OK | MB_ICONERROR);
     return false;
   }

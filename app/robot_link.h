@@ -24,6 +24,14 @@ namespace app {
 // The caption of every box that tells of a robot program's fault.
 inline constexpr const char* ROBOT_ERROR_CAPTION = "Robot error";
 
+// Where a robot program runs: its working folder (empty: Kestrune's own),
+// and whether in the sandbox (robot/sandbox.h), the folder then its
+// read-only view.
+struct StartPlace {
+  std::string folder;
+  bool sandbox = false;
+};
+
 // The link is the run's robot while a program drives it: it hands the run's
 // questions to the current program and follows what that changes (what to
 // write to it, its time limit, its end) without being told.
@@ -39,16 +47,18 @@ class RobotLink final : public core::Robot {
   RobotLink(const RobotLink&) = delete;
   RobotLink& operator=(const RobotLink&) = delete;
 
-  // Starts `argv` as the current program, after finishing the one before.
-  // `model` takes the program's map; `on_outcome` hears, from the event
-  // loop, what its output, its end or its time limit come to. Throws
-  // robot::StartError.
+  // Starts `argv` as the current program, after finishing the one before,
+  // in `place`. `model` takes the program's map; `on_outcome` hears, from
+  // the event loop, what its output, its end or its time limit come to.
+  // Throws robot::StartError, and robot::SandboxError when the sandbox
+  // cannot be had.
   robot::ProgramRobot& Start(const std::vector<std::string>& argv, core::Model& model,
-                             OnOutcome on_outcome, robot::TimeLimits limits = {});
+                             OnOutcome on_outcome, robot::TimeLimits limits = {},
+                             const StartPlace& place = {});
   // Start for a command as a shell would split it; when it cannot be split
   // or started, says why in a box on `owner` and returns false.
   bool StartCommand(CWnd& owner, const std::string& command, core::Model& model,
-                    OnOutcome on_outcome);
+                    OnOutcome on_outcome, const StartPlace& place = {});
   robot::ProgramRobot* Current() { return m_Current.get(); }
 
   // Ends the current program: `end` and its input closed, then the steps of

@@ -168,7 +168,9 @@ inline constexpr DWORD BS_AUTOCHECKBOX = 0x0003u;
 inline constexpr DWORD BS_GROUPBOX = 0x0007u;
 inline constexpr DWORD BS_AUTORADIOBUTTON = 0x0009u;
 inline constexpr DWORD BS_MULTILINE = 0x2000u;
-inline constexpr DWORD SS_LEFT = 0x0000u;
+inline constexpr DWORD SS_LEFT = 0x0000u;  // words wrap to the next line
+inline constexpr DWORD SS_LEFTNOWORDWRAP = 0x000Cu;
+inline constexpr DWORD SS_TYPEMASK = 0x001Fu;
 inline constexpr DWORD CBS_DROPDOWNLIST = 0x0003u;
 inline constexpr DWORD ES_AUTOHSCROLL = 0x0080u;
 

@@ -141,7 +141,7 @@ ChildProcess::SigpipeHeld::~SigpipeHeld() {
   ::pthread_sigmask(SIG_UNBLOCK, &sigpipe, nullptr);
 }
 
-ChildProcess::ChildProcess(const std::vector<std::string>& argv) {
+ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::string& folder) {
   if (argv.empty()) throw std::invalid_argument("a robot's command has at least one word");
   Pipe input;
   Pipe output;
@@ -165,6 +165,8 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv) {
   // Every descriptor is close-on-exec where this process makes it; this
   // also closes those a library made without the flag.
   SpawnSetup::Check(::posix_spawn_file_actions_addclosefrom_np(&setup.actions, STDERR_FILENO + 1));
+  if (!folder.empty())
+    SpawnSetup::Check(::posix_spawn_file_actions_addchdir_np(&setup.actions, folder.c_str()));
   SpawnSetup::Check(::posix_spawnattr_setflags(
       &setup.attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF));
   SpawnSetup::Check(::posix_spawnattr_setpgroup(&setup.attributes, 0));

@@ -17,8 +17,12 @@ core::Fault NotStartableFault(const StartError& error) {
   return {core::FaultKind::NotStartable, error.what(), {}};
 }
 
-ProgramRobot::ProgramRobot(const std::vector<std::string>& argv, TimeLimits limits)
-    : process_(argv), session_(limits), limits_(limits), told_(core::GRID_SIZE * core::GRID_SIZE) {
+ProgramRobot::ProgramRobot(const std::vector<std::string>& argv, TimeLimits limits,
+                           const std::string& folder)
+    : process_(argv, folder),
+      session_(limits),
+      limits_(limits),
+      told_(core::GRID_SIZE * core::GRID_SIZE) {
   Send(session_.Hello());
   deadline_ = Clock::now() + limits_.ready;
 }

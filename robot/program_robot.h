@@ -39,9 +39,11 @@ core::Fault NotStartableFault(const StartError& error);
 
 class ProgramRobot final : public core::Robot {
  public:
-  // Starts the program and greets it. Throws StartError, whose what() is the
-  // fault's message, when the program cannot be started.
-  explicit ProgramRobot(const std::vector<std::string>& argv, TimeLimits limits = {});
+  // Starts the program, in `folder` when one is given (ChildProcess), and
+  // greets it. Throws StartError, whose what() is the fault's message, when
+  // the program cannot be started.
+  explicit ProgramRobot(const std::vector<std::string>& argv, TimeLimits limits = {},
+                        const std::string& folder = {});
 
   // The first pass forgets the map: a cell the program never maps is open.
   void BeginPass(const core::Model& model, core::Grid& map, std::int32_t pass) override;

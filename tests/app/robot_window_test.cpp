@@ -8,6 +8,8 @@
 
 #include <cerrno>
 #include <chrono>
+#include <filesystem>
+#include <optional>
 #include <string>
 
 #include "app/kestrune_app.h"
@@ -20,6 +22,7 @@
 #include "platform/testing/input.h"
 #include "platform/testing/inspect.h"
 #include "tests/support/robot_fixtures.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -169,6 +172,61 @@ TEST(RobotWindowClose, ClosingTheWindowDuringARunEndsTheProgramAndWhatItStarted)
   ASSERT_NE(descendant, 0);
   EXPECT_TRUE(GroupGone(group));
   EXPECT_TRUE(::kill(descendant, 0) == -1 && errno == ESRCH) << "the descendant that left";
+}
+
+// A script that answers the greeting only once `gate` exists, with `then`.
+std::string GatedRobot(const test_support::TempDir& folder, const std::string& then) {
+  const std::string path = folder / "gated.sh";
+  test_support::WriteBytes(path, "#!/bin/sh\nread -r hello\nwhile [ ! -e " + folder / "gate" +
+                                     " ]; do sleep 0.01; done\n" + then + "\n");
+  std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+  return path;
+}
+
+// --robot's program is checked at start as the Robot dialog checks one,
+// while the window goes on.
+TEST(RobotCommandLine, TheProgramIsCheckedAtStartWithoutHoldingTheWindow) {
+  const struct {
+    std::string then;   // what the program does once let through
+    std::string title;  // the window's title then
+    std::string box;    // the start of the box it gets; none when it is taken
+  } cases[] = {
+      {"echo 'ready gate keeper'\nwhile read -r line; do :; done", "Robot: gate keeper", ""},
+      {"exit 4", "Robot: gated.sh", "The robot stopped: exit status 4"},
+      {"echo up", "Robot: gated.sh", "The robot answered the greeting with \"up\""},
+  };
+  for (const auto& c : cases) {
+    const test_support::TempDir folder;
+    // Named by its program file, not by its interpreter, until it answers.
+    const std::string command = "sh " + GatedRobot(folder, c.then);
+    CKestruneApp app;
+    platform::ProcessArguments() = {"--robot", command};
+    platform::seams::RunInNextDialog([&](CDialog& dialog) {
+      auto& dlg = dynamic_cast<CKestruneDlg&>(dialog);
+      EXPECT_TRUE(
+          platform::seams::ProcessEventsUntil([&] { return dlg.GetProgram() != nullptr; }, 10s))
+          << "started without a Start";
+      EXPECT_EQ(platform::seams::Window(dlg).title, "Robot: gated.sh");
+      EXPECT_TRUE(platform::seams::Control(dlg, IDC_START).enabled) << "the window goes on";
+      std::optional<MessageBoxAnswer> box;
+      if (!c.box.empty()) box.emplace();
+      test_support::WriteBytes(folder / "gate", "");
+      if (box) {
+        ASSERT_TRUE(box->Wait());
+        EXPECT_EQ(box->Record().text.rfind(c.box, 0), 0u) << box->Record().text;
+        EXPECT_EQ(box->Record().caption, "Robot error");
+      } else {
+        EXPECT_TRUE(platform::seams::ProcessEventsUntil(
+            [&] { return platform::seams::Window(dlg).title == c.title; }, 10s));
+      }
+      EXPECT_EQ(platform::seams::Window(dlg).title, c.title);
+      EXPECT_EQ(dlg.GetRobotCommand(), command) << "the command stays chosen";
+      EXPECT_FALSE(core::Running(dlg.GetModel()));
+      platform::seams::CloseWindow(dlg);
+    });
+    EXPECT_EQ(app.InitInstance(), FALSE);
+    platform::ProcessArguments().clear();
+  }
 }
 
 // The Robot dialog, run by the program's own application object so that the
