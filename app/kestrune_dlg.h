@@ -49,6 +49,9 @@ class CKestruneDlg : public CDialogEx {
   const core::Run& GetRun() const { return m_Run; }
   // The program of the run going, or of the last one until it is ended.
   robot::ProgramRobot* GetProgram() { return m_RobotLink.Current(); }
+  // Ends every robot program of the window at once, waiting for them within
+  // the bound of their ending: for a program that ends without closing it.
+  void EndRobots() { m_RobotLink.EndAll(); }
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override;

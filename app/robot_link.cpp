@@ -16,10 +16,14 @@ RobotLink::RobotLink()
   robot::ProcessTree::KeepOrphans();
 }
 
-RobotLink::~RobotLink() {
-  // The window is gone: no timers, no watches, only a short wait, with no
-  // more time for any program to end by itself.
+RobotLink::~RobotLink() { EndAll(); }
+
+void RobotLink::EndAll() {
+  // No timers, no watches, only a short wait, with no more time for any
+  // program to end by itself.
   m_Watches.clear();
+  m_LimitTimer.Stop();
+  m_EndingTimer.Stop();
   if (m_Current) {
     m_Current->EndRun();
     m_Ending.emplace_back().program = std::move(m_Current);

@@ -41,8 +41,7 @@ class RobotLink final : public core::Robot {
 
   // Orphans of the window's robots come back to it, to be ended.
   RobotLink();
-  // Ends every program still there, the current one too: a polite signal,
-  // and a forced one to whatever is left a second later.
+  // EndAll.
   ~RobotLink() override;
   RobotLink(const RobotLink&) = delete;
   RobotLink& operator=(const RobotLink&) = delete;
@@ -60,6 +59,11 @@ class RobotLink final : public core::Robot {
   bool StartCommand(CWnd& owner, const std::string& command, core::Model& model,
                     OnOutcome on_outcome, const StartPlace& place = {});
   robot::ProgramRobot* Current() { return m_Current.get(); }
+
+  // Ends every program still there, the current one too, at once and
+  // waiting for them: a polite signal, and a forced one to whatever is left
+  // a second later; for the window's end, when no timer will run again.
+  void EndAll();
 
   // Ends the current program: `end` and its input closed, then the steps of
   // robot::EndingSteps (none of the time to end by itself when it

@@ -6,8 +6,12 @@
 
 #include <signal.h>  // kill
 
+#include <unistd.h>  // getpid, getppid
+
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>  // sigabbrev_np
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -173,6 +177,65 @@ TEST(RobotWindowClose, ClosingTheWindowDuringARunEndsTheProgramAndWhatItStarted)
   EXPECT_TRUE(GroupGone(group));
   EXPECT_TRUE(::kill(descendant, 0) == -1 && errno == ESRCH) << "the descendant that left";
 }
+
+// Where a window run by a death test writes its robot's group for the test:
+// a file named after the test's process.
+std::string GroupFile(pid_t test) {
+  return (std::filesystem::temp_directory_path() / ("kestrune-group-" + std::to_string(test)))
+      .string();
+}
+
+// The program as it runs, with a changed maze and a run whose robot hangs
+// and ignores SIGTERM, sent `signal`; returns only if that did not end it.
+void SignalDuringARun(int signal) {
+  const platform::seams::TimersByHand by_hand;
+  CKestruneApp app;
+  platform::ProcessArguments() = {"--robot", Fixture("ignores_term.sh")};
+  platform::seams::RunInNextDialog([&](CDialog& dialog) {
+    auto& dlg = dynamic_cast<CKestruneDlg&>(dialog);
+    platform::seams::ResizeClient(dlg, 700, 480);
+    platform::seams::MouseDown(dlg, 160 + 45, 45);
+    platform::seams::MouseUp(dlg, 160 + 45, 45);
+    platform::seams::ClickControl(dlg, IDC_START);
+    robot::ProgramRobot* program = dlg.GetProgram();
+    if (program == nullptr) return;
+    if (!platform::seams::ProcessEventsUntil([&] { return program->IsReady(); }, 10s)) return;
+    platform::seams::DeliverTimer(dlg, SOLVER_TIMER_ID);
+    if (!dlg.GetRun().Asked()) return;
+    test_support::WriteBytes(GroupFile(::getppid()), std::to_string(program->Process().Pid()));
+    ::kill(::getpid(), signal);
+    platform::seams::ProcessEvents(10s);
+  });
+  app.InitInstance();
+}
+
+// Each signal that ends a program from its terminal or its session ends the
+// window's robot and everything of it, asking nothing, then the program as
+// the signal would; in a process of its own.
+class RobotWindowDeathTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(RobotWindowDeathTest, AnEndingSignalEndsTheRobotThenTheProgramAsTheSignalWould) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const int signal = GetParam();
+  const std::string file = GroupFile(::getpid());
+  std::filesystem::remove(file);
+  EXPECT_EXIT(
+      {
+        SignalDuringARun(signal);
+        std::_Exit(0);
+      },
+      ::testing::KilledBySignal(signal), "");
+  ASSERT_TRUE(std::filesystem::exists(file)) << "the run never asked its robot";
+  const pid_t group = std::stoi(test_support::ReadBytes(file));
+  std::filesystem::remove(file);
+  EXPECT_TRUE(GroupGone(group));
+}
+
+INSTANTIATE_TEST_SUITE_P(EndingSignals, RobotWindowDeathTest,
+                         ::testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const ::testing::TestParamInfo<int>& param) {
+                           return std::string(sigabbrev_np(param.param));
+                         });
 
 // A script that answers the greeting only once `gate` exists, with `then`.
 std::string GatedRobot(const test_support::TempDir& folder, const std::string& then) {
