@@ -73,7 +73,7 @@ robot::ProgramRobot& RobotLink::Start(const std::vector<std::string>& argv, core
         place.folder.empty() ? std::filesystem::current_path().string() : place.folder;
     m_Current = std::make_unique<robot::ProgramRobot>(InSandbox(argv, folder), limits);
   } else {
-    m_Current = std::make_unique<robot::ProgramRobot>(argv, limits, place.folder);
+    m_Current = std::make_unique<robot::ProgramRobot>(argv, limits, nullptr, place.folder);
   }
   m_Model = &model;
   m_OnOutcome = std::move(on_outcome);

@@ -2,6 +2,7 @@
 // the run takes, and which of its doings are faults.
 #include "robot/program_robot.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <utility>
 #include <variant>
@@ -17,12 +18,13 @@ core::Fault NotStartableFault(const StartError& error) {
   return {core::FaultKind::NotStartable, error.what(), {}};
 }
 
-ProgramRobot::ProgramRobot(const std::vector<std::string>& argv, TimeLimits limits,
+ProgramRobot::ProgramRobot(const std::vector<std::string>& argv, TimeLimits limits, ProgramTap* tap,
                            const std::string& folder)
     : process_(argv, folder),
       session_(limits),
       limits_(limits),
-      told_(core::GRID_SIZE * core::GRID_SIZE) {
+      told_(core::GRID_SIZE * core::GRID_SIZE),
+      tap_(tap) {
   Send(session_.Hello());
   deadline_ = Clock::now() + limits_.ready;
 }
@@ -57,7 +59,22 @@ void ProgramRobot::EndRun() {
 }
 
 void ProgramRobot::Send(const std::string& line) {
+  if (tap_ != nullptr) {
+    tap_->Sent(moves_,
+               std::string_view(line).substr(0, line.size() - (line.ends_with('\n') ? 1 : 0)));
+  }
   if (!process_.InputBroken()) process_.Write(line);
+}
+
+void ProgramRobot::TapErrors() {
+  if (tap_ == nullptr) return;
+  const ErrorLog& errors = process_.Errors();
+  const std::string_view kept = errors.Kept();
+  const std::uint64_t total = errors.LeftOut() + kept.size();
+  // More than the log keeps came at once: the tap hears what is kept.
+  const std::uint64_t fresh = std::min<std::uint64_t>(total - errors_tapped_, kept.size());
+  errors_tapped_ = total;
+  if (fresh != 0) tap_->Errors(moves_, kept.substr(kept.size() - fresh));
 }
 
 void ProgramRobot::SendOwed(const core::Model& model, core::Grid& map) {
@@ -82,6 +99,7 @@ Outcome ProgramRobot::Fail(core::FaultKind kind, std::string message) {
   deadline_.reset();
   // What it wrote there before it ended is all in the pipe by now.
   process_.ReadErrors();
+  TapErrors();
   Outcome outcome;
   outcome.kind = Outcome::Kind::Failed;
   outcome.fault = {kind, WithErrorTail(std::move(message), process_.Errors().Kept()), {}};
@@ -89,6 +107,7 @@ Outcome ProgramRobot::Fail(core::FaultKind kind, std::string message) {
 }
 
 void ProgramRobot::Take(const Line& line, core::Model& model, Outcome& outcome) {
+  if (tap_ != nullptr) tap_->Received(moves_, line.text);
   const Event event = session_.Take(line);
   if (const auto* ready = std::get_if<Ready>(&event)) {
     ready_ = true;
@@ -101,6 +120,7 @@ void ProgramRobot::Take(const Line& line, core::Model& model, Outcome& outcome) 
     if (!told_[at]) model.WeightGrid[at] = value->value;
   } else if (const auto* moved = std::get_if<Moved>(&event)) {
     deadline_.reset();
+    ++moves_;
     outcome.kind = Outcome::Kind::Moved;
     outcome.move = moved->move;
   } else if (const auto* fault = std::get_if<Fault>(&event)) {
@@ -118,8 +138,11 @@ std::optional<core::Fault> ProgramRobot::ExitFault() {
 
 Outcome ProgramRobot::Pump(core::Model& model) {
   if (ended_) return {};
-  process_.ReadErrors();
   lines_.Feed(process_.ReadOutput());
+  // After the output: what the program wrote there before its answer is in
+  // the pipe by now, and is told with the step it came in.
+  process_.ReadErrors();
+  TapErrors();
   Outcome outcome;
   while (std::optional<Line> line = lines_.Next()) {
     if (fault_) break;  // the rest is of no use: the run is ending

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/fault.h"
@@ -17,6 +18,7 @@
 #include "core/run.h"
 #include "robot/child_process.h"
 #include "robot/protocol.h"
+#include "robot/transcript.h"
 
 namespace robot {
 
@@ -33,6 +35,33 @@ struct Outcome {
   core::Fault fault;
 };
 
+// Told of what passes between Kestrune and the program, as it passes, for a
+// transcript or a view of it: each line written to it and each line read
+// from it (without its line feed, whether the run takes the line or not),
+// and its standard error as it came. `step` is the moves the program had
+// made then.
+class ProgramTap {
+ public:
+  virtual ~ProgramTap() = default;
+  virtual void Sent(std::uint64_t step, std::string_view line) = 0;
+  virtual void Received(std::uint64_t step, std::string_view line) = 0;
+  virtual void Errors(std::uint64_t step, std::string_view bytes) = 0;
+};
+
+// The tap that writes a transcript.
+class TranscriptTap final : public ProgramTap {
+ public:
+  explicit TranscriptTap(TranscriptWriter& writer) : writer_(writer) {}
+  void Sent(std::uint64_t step, std::string_view line) override { writer_.Sent(step, line); }
+  void Received(std::uint64_t step, std::string_view line) override {
+    writer_.Received(step, line);
+  }
+  void Errors(std::uint64_t step, std::string_view bytes) override { writer_.Errors(step, bytes); }
+
+ private:
+  TranscriptWriter& writer_;
+};
+
 // The fault of a program that could not be started, from what ChildProcess
 // threw.
 core::Fault NotStartableFault(const StartError& error);
@@ -40,10 +69,11 @@ core::Fault NotStartableFault(const StartError& error);
 class ProgramRobot final : public core::Robot {
  public:
   // Starts the program, in `folder` when one is given (ChildProcess), and
-  // greets it. Throws StartError, whose what() is the fault's message, when
-  // the program cannot be started.
+  // greets it; `tap`, when given, must outlive the robot and hears
+  // everything from the greeting on. Throws StartError, whose what() is the
+  // fault's message, when the program cannot be started.
   explicit ProgramRobot(const std::vector<std::string>& argv, TimeLimits limits = {},
-                        const std::string& folder = {});
+                        ProgramTap* tap = nullptr, const std::string& folder = {});
 
   // The first pass forgets the map: a cell the program never maps is open.
   void BeginPass(const core::Model& model, core::Grid& map, std::int32_t pass) override;
@@ -88,6 +118,8 @@ class ProgramRobot final : public core::Robot {
   void Take(const Line& line, core::Model& model, Outcome& outcome);
   // The program's end, as a fault, once it has ended.
   std::optional<core::Fault> ExitFault();
+  // Hands the tap the standard error read since it was last told.
+  void TapErrors();
 
   ChildProcess process_;
   Session session_;
@@ -102,6 +134,9 @@ class ProgramRobot final : public core::Robot {
   std::optional<core::Fault> fault_;
   // The obstacles told to the program in this run, by cell index.
   std::vector<bool> told_;
+  ProgramTap* tap_ = nullptr;
+  std::uint64_t moves_ = 0;          // the moves it made: the step the tap is told
+  std::uint64_t errors_tapped_ = 0;  // the bytes of standard error told to the tap
 };
 
 }  // namespace robot

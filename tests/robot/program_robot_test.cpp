@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/board.h"
@@ -31,10 +32,10 @@ class ProgramRobotTest : public testing::Test {
 
   // Starts `fixture` and drives a run with it until it ends or `max_ticks`
   // ticks; how the drive ended.
-  core::DriveEnd Drive(const std::string& fixture, std::uint64_t max_ticks,
-                       TimeLimits limits = {}) {
+  core::DriveEnd Drive(const std::string& fixture, std::uint64_t max_ticks, TimeLimits limits = {},
+                       ProgramTap* tap = nullptr) {
     EndRobot();
-    robot = std::make_unique<ProgramRobot>(std::vector<std::string>{Fixture(fixture)}, limits);
+    robot = std::make_unique<ProgramRobot>(std::vector<std::string>{Fixture(fixture)}, limits, tap);
     run.Start(*robot);
     return core::DriveToEnd(
                run, max_ticks, [this](std::int32_t, Cell cell) { trail.push_back(cell); },
@@ -126,6 +127,54 @@ TEST_F(ProgramRobotTest, FaultsOfTheProgramEndTheRunWithTheirMessage) {
   }
   EXPECT_EQ(run.FaultMessage().rfind("The robot wrote a line that is not in the protocol: ", 0), 0u)
       << run.FaultMessage();
+}
+
+// What a tap hears, a line each: the step, the way and the text; standard
+// error as it came, so pieces show where they were cut.
+class HeardLines final : public ProgramTap {
+ public:
+  void Sent(std::uint64_t step, std::string_view line) override { Hear(step, " > ", line); }
+  void Received(std::uint64_t step, std::string_view line) override { Hear(step, " < ", line); }
+  void Errors(std::uint64_t step, std::string_view bytes) override { Hear(step, " ! ", bytes); }
+  std::vector<std::string> heard;
+
+ private:
+  void Hear(std::uint64_t step, const char* way, std::string_view text) {
+    heard.push_back(std::to_string(step) + way + std::string(text));
+  }
+};
+
+TEST_F(ProgramRobotTest, ATapHearsBothWaysAndTheStandardErrorWithTheirSteps) {
+  HeardLines tap;
+  ASSERT_EQ(Drive("narrates.sh", 2, {}, &tap), core::DriveEnd::TickLimit);
+  run.Stop();  // `end`, told at the step the run stopped at
+  // Standard error is told with the step it came in: before the answer it
+  // preceded, however its bytes were cut into reads.
+  std::vector<std::string> errors;
+  std::vector<std::string> lines;
+  for (const std::string& heard : tap.heard) {
+    (heard.find(" ! ") != std::string::npos ? errors : lines).push_back(heard);
+  }
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "0 > kestrune 1 size 16 16 start 0 15 goal 12 3",
+                       "0 < ready narrator",
+                       "0 > pass 1",
+                       "0 > sense 0 15 0 0 - -",
+                       "0 < map 0 15 9",
+                       "0 < up",
+                       "1 > sense 0 14 0 0 0 -",
+                       "1 < map 0 14 9",
+                       "1 < up",
+                       "2 > end",
+                   }));
+  std::string step0;
+  std::string step1;
+  for (const std::string& error : errors) {
+    ASSERT_TRUE(error.starts_with("0 ! ") || error.starts_with("1 ! ")) << error;
+    (error[0] == '0' ? step0 : step1) += error.substr(4);
+  }
+  EXPECT_EQ(step0, "hello\nat 0 15, going up\n");
+  EXPECT_EQ(step1, "at 0 14, going up\n");
 }
 
 TEST_F(ProgramRobotTest, AProgramThatNeverSaysReadyIsStoppedAtItsLimit) {
