@@ -21,6 +21,7 @@
 #include "platform/testing/input.h"
 #include "platform/testing/inspect.h"
 #include "platform/testing/layout.h"
+#include "platform/testing/settings.h"
 #include "robot/sandbox.h"
 #include "tests/support/robot_fixtures.h"
 #include "tests/support/temp_dir.h"
@@ -76,9 +77,9 @@ class ScopedVariable {
 
 // One start of the program, with `in_robot_dialog` run in the Robot dialog
 // opened from its window (none: the dialog is not opened) and `in_window`
-// in the window after it.
-void RunProgram(const std::function<void(CDialog&)>& in_robot_dialog,
-                const std::function<void(CKestruneDlg&)>& in_window = nullptr) {
+// in the window after it; what its settings file holds then.
+std::string RunProgram(const std::function<void(CDialog&)>& in_robot_dialog,
+                       const std::function<void(CKestruneDlg&)>& in_window = nullptr) {
   CKestruneApp app;
   platform::seams::RunInNextDialog([&](CDialog& dialog) {
     auto& dlg = dynamic_cast<CKestruneDlg&>(dialog);
@@ -90,6 +91,8 @@ void RunProgram(const std::function<void(CDialog&)>& in_robot_dialog,
     platform::seams::CloseWindow(dlg);
   });
   EXPECT_EQ(app.InitInstance(), FALSE);
+  const std::string file = platform::seams::ProfileFile(app);
+  return fs::exists(file) ? test_support::ReadBytes(file) : std::string();
 }
 
 // OK, then the event loop until the check is over; the name the program gave.
@@ -235,6 +238,27 @@ TEST(RobotDialog, ACommandRunsInTheFolderItWasChosenInWhereverKestruneStartsLate
       EXPECT_EQ(dynamic_cast<CRobotDlg&>(robot).GetPlace().folder, browsed_in.path().string());
     });
   }
+}
+
+TEST(RobotDialog, KeepsAFolderOnlyWithAProgramAndTheSandboxOnlyWhenTicked) {
+  TempDir folder;
+  WriteScript(folder / "where.sh", kWhereAmI);
+  const ScopedWorkingFolder working(folder.path());
+  const std::string program = RunProgram([&](CDialog& robot) {
+    platform::seams::ClickControl(robot, IDC_ROBOT_PROGRAM);
+    platform::seams::TypeText(robot, IDC_ROBOT_COMMAND, "./where.sh");
+    TakeProgram(robot);
+  });
+  EXPECT_NE(program.find("Robot=./where.sh"), std::string::npos) << program;
+  EXPECT_NE(program.find("RobotFolder=" + folder.path().string()), std::string::npos) << program;
+  EXPECT_EQ(program.find("RobotSandbox"), std::string::npos) << program;
+  // Back to the built-in robot: the settings hold what they held before
+  // any robot was chosen.
+  const std::string built_in = RunProgram([&](CDialog& robot) {
+    platform::seams::ClickControl(robot, IDC_ROBOT_BUILT_IN);
+    platform::seams::ClickControl(robot, IDOK);
+  });
+  EXPECT_EQ(built_in.find("Robot"), std::string::npos) << built_in;
 }
 
 TEST(RobotDialog, TheSandboxIsKeptRefusedInWordsWithoutBubblewrapAndRunsTheRobotInIt) {
