@@ -11,10 +11,12 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/kestrune_dlg.h"
 #include "cli/options.h"
+#include "cli/robot_option.h"
 #include "kestrune/version.h"
 #include "platform/extensions.h"
 #include "render/com_exception.h"
@@ -47,14 +49,9 @@ CommandLine ReadCommandLine(const std::vector<std::string>& arguments) {
        .value = "COMMAND",
        .help = "run with this robot program (its words split as a shell splits them, "
                "and never run through one); '' for the built-in robot",
-       .take = [&robot](const std::string& value) -> std::optional<std::string> {
-         // An empty command runs with the built-in robot.
-         const robot::CommandWords words = robot::SplitCommand(value);
-         if (!value.empty() && !words.error.empty())
-           return "takes a command with its quotes closed and no backslash at its end";
-         robot = value;
-         return std::nullopt;
-       }},
+       .take = cli::RobotCommand(
+           robot, cli::EmptyCommand::BuiltInRobot,
+           [](std::string_view command) { return robot::SplitCommand(command).error.empty(); })},
       {.name = "help",
        .letter = 'h',
        .help = "show this help",

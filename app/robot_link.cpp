@@ -2,12 +2,10 @@
 #include "app/robot_link.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
 #include <utility>
 
 #include "robot/command.h"
-#include "robot/sandbox.h"
+#include "robot/sandbox.h"  // SandboxError
 
 namespace app {
 
@@ -41,40 +39,14 @@ void RobotLink::EndAll() {
   }
 }
 
-namespace {
-
-std::string Variable(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr ? value : "";
-}
-
-// The command that runs `argv` in the sandbox, in `folder` (absolute).
-std::vector<std::string> InSandbox(std::vector<std::string> argv, const std::string& folder) {
-  robot::SandboxSettings settings;
-  // Checked first: without bubblewrap nothing else matters.
-  settings.bubblewrap = robot::FindBubblewrap();
-  settings.folder = folder;
-  settings.system = robot::SystemView();
-  settings.user_home = Variable("HOME");
-  settings.environment = robot::SandboxEnvironment();
-  // Looked up here, so that the program found is the one that runs inside.
-  argv.front() = robot::ResolveProgram(argv.front(), Variable("PATH"), folder);
-  return robot::SandboxArgv(argv, settings);
-}
-
-}  // namespace
-
 robot::ProgramRobot& RobotLink::Start(const std::vector<std::string>& argv, core::Model& model,
                                       OnOutcome on_outcome, robot::TimeLimits limits,
                                       const StartPlace& place) {
   Finish();
-  if (place.sandbox) {
-    const std::string folder =
-        place.folder.empty() ? std::filesystem::current_path().string() : place.folder;
-    m_Current = std::make_unique<robot::ProgramRobot>(InSandbox(argv, folder), limits);
-  } else {
-    m_Current = std::make_unique<robot::ProgramRobot>(argv, limits, nullptr, place.folder);
-  }
+  robot::Containment containment;
+  containment.sandbox = place.sandbox;
+  containment.folder = place.folder;
+  m_Current = std::make_unique<robot::ProgramRobot>(argv, limits, containment);
   m_Model = &model;
   m_OnOutcome = std::move(on_outcome);
   m_Failed = false;

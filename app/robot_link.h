@@ -24,9 +24,10 @@ namespace app {
 // The caption of every box that tells of a robot program's fault.
 inline constexpr const char* ROBOT_ERROR_CAPTION = "Robot error";
 
-// Where a robot program runs: its working folder (empty: Kestrune's own),
-// and whether in the sandbox (robot/sandbox.h), the folder then its
-// read-only view.
+// Where a robot program runs: its working folder, and whether in the
+// sandbox (robot/sandbox.h), the folder then its read-only view. An empty
+// folder is Kestrune's own outside the sandbox, the program file's inside
+// (robot::Containment).
 struct StartPlace {
   std::string folder;
   bool sandbox = false;

@@ -130,10 +130,10 @@ void WholeRun(benchmark::State& state, const core::Grid& maze) {
   AgainstBreadthFirst(
       state,
       [&](std::size_t) {
-        runner::MazeRun run;
-        run.model = ModelWith(maze);
+        runner::RunRecord run;
+        *run.model = ModelWith(maze);
         runner::DriveRun(run, runner::DEFAULT_MAX_TICKS);
-        completed = completed && run.completed;
+        completed = completed && run.Completed();
         ticks = run.ticks;
         benchmark::DoNotOptimize(run);
       },

@@ -98,8 +98,8 @@ void BM_RunnerThroughput(benchmark::State& state) {
   std::size_t next = 0;
   for (auto _ : state) {
     const std::string& path = paths[next++ % paths.size()];
-    const runner::MazeRun run = runner::RunMaze(path, runner::DEFAULT_MAX_TICKS);
-    benchmark::DoNotOptimize(runner::MazeRunJson(path, run));
+    const runner::RunRecord run = runner::RunMaze(path, runner::DEFAULT_MAX_TICKS);
+    benchmark::DoNotOptimize(runner::RunJson(run));
   }
   state.counters["mazes_per_s"] =
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);

@@ -21,6 +21,7 @@
 #include "core/flood.h"
 #include "core/run.h"
 #include "files/maze_file.h"
+#include "runner/shortest.h"
 #include "runner/sim.h"
 #include "tests/support/flood_every_tick.h"
 #include "tests/support/stream_reading.h"
@@ -34,25 +35,25 @@ using test_support::FloodEveryTick;
 
 // Both passes of the maze in `run.model` with `robot`, as the runner drives
 // them, its steps kept in the run.
-void Drive(runner::MazeRun& run, core::Robot& robot) {
-  run.start = run.model;
+void Drive(runner::RunRecord& run, core::Robot& robot) {
+  run.shortest = runner::ShortestSteps(run.model->MazeGrid);
+  run.outcome = runner::Outcome::TickLimit;
   run.max_ticks = runner::DEFAULT_MAX_TICKS;
-  core::Run driven(run.model);
+  core::Run driven(*run.model);
   driven.Start(robot);
   const core::DriveResult result =
-      core::DriveToEnd(driven, run.max_ticks, [&](std::int32_t pass, core::Cell cell) {
-        (pass == 0 ? run.pass1_path : run.pass2_path).push_back(cell);
-      });
-  run.completed = result.end == core::DriveEnd::Completed;
+      core::DriveToEnd(driven, run.max_ticks,
+                       [&](std::int32_t pass, core::Cell cell) { run.steps.Add(pass, cell); });
+  if (result.end == core::DriveEnd::Completed) run.outcome = runner::Outcome::Completed;
   run.ticks = result.ticks;
   run.pass1_ticks = result.pass1_ticks;
   run.pass2_ticks = result.pass2_ticks;
 }
 
 std::uint64_t WholeRun(const core::Grid& maze, core::Robot& robot) {
-  runner::MazeRun run;
-  core::InitialiseModel(run.model);
-  run.model.MazeGrid = maze;
+  runner::RunRecord run;
+  core::InitialiseModel(*run.model);
+  run.model->MazeGrid = maze;
   Drive(run, robot);
   benchmark::DoNotOptimize(run);
   return run.ticks;
@@ -153,17 +154,18 @@ void BM_RunnerAgainstFloodEveryTickAndStreams(benchmark::State& state) {
       state, "as_it_was_ns",
       [&](std::size_t i) {
         const std::string& path = paths[i % paths.size()];
-        runner::FormatMazeRunJson(line, path, runner::RunMaze(path, runner::DEFAULT_MAX_TICKS));
+        runner::FormatRunJson(line, runner::RunMaze(path, runner::DEFAULT_MAX_TICKS));
       },
       [&](std::size_t i) {
         const std::string& path = paths[i % paths.size()];
-        runner::MazeRun run;
-        core::InitialiseModel(run.model);
-        const files::LoadResult load = test_support::LoadMazeByStream(run.model.MazeGrid, path);
+        runner::RunRecord run;
+        run.file = path;
+        core::InitialiseModel(*run.model);
+        const files::LoadResult load = test_support::LoadMazeByStream(run.model->MazeGrid, path);
         run.opened = load.opened;
         run.errors = load.errors;
         Drive(run, every_tick);
-        runner::FormatMazeRunJson(line_as_it_was, path, run);
+        runner::FormatRunJson(line_as_it_was, run);
         same = same && line == line_as_it_was;
       });
   if (!same) state.SkipWithError("the lines differ");

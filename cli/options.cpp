@@ -31,6 +31,42 @@ void CheckTable(const std::vector<Option>& options) {
     if (option.letter != 0 && !letters.insert(option.letter).second)
       throw std::invalid_argument(std::string("two options are called -") + option.letter);
   }
+  for (const Option& option : options) {
+    std::vector<std::string> related = option.excludes;
+    for (const std::vector<std::string>& any : option.needs) {
+      if (any.empty()) throw std::invalid_argument("--" + option.name + " needs nothing named");
+      related.insert(related.end(), any.begin(), any.end());
+    }
+    for (const std::string& name : related) {
+      if (names.count(name) == 0) {
+        throw std::invalid_argument("--" + option.name + " is related to --" + name +
+                                    ", which is not an option");
+      }
+    }
+  }
+}
+
+// The first relation that the options given break, in the order given; empty
+// when none is broken.
+std::string BrokenRelation(const std::vector<Option>& options,
+                           const std::vector<std::string>& given) {
+  const auto was_given = [&](const std::string& name) {
+    return std::find(given.begin(), given.end(), name) != given.end();
+  };
+  for (const std::string& name : given) {
+    const auto option = std::find_if(options.begin(), options.end(),
+                                     [&](const Option& o) { return o.name == name; });
+    for (const std::string& other : option->excludes) {
+      if (was_given(other)) return "--" + name + " and --" + other + " do not go together";
+    }
+    for (const std::vector<std::string>& any : option->needs) {
+      if (std::any_of(any.begin(), any.end(), was_given)) continue;
+      std::string error = "--" + name + " needs --" + any.front();
+      for (std::size_t i = 1; i < any.size(); ++i) error += " or --" + any[i];
+      return error;
+    }
+  }
+  return {};
 }
 
 // "  -j, --jobs=N" or "      --max-ticks=N".
@@ -147,6 +183,7 @@ Parsed Parse(const std::vector<Option>& options, int argc, const char* const* ar
     if (option->ends) return parsed;
   }
   for (int i = ::optind; i < argc; ++i) parsed.operands.emplace_back(argument[i]);
+  parsed.error = BrokenRelation(options, parsed.given);
   return parsed;
 }
 

@@ -28,6 +28,13 @@ struct Option {
   std::string help{};
   Take take{};        // called with "" for an option that takes no value
   bool ends = false;  // the parse stops once it is given (--help, --version)
+  // What else the command line must or must not hold when this option is
+  // given: each entry of `needs` lists the long names of which at least one
+  // must be given too ("--first needs --of", "--pictures-map needs
+  // --pictures or --report"); none of `excludes` may be ("--check and
+  // --generate do not go together").
+  std::vector<std::vector<std::string>> needs{};
+  std::vector<std::string> excludes{};
 };
 
 struct Parsed {
@@ -40,8 +47,11 @@ struct Parsed {
 // may come in any order; "--" makes every argument after it an operand; a long
 // option is only ever its whole name, never a shortening of it, whatever the
 // environment says (POSIXLY_CORRECT too). The first argument that is wrong
-// stops the parse. Throws std::invalid_argument for a table that gives two
-// options one name or one letter. Not for two threads at once: getopt_long
+// stops the parse; once every argument is taken, the relations of the
+// options given are checked in the order they were given, and the first
+// broken one is the error. Throws std::invalid_argument for a table that
+// gives two options one name or one letter, or names in a relation an
+// option it does not have. Not for two threads at once: getopt_long
 // keeps its place in globals.
 Parsed Parse(const std::vector<Option>& options, const std::vector<std::string>& args);
 Parsed Parse(const std::vector<Option>& options, int argc, const char* const* argv);

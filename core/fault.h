@@ -18,6 +18,11 @@ enum class FaultKind : std::int32_t {
   Protocol,      // a line outside the protocol, or out of its turn
   Ended,         // the program ended, was killed or closed one of its pipes
   NotStartable,  // the program could not be started
+  // Ended by a limit it runs under:
+  MemoryLimit,    // its memory
+  ProcessLimit,   // the number of its processes
+  CpuLimit,       // its processor time
+  FileSizeLimit,  // the size of a file it writes
 };
 
 struct Fault {

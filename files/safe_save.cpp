@@ -69,15 +69,14 @@ std::string Content(const std::function<void(csv::ofstream&)>& write_content) {
 }
 
 // Writes every byte of `bytes` to `fd`, going on after a partial write.
-std::error_code WriteAll(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
+std::error_code WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
     if (written < 0) {
       if (errno == EINTR) continue;
       return LastError();
     }
-    done += static_cast<std::size_t>(written);
+    bytes.remove_prefix(static_cast<std::size_t>(written));
   }
   return {};
 }
@@ -95,99 +94,107 @@ std::error_code WriteSpecialFile(const std::string& name, const std::string& byt
   return error;
 }
 
-// A new file that nobody else has opened, beside the target, written only
-// through the descriptor that created it, and removed again unless it is
-// kept.
-class TemporaryFile {
- public:
-  TemporaryFile() = default;
-  TemporaryFile(const TemporaryFile&) = delete;
-  TemporaryFile& operator=(const TemporaryFile&) = delete;
-  ~TemporaryFile() {
-    std::error_code ignored;  // best effort while an exception unwinds
-    Close(ignored);
-    Discard(ignored);
-  }
-
-  // Creates ".<name>.XXXXXX.tmp" in `folder` (".kestrune.XXXXXX.tmp" for a
-  // very long name), retrying names that exist.
-  std::error_code Create(const fs::path& folder, const fs::path& target_name) {
-    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    std::mt19937 engine{std::random_device{}()};
-    std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
-    for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
-      // A name near the file system's limit of 255 bytes leaves no room for
-      // the decoration, so such a target gets a short temporary name.
-      const std::string base =
-          target_name.string().size() <= 240 ? target_name.string() : "kestrune";
-      std::string name = "." + base + ".";
-      for (int i = 0; i < 6; ++i) {
-        name += kLetters[pick(engine)];
-      }
-      name += ".tmp";
-      const std::string candidate = (folder / name).string();
-      // O_EXCL: fails when the name exists, even as a link, so no other file
-      // is ever reused or followed.
-      const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-      if (fd >= 0) {
-        fd_ = fd;
-        path_ = candidate;
-        return {};
-      }
-      if (errno != EEXIST) {
-        return LastError();
-      }
-    }
-    return std::make_error_code(std::errc::file_exists);
-  }
-
-  int fd() const { return fd_; }
-  // Empty once the file has been kept or discarded, or before it exists.
-  const std::string& path() const { return path_; }
-  void Keep() { path_.clear(); }
-
-  // Closes the descriptor; `error` tells why that failed (a late write error).
-  void Close(std::error_code& error) {
-    if (fd_ >= 0) {
-      if (::close(fd_) != 0) {
-        error = LastError();
-      }
-      fd_ = -1;
-    }
-  }
-
-  // Removes the file's name; `error` tells why that failed.
-  void Discard(std::error_code& error) {
-    if (!path_.empty()) {
-      fs::remove(path_, error);
-      path_.clear();
-    }
-  }
-
- private:
-  int fd_ = -1;
-  std::string path_;
-};
-
-SaveResult FailAndDiscard(SaveResult result, TemporaryFile& temporary) {
-  const std::string temporary_path = temporary.path();
-  std::error_code ignored;
-  temporary.Close(ignored);
-  std::error_code removal;
-  temporary.Discard(removal);
-  if (removal) {
-    result.error +=
-        "; the unfinished copy " + temporary_path + " could not be removed: " + removal.message();
-  }
-  return result;
-}
-
-SaveResult FailAndDiscard(const std::string& path, const std::error_code& error,
-                          TemporaryFile& temporary) {
-  return FailAndDiscard(Failure(path, error), temporary);
-}
-
 }  // namespace
+
+ReplacingFile::~ReplacingFile() { Discard(); }
+
+std::string ReplacingFile::Discard() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  std::string why;
+  if (!temporary_.empty() && ::unlink(temporary_.c_str()) != 0 && errno != ENOENT) {
+    why = "; the unfinished copy " + temporary_ + " could not be removed: " + LastError().message();
+  }
+  temporary_.clear();
+  return why;
+}
+
+SaveResult ReplacingFile::Fail(const std::string& error) { return {false, error + Discard()}; }
+
+SaveResult ReplacingFile::Abandon(SaveResult failure) {
+  failure.error += Discard();
+  return failure;
+}
+
+SaveResult ReplacingFile::Create(const std::string& path, const std::string& shown_as) {
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  Discard();
+  path_ = path;
+  shown_ = shown_as.empty() ? path : shown_as;
+  error_ = 0;
+  const fs::path target(path);
+  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  // A name near the file system's limit of 255 bytes leaves no room for the
+  // decoration, so such a target gets a short temporary name.
+  const std::string name = target.filename().string();
+  const std::string base = name.size() <= 240 ? name : "kestrune";
+  std::mt19937 engine{std::random_device{}()};
+  std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
+  for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
+    std::string candidate_name = "." + base + ".";
+    for (int i = 0; i < 6; ++i) candidate_name += kLetters[pick(engine)];
+    candidate_name += ".tmp";
+    const std::string candidate = (folder / candidate_name).string();
+    // O_EXCL: fails when the name exists, even as a link, so no other file
+    // is ever reused or followed.
+    const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      fd_ = fd;
+      temporary_ = candidate;
+      if (TemporaryCreated()) TemporaryCreated()(temporary_);
+      return {true, {}};
+    }
+    if (errno != EEXIST) return Failure(shown_, LastError());
+  }
+  return Failure(shown_, std::make_error_code(std::errc::file_exists));
+}
+
+void ReplacingFile::Write(std::string_view bytes) {
+  if (error_ != 0 || fd_ < 0) return;
+  if (const std::error_code error = WriteAll(fd_, bytes)) error_ = error.value();
+}
+
+SaveResult ReplacingFile::Commit(bool sync) {
+  if (fd_ < 0) return Failure(shown_, std::make_error_code(std::errc::bad_file_descriptor));
+  if (error_ != 0) return Fail(Failure(shown_, {error_, std::generic_category()}).error);
+  if (sync) {
+    if (const std::error_code error = SyncFile(fd_)) return Fail(Failure(shown_, error).error);
+  }
+  // The name must still be the file written: a rename of anything else
+  // would put a stranger's file, or a link, in the target's place.
+  struct stat written {};
+  struct stat named {};
+  if (::fstat(fd_, &written) != 0) return Fail(Failure(shown_, LastError()).error);
+  if (::lstat(temporary_.c_str(), &named) != 0 || named.st_dev != written.st_dev ||
+      named.st_ino != written.st_ino) {
+    return Fail(shown_ + ": the new file " + temporary_ +
+                " was replaced by another before it could be put in place");
+  }
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0) return Fail(Failure(shown_, LastError()).error);
+  if (::rename(temporary_.c_str(), path_.c_str()) != 0) {
+    return Fail(Failure(shown_, LastError()).error);
+  }
+  temporary_.clear();
+  if (sync) {
+    const fs::path target(path_);
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    if (const std::error_code error = SyncFolder(folder.string())) {
+      return {false, shown_ + ": saved, but the folder " + folder.string() +
+                         " could not be synced to disk: " + error.message()};
+    }
+  }
+  return {true, {}};
+}
+
+SaveResult WriteWholeFile(const std::string& path, std::string_view bytes) {
+  ReplacingFile file;
+  const SaveResult created = file.Create(path);
+  if (!created.ok) return created;
+  file.Write(bytes);
+  return file.Commit(false);
+}
 
 void SetTemporaryCreatedSeam(TemporaryCreatedSeam seam) { TemporaryCreated() = std::move(seam); }
 
@@ -233,54 +240,14 @@ SaveResult SaveFileSafely(const std::string& path,
   // descriptor that created it, never opened again by its name, which
   // someone else may have changed meanwhile.
   const std::string content = Content(write_content);
-  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  TemporaryFile temporary;
-  if (const std::error_code create_error = temporary.Create(folder, target.filename())) {
-    return Failure(path, create_error);
-  }
-  const std::string temporary_path = temporary.path();
-  if (TemporaryCreated()) {
-    TemporaryCreated()(temporary_path);
-  }
+  ReplacingFile file;
+  if (const SaveResult created = file.Create(target.string(), path); !created.ok) return created;
   if (type == fs::file_type::regular &&
-      ::fchmod(temporary.fd(), static_cast<mode_t>(status.permissions())) != 0) {
-    return FailAndDiscard(path, LastError(), temporary);
+      ::fchmod(file.fd(), static_cast<mode_t>(status.permissions())) != 0) {
+    return file.Abandon(Failure(path, LastError()));
   }
-  if (const std::error_code write_error = WriteAll(temporary.fd(), content)) {
-    return FailAndDiscard(path, write_error, temporary);
-  }
-  if (const std::error_code sync_error = SyncFile(temporary.fd())) {
-    return FailAndDiscard(path, sync_error, temporary);
-  }
-  // The name must still be the file written: a rename of anything else
-  // would put a stranger's file, or a link, in the target's place.
-  struct stat written {};
-  struct stat named {};
-  if (::fstat(temporary.fd(), &written) != 0) {
-    return FailAndDiscard(path, LastError(), temporary);
-  }
-  if (::lstat(temporary_path.c_str(), &named) != 0 || named.st_dev != written.st_dev ||
-      named.st_ino != written.st_ino) {
-    return FailAndDiscard({false, path + ": the new file " + temporary_path +
-                                      " was replaced by another before it could be put in place"},
-                          temporary);
-  }
-  std::error_code close_error;
-  temporary.Close(close_error);
-  if (close_error) {
-    return FailAndDiscard(path, close_error, temporary);
-  }
-  std::error_code rename_error;
-  fs::rename(temporary_path, target, rename_error);
-  if (rename_error) {
-    return FailAndDiscard(path, rename_error, temporary);
-  }
-  temporary.Keep();
-  if (const std::error_code sync_error = SyncFolder(folder.string())) {
-    return {false, path + ": saved, but the folder " + folder.string() +
-                       " could not be synced to disk: " + sync_error.message()};
-  }
-  return {true, {}};
+  file.Write(content);
+  return file.Commit(true);
 }
 
 }  // namespace files

@@ -1,5 +1,5 @@
 // Fuzz target for the runner's JSON line: whatever bytes the file name and
-// the messages hold, runner::MazeRunJson gives one line of strict JSON, and
+// the messages hold, runner::RunJson gives one line of strict JSON, and
 // runner::JsonString a string literal that decodes to valid UTF-8. The messages
 // are the reader's own, from loading the input, and arbitrary ones cut from
 // the input.
@@ -10,6 +10,7 @@
 #include "files/maze_file.h"
 #include "fuzz/memory_file.h"
 #include "fuzz/oracle.h"
+#include "runner/json_writer.h"
 #include "runner/sim.h"
 
 namespace {
@@ -206,9 +207,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(IsJson(runner::JsonString(bytes)));
   Check(IsJson(runner::JsonString(name)));
 
-  runner::MazeRun run;
+  runner::RunRecord run;
+  run.file = name;
   fuzz::Input().Fill(file.data(), file.size());
-  const files::LoadResult load = files::LoadMazeFile(run.model.MazeGrid, fuzz::Input().path());
+  const files::LoadResult load = files::LoadMazeFile(run.model->MazeGrid, fuzz::Input().path());
   run.opened = load.opened;
   run.errors = load.errors;
   // Messages of any bytes, lines of any number, a run cut at any point.
@@ -218,12 +220,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size % 2 == 1) run.pass1_ticks = size / 2;
   for (std::size_t i = 0; i < file.size() && i < 64; ++i) {
     const core::Cell cell{static_cast<std::int8_t>(file[i]), static_cast<std::int8_t>(~file[i])};
-    (i % 2 == 0 ? run.pass1_path : run.pass2_path).push_back(cell);
+    run.steps.Add(i % 2 == 0 ? 0 : 1, cell);
   }
-  run.model.RobotCell = {-static_cast<std::int32_t>(size), static_cast<std::int32_t>(size)};
-  run.model.Heading = static_cast<core::Direction>(size % 5);
+  run.model->RobotCell = {-static_cast<std::int32_t>(size), static_cast<std::int32_t>(size)};
+  run.model->Heading = static_cast<core::Direction>(size % 5);
 
-  const std::string line = runner::MazeRunJson(name, run);
+  const std::string line = runner::RunJson(run);
   Check(line.find('\n') == std::string::npos && line.find('\r') == std::string::npos);
   Check(IsJson(line));
   return 0;

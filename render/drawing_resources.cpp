@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "palette/board_palette.h"
 #include "render/com_exception.h"
 #include "render/factory_singleton.h"
 
@@ -16,8 +17,9 @@ void ThrowIfFailed(HRESULT hr, const char* callText) {
   }
 }
 
-void CreateBrush(ID2D1BitmapRenderTarget* target, const D2D1_COLOR_F& color,
+void CreateBrush(ID2D1BitmapRenderTarget* target, const palette::Colour& colour,
                  ComPtr<ID2D1SolidColorBrush>& brush) {
+  const D2D1_COLOR_F color = D2D1::ColorF(colour.r, colour.g, colour.b, colour.a);
   ThrowIfFailed(target->CreateSolidColorBrush(color, brush.ReleaseAndGetAddressOf()),
                 "target->CreateSolidColorBrush(color, brush.ReleaseAndGetAddressOf())");
 }
@@ -54,18 +56,14 @@ void DrawingResources::CreateDrawingResources(CWnd& wnd, CDC* dc) {
   m_BmpTarget->SetAntialiasMode(D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
   m_BmpTarget->SetTextAntialiasMode(D2D1_TEXT_ANTIALIAS_MODE_CLEARTYPE);
 
-  CreateBrush(m_BmpTarget.Get(), D2D1::ColorF(0.0f, 0.0f, 0.0f, 1.0f), m_BlackBrush);
-  CreateBrush(m_BmpTarget.Get(), D2D1::ColorF(1.0f, 1.0f, 1.0f, 1.0f), m_WhiteBrush);
-  CreateBrush(m_BmpTarget.Get(), D2D1::ColorF(0.99f, 0.85f, 0.0f, 1.0f), m_GoldBrush);
-  CreateBrush(m_BmpTarget.Get(), D2D1::ColorF(0.0f, 1.0f, 0.0f, 1.0f), m_GreenBrush);
-  CreateBrush(m_BmpTarget.Get(), D2D1::ColorF(1.0f, 0.0f, 0.0f, 1.0f), m_RedBrush);
-
-  // Light grey reads on the black board and on the dimmed obstacles; the
-  // shadow turns an obstacle's white square dark grey; the blue trail stays
-  // apart from the white, gold, green and red of the board.
-  CreateBrush(m_BmpTarget.Get(), D2D1::ColorF(0.8f, 0.8f, 0.8f, 1.0f), m_GreyBrush);
-  CreateBrush(m_BmpTarget.Get(), D2D1::ColorF(0.0f, 0.0f, 0.0f, 0.75f), m_ShadowBrush);
-  CreateBrush(m_BmpTarget.Get(), D2D1::ColorF(0.2f, 0.5f, 1.0f, 1.0f), m_BlueBrush);
+  CreateBrush(m_BmpTarget.Get(), palette::BLACK, m_BlackBrush);
+  CreateBrush(m_BmpTarget.Get(), palette::WHITE, m_WhiteBrush);
+  CreateBrush(m_BmpTarget.Get(), palette::GOLD, m_GoldBrush);
+  CreateBrush(m_BmpTarget.Get(), palette::GREEN, m_GreenBrush);
+  CreateBrush(m_BmpTarget.Get(), palette::RED, m_RedBrush);
+  CreateBrush(m_BmpTarget.Get(), palette::GREY, m_GreyBrush);
+  CreateBrush(m_BmpTarget.Get(), palette::SHADOW, m_ShadowBrush);
+  CreateBrush(m_BmpTarget.Get(), palette::BLUE, m_BlueBrush);
 
   ThrowIfFailed(
       DWriteCreateFactory(DWRITE_FACTORY_TYPE_SHARED, m_WriteFactory.ReleaseAndGetAddressOf()),

@@ -1,4 +1,4 @@
-// The robot's child process: posix_spawn without a shell, non-blocking pipes,
+// The robot's child process: fork and exec without a shell, non-blocking pipes,
 // a pidfd for its exit, and its reaping.
 #include "robot/child_process.h"
 
@@ -6,7 +6,7 @@
 #include <poll.h>
 #include <pthread.h>  // pthread_sigmask
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>    // PR_SET_PDEATHSIG
 #include <sys/syscall.h>  // SYS_pidfd_open
 #include <sys/wait.h>
 #include <time.h>  // timespec
@@ -15,6 +15,9 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <climits>  // PATH_MAX
+#include <cstdlib>  // getenv
+#include <cstring>
 #include <system_error>
 #include <utility>
 
@@ -67,29 +70,6 @@ struct Pipe {
   int TakeWrite() { return std::exchange(write, -1); }
 };
 
-// The attributes of a robot's start, destroyed however the start ends; each
-// call's failure is thrown.
-struct SpawnSetup {
-  posix_spawn_file_actions_t actions;
-  posix_spawnattr_t attributes;
-  SpawnSetup() {
-    Check(::posix_spawn_file_actions_init(&actions));
-    if (const int error = ::posix_spawnattr_init(&attributes); error != 0) {
-      ::posix_spawn_file_actions_destroy(&actions);
-      Fail(error, "posix_spawnattr_init");
-    }
-  }
-  ~SpawnSetup() {
-    ::posix_spawn_file_actions_destroy(&actions);
-    ::posix_spawnattr_destroy(&attributes);
-  }
-  SpawnSetup(const SpawnSetup&) = delete;
-  SpawnSetup& operator=(const SpawnSetup&) = delete;
-  static void Check(int error) {
-    if (error != 0) Fail(error, "posix_spawn attributes");
-  }
-};
-
 // Through syscall(): glibc's own declaration is not C++-ready in every version.
 int PidfdOpen(pid_t pid) { return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)); }
 
@@ -103,49 +83,121 @@ ChildExit ExitOf(const siginfo_t& info) {
   return {0, info.si_status};
 }
 
-// How many robots the thread has, and whether SIGPIPE was blocked in it
-// before the first.
-thread_local int t_robots = 0;
-thread_local bool t_sigpipe_was_blocked = false;
+// What the robot's process does between fork and exec: only
+// async-signal-safe calls, as the parent may have other threads. A failure
+// is written to `report` as its errno and the child exits.
+struct ChildSetup {
+  const ProcessTree* tree;
+  const Limits* limits;
+  pid_t parent;
+  int input, output, error, report;
+  char* const* argv;
+  char* const* envp;
+  const char* path;      // PATH, for a program's name without a slash
+  const char* start_in;  // the folder it starts in; null: this process's
 
-sigset_t SigpipeSet() {
-  sigset_t set;
-  ::sigemptyset(&set);
-  ::sigaddset(&set, SIGPIPE);
-  return set;
-}
-
-// Takes the SIGPIPE that a write to a closed pipe left pending in this
-// thread, where it is blocked.
-void TakeSigpipe() {
-  const sigset_t sigpipe = SigpipeSet();
-  const timespec zero{};
-  while (::sigtimedwait(&sigpipe, nullptr, &zero) < 0 && errno == EINTR) {
+  // As execvp, but a file that is neither a program nor a script is
+  // refused (ENOEXEC) rather than handed to a shell.
+  void Exec() const noexcept {
+    const char* name = argv[0];
+    if (std::strchr(name, '/') != nullptr) {
+      ::execve(name, argv, envp);
+      return;
+    }
+    const std::size_t length = std::strlen(name);
+    char file[PATH_MAX];
+    int reason = ENOENT;
+    for (const char* folder = path;; ++folder) {
+      const char* end = std::strchr(folder, ':');
+      if (end == nullptr) end = folder + std::strlen(folder);
+      const auto size = static_cast<std::size_t>(end - folder);
+      if (size + length + 2 <= sizeof file) {
+        std::size_t at = 0;
+        if (size == 0) {
+          file[at++] = '.';
+        } else {
+          std::memcpy(file, folder, size);
+          at = size;
+        }
+        file[at++] = '/';
+        std::memcpy(file + at, name, length + 1);
+        ::execve(file, argv, envp);
+        if (errno == EACCES) {
+          reason = EACCES;
+        } else if (errno != ENOENT && errno != ENOTDIR) {
+          return;
+        }
+      }
+      if (*end == '\0') break;
+      folder = end;
+    }
+    errno = reason;
   }
-}
+
+  [[noreturn]] void Fail(int code) const noexcept {
+    (void)!::write(report, &code, sizeof code);
+    ::_exit(127);
+  }
+
+  [[noreturn]] void Run() const noexcept {
+    // Every signal at its default before any is let through: a handler of
+    // the parent's must never run here.
+    struct sigaction default_action {};
+    default_action.sa_handler = SIG_DFL;
+    for (int signal = 1; signal < NSIG; ++signal) ::sigaction(signal, &default_action, nullptr);
+    // Ended by the kernel when the thread that started it ends (with the
+    // whole of Kestrune, killed or crashed); one that ended already is seen.
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0) != 0) Fail(errno);
+    if (::getppid() != parent) ::_exit(127);
+    if (::setpgid(0, 0) != 0) Fail(errno);
+    if (!tree->JoinSelf()) Fail(errno);
+    if (!SetResourceLimits(*limits, !tree->HoldsMemory())) Fail(errno);
+    if (::dup2(input, STDIN_FILENO) < 0 || ::dup2(output, STDOUT_FILENO) < 0 ||
+        ::dup2(error, STDERR_FILENO) < 0) {
+      Fail(errno);
+    }
+    // Every descriptor is close-on-exec where this process makes it; this
+    // also closes those a library made without the flag. The report stays
+    // until the exec closes it.
+    if (report > STDERR_FILENO + 1)
+      ::close_range(STDERR_FILENO + 1, static_cast<unsigned>(report - 1), 0);
+    ::close_range(static_cast<unsigned>(report + 1), ~0U, 0);
+    sigset_t none;
+    ::sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (start_in != nullptr && ::chdir(start_in) != 0) Fail(errno);
+    Exec();
+    Fail(errno);
+  }
+};
+
+// Every signal held back in this thread while it forks, so that none comes
+// to the child before it has put the default actions back.
+class SignalsHeld {
+ public:
+  SignalsHeld() {
+    sigset_t all;
+    ::sigfillset(&all);
+    ::pthread_sigmask(SIG_SETMASK, &all, &saved_);
+  }
+  ~SignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t saved_;
+};
 
 }  // namespace
 
-ChildProcess::SigpipeHeld::SigpipeHeld() {
-  if (t_robots++ > 0) return;
-  const sigset_t sigpipe = SigpipeSet();
-  sigset_t old_mask;
-  ::pthread_sigmask(SIG_BLOCK, &sigpipe, &old_mask);
-  t_sigpipe_was_blocked = ::sigismember(&old_mask, SIGPIPE) == 1;
-}
-
-ChildProcess::SigpipeHeld::~SigpipeHeld() {
-  if (--t_robots > 0 || t_sigpipe_was_blocked) return;
-  // A SIGPIPE of another write of this thread's meanwhile is delivered now.
-  const sigset_t sigpipe = SigpipeSet();
-  ::pthread_sigmask(SIG_UNBLOCK, &sigpipe, nullptr);
-}
-
-ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::string& folder) {
+ChildProcess::ChildProcess(const std::vector<std::string>& argv, const Limits& limits,
+                           const std::string& folder)
+    : tree_(limits) {
   if (argv.empty()) throw std::invalid_argument("a robot's command has at least one word");
   Pipe input;
   Pipe output;
   Pipe error;
+  Pipe report;
 
   std::vector<char*> args;
   for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
@@ -157,28 +209,36 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::stri
 
   // This side's ends only: the robot's stay blocking, as programs expect.
   for (const int fd : {input.write, output.read, error.read}) SetNonBlocking(fd);
-  SpawnSetup setup;
-  SpawnSetup::Check(::posix_spawn_file_actions_adddup2(&setup.actions, input.read, STDIN_FILENO));
-  SpawnSetup::Check(
-      ::posix_spawn_file_actions_adddup2(&setup.actions, output.write, STDOUT_FILENO));
-  SpawnSetup::Check(::posix_spawn_file_actions_adddup2(&setup.actions, error.write, STDERR_FILENO));
-  // Every descriptor is close-on-exec where this process makes it; this
-  // also closes those a library made without the flag.
-  SpawnSetup::Check(::posix_spawn_file_actions_addclosefrom_np(&setup.actions, STDERR_FILENO + 1));
-  if (!folder.empty())
-    SpawnSetup::Check(::posix_spawn_file_actions_addchdir_np(&setup.actions, folder.c_str()));
-  SpawnSetup::Check(::posix_spawnattr_setflags(
-      &setup.attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF));
-  SpawnSetup::Check(::posix_spawnattr_setpgroup(&setup.attributes, 0));
-  sigset_t signals;
-  ::sigemptyset(&signals);
-  SpawnSetup::Check(::posix_spawnattr_setsigmask(&setup.attributes, &signals));
-  ::sigfillset(&signals);
-  SpawnSetup::Check(::posix_spawnattr_setsigdefault(&setup.attributes, &signals));
-
-  const int failed =
-      ::posix_spawnp(&pid_, args[0], &setup.actions, &setup.attributes, args.data(), env.data());
-  if (failed != 0) {
+  const char* path = std::getenv("PATH");
+  const ChildSetup setup{&tree_,
+                         &limits,
+                         ::getpid(),
+                         input.read,
+                         output.write,
+                         error.write,
+                         report.write,
+                         args.data(),
+                         env.data(),
+                         path != nullptr ? path : "/bin:/usr/bin",
+                         folder.empty() ? nullptr : folder.c_str()};
+  {
+    const SignalsHeld held;
+    pid_ = ::fork();
+    if (pid_ == 0) setup.Run();
+  }
+  if (pid_ < 0) {
+    pid_ = -1;
+    Fail(errno, "fork");
+  }
+  CloseFd(report.write);
+  int failed = 0;
+  ssize_t got = 0;
+  while ((got = ::read(report.read, &failed, sizeof failed)) < 0 && errno == EINTR) {
+  }
+  if (got > 0) {
+    siginfo_t info{};
+    while (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED) != 0 && errno == EINTR) {
+    }
     pid_ = -1;
     throw StartError(CannotStartMessage(argv.front(), failed));
   }
@@ -283,7 +343,13 @@ std::optional<ChildExit> ChildProcess::Exit() {
   if (exit_ || reaped_ || pid_ < 0) return exit_;
   siginfo_t info{};
   if (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0) {
-    if (info.si_pid == pid_) exit_ = ExitOf(info);
+    if (info.si_pid == pid_) {
+      exit_ = ExitOf(info);
+      const long ticks = ::sysconf(_SC_CLK_TCK);
+      if (ticks > 0) {
+        cpu_time_ = std::chrono::milliseconds((info.si_utime + info.si_stime) * 1000 / ticks);
+      }
+    }
   } else if (errno == ECHILD) {
     // Reaped by someone else in this process, who took its status with it.
     exit_ = ChildExit{-1, 0};
@@ -295,10 +361,16 @@ std::optional<ChildExit> ChildProcess::Exit() {
 
 bool ChildProcess::Poll(std::chrono::steady_clock::time_point deadline, bool until_output) {
   bool output = false;
+  // Ended, but its end is told to a tracer first: it is waited for by
+  // asking again now and then rather than by its pidfd, readable already.
+  bool held = false;
   for (;;) {
+    if (held) Exit();
     if ((until_output && (output || out_ < 0)) || exit_) return output;
-    const auto left = deadline - std::chrono::steady_clock::now();
+    auto left = deadline - std::chrono::steady_clock::now();
     if (left <= std::chrono::steady_clock::duration::zero()) return output;
+    if (held)
+      left = std::min<std::chrono::steady_clock::duration>(left, std::chrono::milliseconds(10));
     std::array<pollfd, 4> fds{};
     nfds_t count = 0;
     const auto watch = [&](int fd, short events) {
@@ -307,7 +379,7 @@ bool ChildProcess::Poll(std::chrono::steady_clock::time_point deadline, bool unt
     watch(out_, POLLIN);
     watch(err_, POLLIN);
     watch(WritePending() ? in_ : -1, POLLOUT);
-    watch(PidFd(), POLLIN);
+    watch(held ? -1 : PidFd(), POLLIN);
     const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
     const timespec timeout{static_cast<time_t>(ns / 1000000000),
                            static_cast<long>(ns % 1000000000)};
@@ -324,7 +396,7 @@ bool ChildProcess::Poll(std::chrono::steady_clock::time_point deadline, bool unt
       } else if (fds[i].fd == in_) {
         WriteReady();
       } else if (fds[i].fd == pidfd_) {
-        Exit();
+        held = !Exit();
       }
     }
     if (!until_output && output) {

@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "robot/error_log.h"
+#include "robot/limits.h"
 #include "robot/process_tree.h"
+#include "robot/sigpipe.h"
 
 namespace robot {
 
@@ -36,8 +38,11 @@ class StartError : public std::runtime_error {
 // One robot program. The program is found as execvp finds it (a name without
 // a slash on PATH) and started without a shell, in a process group of its
 // own, with default signal dispositions, an empty signal mask, exactly three
-// descriptors (pipes for its standard input, output and error) and this
-// process's environment with its tree's mark (ProcessTree).
+// descriptors (pipes for its standard input, output and error), this
+// process's environment with its tree's mark (ProcessTree), in its tree's
+// cgroup where it has one, under its Limits, and with SIGKILL as the signal
+// it gets when the thread that made it ends: a robot never outlives the
+// program that runs it, killed or crashed.
 //
 // For an event loop: watch InputFd() for writing while WritePending(), and
 // OutputFd(), ErrorFd() and PidFd() for reading, then call WriteReady(),
@@ -58,7 +63,8 @@ class ChildProcess {
   // std::system_error when a pipe, a pidfd or the start's attributes cannot
   // be made. A `folder` is the program's working folder (a relative program
   // name is then relative to it); empty, this process's.
-  explicit ChildProcess(const std::vector<std::string>& argv, const std::string& folder = {});
+  explicit ChildProcess(const std::vector<std::string>& argv, const Limits& limits = {},
+                        const std::string& folder = {});
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
@@ -93,6 +99,9 @@ class ChildProcess {
   // reaped its process group id cannot be taken by another process.
   std::optional<ChildExit> Exit();
 
+  // The processor time the program itself used, once it has ended.
+  std::chrono::milliseconds CpuTime() const { return cpu_time_; }
+
   // Blocks until the robot writes to its standard output, closes it or ends,
   // or until `deadline`, writing what is queued and draining its standard
   // error meanwhile; returns what it wrote.
@@ -110,15 +119,6 @@ class ChildProcess {
   const ProcessTree& Tree() const { return tree_; }
 
  private:
-  // SIGPIPE held back in one thread while it has robots.
-  class SigpipeHeld {
-   public:
-    SigpipeHeld();
-    ~SigpipeHeld();
-    SigpipeHeld(const SigpipeHeld&) = delete;
-    SigpipeHeld& operator=(const SigpipeHeld&) = delete;
-  };
-
   bool Poll(std::chrono::steady_clock::time_point deadline, bool until_output);
   void CloseAll();
 
@@ -134,6 +134,7 @@ class ChildProcess {
   bool close_when_written_ = false;
   bool input_broken_ = false;
   std::optional<ChildExit> exit_;
+  std::chrono::milliseconds cpu_time_{0};
   bool reaped_ = false;
   ErrorLog errors_;
 };

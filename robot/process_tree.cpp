@@ -16,6 +16,7 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>  // snprintf
 #include <cstring>
 #include <string_view>
 
@@ -149,6 +150,47 @@ void ReapBy(pid_t pid, ProcessTree::Clock::time_point deadline) {
   }
 }
 
+// Whether the environment of `pid` holds an entry that starts with
+// `prefix`, read in pieces: async-signal-safe, for the handler.
+bool EnvironmentHas(pid_t pid, const char* prefix, std::size_t length) noexcept {
+  char path[64] = "/proc/";
+  std::size_t at = 6;
+  char digits[16];
+  std::size_t count = 0;
+  for (unsigned n = static_cast<unsigned>(pid); count == 0 || n > 0; n /= 10) {
+    digits[count++] = static_cast<char>('0' + n % 10);
+  }
+  while (count > 0) path[at++] = digits[--count];
+  for (const char c : std::string_view("/environ")) path[at++] = c;
+  path[at] = '\0';
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  // `matched` bytes of the prefix seen since the last entry's start, or
+  // more than `length` once the entry can no longer match.
+  std::size_t matched = 0;
+  bool found = false;
+  char buffer[4096];
+  for (ssize_t n; !found && (n = ::read(fd, buffer, sizeof buffer)) > 0;) {
+    for (ssize_t i = 0; i < n && !found; ++i) {
+      if (buffer[i] == '\0') {
+        matched = 0;
+      } else if (matched < length && buffer[i] == prefix[matched]) {
+        found = ++matched == length;
+      } else {
+        matched = length + 1;
+      }
+    }
+  }
+  ::close(fd);
+  return found;
+}
+
+// This process's own trees' prefix, "KESTRUNE_ROBOT=PID.", made before the
+// handler may run.
+char g_mark_prefix[64];
+std::size_t g_mark_prefix_length = 0;
+char g_children_path[64];  // of the main thread, where orphans come back
+
 void EndRobotsAndDie(int signal) {
   const int saved = errno;
   KillEveryRobot();
@@ -161,14 +203,16 @@ void EndRobotsAndDie(int signal) {
 }  // namespace
 
 void ProcessTree::KeepOrphans() {
-  if (g_keeps_orphans.exchange(true)) return;
-  if (::prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) != 0) g_keeps_orphans = false;
+  // Asked of the kernel every time: a child made by fork() inherits the
+  // flag below but not the kernel's.
+  if (::prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) == 0) g_keeps_orphans = true;
 }
 
 bool ProcessTree::KeepsOrphans() { return g_keeps_orphans; }
 
-ProcessTree::ProcessTree()
-    : mark_(std::string(MARK_VARIABLE) + "=" + std::to_string(::getpid()) + "." +
+ProcessTree::ProcessTree(const Limits& limits)
+    : cgroup_(RobotCgroup::Make(limits)),
+      mark_(std::string(MARK_VARIABLE) + "=" + std::to_string(::getpid()) + "." +
             std::to_string(g_next_tree++)) {}
 
 ProcessTree::~ProcessTree() { Release(); }
@@ -238,6 +282,11 @@ void ProcessTree::Signal(int signal) {
     PidfdSignal(pidfd_, signal);
     ::kill(-robot_, signal);
   }
+  // What the cgroup holds, wherever it went; seen, so that it is known
+  // again when it comes back orphaned.
+  if (cgroup_) {
+    for (const pid_t pid : cgroup_->Pids()) known.push_back(pid);
+  }
   for (const pid_t pid : known) {
     ::kill(pid, signal);
     if (std::find(seen_.begin(), seen_.end(), pid) == seen_.end()) seen_.push_back(pid);
@@ -248,8 +297,18 @@ bool ProcessTree::EndBy(Clock::time_point deadline) {
   // Repeated while orphans are found, as an orphan's own children come back
   // once it is killed.
   for (int round = 0; round < 64; ++round) {
+    if (cgroup_) {
+      for (const pid_t pid : cgroup_->Pids()) {
+        if (std::find(seen_.begin(), seen_.end(), pid) == seen_.end()) seen_.push_back(pid);
+      }
+      cgroup_->KillAll();
+    }
     const std::vector<pid_t> orphans = Orphans();
-    if (orphans.empty()) break;
+    if (orphans.empty()) {
+      if (!cgroup_ || cgroup_->Empty() || Clock::now() >= deadline) break;
+      ::usleep(1000);  // killed, and leaving the cgroup
+      continue;
+    }
     std::vector<pid_t> known;
     for (const pid_t orphan : orphans) AddDescendants(orphan, known);
     for (const pid_t pid : orphans) ::kill(pid, SIGKILL);
@@ -263,20 +322,52 @@ bool ProcessTree::EndBy(Clock::time_point deadline) {
 
 bool ProcessTree::Empty() const {
   if (!released_) return false;
+  if (cgroup_ && !cgroup_->Empty()) return false;
   const bool group_gone = robot_ <= 0 || (::kill(-robot_, 0) == -1 && errno == ESRCH);
   return group_gone && Orphans().empty();
 }
 
 void KillEveryRobot() noexcept {
+  KillEveryCgroup();
   for (const std::atomic<pid_t>& slot : g_robots) {
     if (const pid_t pid = slot.load(); pid > 0) {
       ::kill(-pid, SIGKILL);
       ::kill(pid, SIGKILL);  // a robot that left its group
     }
   }
+  if (!g_keeps_orphans || g_mark_prefix_length == 0) return;
+  // The orphans that came back, with their groups: this process's end would
+  // hand them to init.
+  const int fd = ::open(g_children_path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  char buffer[4096];
+  pid_t child = 0;
+  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) {
+    for (ssize_t i = 0; i < n; ++i) {
+      if (buffer[i] >= '0' && buffer[i] <= '9') {
+        child = child * 10 + (buffer[i] - '0');
+      } else if (child > 0) {
+        if (EnvironmentHas(child, g_mark_prefix, g_mark_prefix_length)) {
+          ::kill(-child, SIGKILL);
+          ::kill(child, SIGKILL);
+        }
+        child = 0;
+      }
+    }
+  }
+  if (child > 0 && EnvironmentHas(child, g_mark_prefix, g_mark_prefix_length)) {
+    ::kill(-child, SIGKILL);
+    ::kill(child, SIGKILL);
+  }
+  ::close(fd);
 }
 
 void InstallRobotEndingHandlers() {
+  const int pid = static_cast<int>(::getpid());
+  std::snprintf(g_children_path, sizeof g_children_path, "/proc/self/task/%d/children", pid);
+  const int length =
+      std::snprintf(g_mark_prefix, sizeof g_mark_prefix, "%s=%d.", ProcessTree::MARK_VARIABLE, pid);
+  g_mark_prefix_length = length > 0 ? static_cast<std::size_t>(length) : 0;
   for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
     struct sigaction action {};
     ::sigaction(signal, nullptr, &action);

@@ -2,6 +2,8 @@
 // the run takes, and which of its doings are faults.
 #include "robot/program_robot.h"
 
+#include <signal.h>  // SIGXCPU, SIGXFSZ
+
 #include <algorithm>
 #include <cstddef>
 #include <utility>
@@ -12,15 +14,48 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+std::vector<std::string> StartWords(const std::vector<std::string>& argv,
+                                    const Containment& containment,
+                                    std::unique_ptr<SandboxEndReport>& report) {
+  if (!containment.sandbox) return argv;
+  report = std::make_unique<SandboxEndReport>();
+  const std::string folder = containment.folder.empty() ? RobotFolder(argv) : containment.folder;
+  return SandboxCommand(argv, folder, *report);
+}
+
+// The faults whose message goes on with the standard error's tail: those
+// of a program that ended, was killed or closed a pipe.
+bool EndedKind(core::FaultKind kind) {
+  switch (kind) {
+    case core::FaultKind::Ended:
+    case core::FaultKind::MemoryLimit:
+    case core::FaultKind::ProcessLimit:
+    case core::FaultKind::CpuLimit:
+    case core::FaultKind::FileSizeLimit:
+      return true;
+    case core::FaultKind::Obstacle:
+    case core::FaultKind::OffBoard:
+    case core::FaultKind::TimeLimit:
+    case core::FaultKind::Protocol:
+    case core::FaultKind::NotStartable:
+      break;
+  }
+  return false;
+}
+
 }  // namespace
 
 core::Fault NotStartableFault(const StartError& error) {
   return {core::FaultKind::NotStartable, error.what(), {}};
 }
 
-ProgramRobot::ProgramRobot(const std::vector<std::string>& argv, TimeLimits limits, ProgramTap* tap,
-                           const std::string& folder)
-    : process_(argv, folder),
+ProgramRobot::ProgramRobot(const std::vector<std::string>& argv, TimeLimits limits,
+                           const Containment& containment, ProgramTap* tap)
+    : held_(containment.limits),
+      // Outside the sandbox the program starts in its folder itself; inside,
+      // bubblewrap takes it there.
+      process_(StartWords(argv, containment, report_), containment.limits,
+               containment.sandbox ? std::string() : containment.folder),
       session_(limits),
       limits_(limits),
       told_(core::GRID_SIZE * core::GRID_SIZE),
@@ -97,13 +132,44 @@ void ProgramRobot::SendOwed(const core::Model& model, core::Grid& map) {
 Outcome ProgramRobot::Fail(core::FaultKind kind, std::string message) {
   ended_ = true;
   deadline_.reset();
+  // A program that ended, or did not answer, for a limit it reached says so.
+  if (kind == core::FaultKind::Ended || kind == core::FaultKind::TimeLimit) {
+    if (std::optional<core::Fault> limit = LimitFault()) {
+      kind = limit->kind;
+      message = std::move(limit->message);
+    }
+  }
   // What it wrote there before it ended is all in the pipe by now.
   process_.ReadErrors();
   TapErrors();
   Outcome outcome;
   outcome.kind = Outcome::Kind::Failed;
-  outcome.fault = {kind, WithErrorTail(std::move(message), process_.Errors().Kept()), {}};
+  outcome.fault = {kind,
+                   EndedKind(kind) ? WithErrorTail(std::move(message), process_.Errors().Kept())
+                                   : std::move(message),
+                   {}};
   return outcome;
+}
+
+std::optional<core::Fault> ProgramRobot::LimitFault() {
+  const ProcessTree& tree = process_.Tree();
+  if (tree.MemoryLimitReached()) {
+    return core::Fault{core::FaultKind::MemoryLimit, MemoryLimitMessage(held_.memory_mib), {}};
+  }
+  if (tree.ProcessLimitReached()) {
+    return core::Fault{core::FaultKind::ProcessLimit, ProcessLimitMessage(held_.processes), {}};
+  }
+  if (!exit_) return std::nullopt;
+  // Inside the sandbox the processor time is the robot's own, not told:
+  // its signal alone says.
+  const bool over_time = !report_ && process_.CpuTime() >= std::chrono::seconds(held_.cpu_seconds);
+  if (exit_->signal == SIGXCPU || (exit_->signal == SIGKILL && over_time)) {
+    return core::Fault{core::FaultKind::CpuLimit, CpuLimitMessage(held_.cpu_seconds), {}};
+  }
+  if (exit_->signal == SIGXFSZ) {
+    return core::Fault{core::FaultKind::FileSizeLimit, FileSizeLimitMessage(held_.file_mib), {}};
+  }
+  return std::nullopt;
 }
 
 void ProgramRobot::Take(const Line& line, core::Model& model, Outcome& outcome) {
@@ -129,8 +195,12 @@ void ProgramRobot::Take(const Line& line, core::Model& model, Outcome& outcome) 
 }
 
 std::optional<core::Fault> ProgramRobot::ExitFault() {
-  const std::optional<ChildExit> exit = process_.Exit();
-  if (!exit) return std::nullopt;
+  if (!exit_) {
+    const std::optional<ChildExit> exit = process_.Exit();
+    if (!exit) return std::nullopt;
+    exit_ = report_ ? report_->RobotExit(*exit) : *exit;
+  }
+  const std::optional<ChildExit>& exit = exit_;
   return core::Fault{core::FaultKind::Ended,
                      exit->signal != 0 ? SignalMessage(exit->signal) : ExitMessage(exit->status),
                      {}};

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,7 +18,9 @@
 #include "core/robot.h"
 #include "core/run.h"
 #include "robot/child_process.h"
+#include "robot/limits.h"
 #include "robot/protocol.h"
+#include "robot/sandbox.h"
 #include "robot/transcript.h"
 
 namespace robot {
@@ -62,18 +65,30 @@ class TranscriptTap final : public ProgramTap {
   TranscriptWriter& writer_;
 };
 
+// How a robot program is held: the limits it runs under, and whether it
+// runs in the sandbox.
+struct Containment {
+  Limits limits;
+  bool sandbox = false;
+  // The robot's folder, which it starts in and alone of the user's files
+  // sees in the sandbox; empty: RobotFolder() of its command in the sandbox,
+  // and where Kestrune was started outside it.
+  std::string folder;
+};
+
 // The fault of a program that could not be started, from what ChildProcess
 // threw.
 core::Fault NotStartableFault(const StartError& error);
 
 class ProgramRobot final : public core::Robot {
  public:
-  // Starts the program, in `folder` when one is given (ChildProcess), and
-  // greets it; `tap`, when given, must outlive the robot and hears
-  // everything from the greeting on. Throws StartError, whose what() is the
-  // fault's message, when the program cannot be started.
+  // Starts the program and greets it; `tap`, when given, must outlive the
+  // robot and hears everything from the greeting on. Throws StartError, whose
+  // what() is the fault's message, when the program cannot be started, and
+  // SandboxError when the sandbox is asked for and cannot be had (no
+  // bubblewrap, a folder that holds the home).
   explicit ProgramRobot(const std::vector<std::string>& argv, TimeLimits limits = {},
-                        ProgramTap* tap = nullptr, const std::string& folder = {});
+                        const Containment& containment = {}, ProgramTap* tap = nullptr);
 
   // The first pass forgets the map: a cell the program never maps is open.
   void BeginPass(const core::Model& model, core::Grid& map, std::int32_t pass) override;
@@ -120,7 +135,13 @@ class ProgramRobot final : public core::Robot {
   std::optional<core::Fault> ExitFault();
   // Hands the tap the standard error read since it was last told.
   void TapErrors();
+  // The fault of the limit the program reached, if it reached one.
+  std::optional<core::Fault> LimitFault();
 
+  Limits held_;
+  // In the sandbox: how the robot really ended, behind bubblewrap.
+  std::unique_ptr<SandboxEndReport> report_;
+  std::optional<ChildExit> exit_;
   ChildProcess process_;
   Session session_;
   TimeLimits limits_;

@@ -7,42 +7,14 @@
 #include <stdexcept>
 #include <utility>
 
+#include "core/utf8.h"
+
 namespace robot {
 
 namespace {
 
 std::string CellText(core::Cell cell) {
   return std::to_string(cell.x) + " " + std::to_string(cell.y);
-}
-
-// The length of the UTF-8 sequence at s[i], or 0 when the bytes there are
-// not one (a stray continuation byte, an overlong form, a surrogate, a code
-// point above U+10FFFF, or a sequence cut short).
-std::size_t Utf8Length(std::string_view s, std::size_t i) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char lead = byte(i);
-  std::size_t length;
-  unsigned char low = 0x80;
-  unsigned char high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (s.size() - i < length) return 0;
-  if (byte(i + 1) < low || byte(i + 1) > high) return 0;
-  for (std::size_t k = 2; k < length; ++k) {
-    if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) return 0;
-  }
-  return length;
 }
 
 // The escaped form of the character at s[i], appended to `out`; returns the
@@ -64,7 +36,7 @@ std::size_t EscapeOne(std::string_view s, std::size_t i, bool quotes, std::strin
     return 1;
   }
   if (c >= 0x80) {
-    if (const std::size_t length = Utf8Length(s, i); length != 0) {
+    if (const std::size_t length = core::DecodeUtf8(s, i).length; length != 0) {
       out.append(s.substr(i, length));
       return length;
     }

@@ -20,6 +20,7 @@
 
 #include "robot/child_process.h"  // StartError
 #include "robot/protocol.h"       // CannotStartMessage
+#include "robot/robot_name.h"     // FindProgramWord
 
 namespace robot {
 
@@ -214,6 +215,9 @@ std::string FindBubblewrap(std::string_view path) {
 }
 
 std::string FindBubblewrap() {
+  if (const char* seam = std::getenv(NO_BUBBLEWRAP_SEAM); seam != nullptr && *seam != '\0') {
+    return FindBubblewrap("");
+  }
   const char* path = std::getenv("PATH");
   return FindBubblewrap(path != nullptr ? path : "");
 }
@@ -350,6 +354,53 @@ std::vector<std::string> SandboxArgv(const std::vector<std::string>& argv,
   }
   out.insert(out.end(), argv.begin(), argv.end());
   return out;
+}
+
+namespace {
+
+std::string CurrentFolder() {
+  char folder[PATH_MAX];
+  return ::getcwd(folder, sizeof folder) != nullptr ? std::string(folder) : std::string("/");
+}
+
+std::string Absolute(const std::string& path, const std::string& current) {
+  return path.starts_with('/') ? path : current + "/" + path;
+}
+
+}  // namespace
+
+std::string RobotFolder(const std::vector<std::string>& argv) {
+  const std::string current = CurrentFolder();
+  if (argv.empty()) return current;
+  const ProgramWord word = FindProgramWord(argv);
+  if (!word.file || word.index >= argv.size()) return current;
+  const std::string& program = argv[word.index];
+  // A first word without a slash is found on PATH: not a folder of the robot's.
+  if (word.index == 0 && program.find('/') == std::string::npos) return current;
+  return RealPath(Parent(Absolute(program, current)));
+}
+
+std::vector<std::string> SandboxCommand(std::vector<std::string> argv, const std::string& folder,
+                                        const SandboxEndReport& report) {
+  if (argv.empty()) throw std::invalid_argument("a robot's command has at least one word");
+  SandboxSettings settings;
+  settings.bubblewrap = FindBubblewrap();
+  const char* path = std::getenv("PATH");
+  const std::string current = CurrentFolder();
+  argv.front() = ResolveProgram(argv.front(), path != nullptr ? path : "/bin:/usr/bin", current);
+  // The script an interpreter is given, by the path it has here.
+  const ProgramWord word = FindProgramWord(argv);
+  if (word.file && word.index > 0 && word.index < argv.size()) {
+    argv[word.index] = Absolute(argv[word.index], current);
+  }
+  settings.folder = folder;
+  settings.system = SystemView();
+  if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+    settings.user_home = RealPath(home);
+  }
+  settings.environment = SandboxEnvironment();
+  settings.end_report = report.Path();
+  return SandboxArgv(argv, settings);
 }
 
 }  // namespace robot

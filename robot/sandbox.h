@@ -21,11 +21,15 @@ class SandboxError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The test seam: with this variable set to anything but empty,
+// FindBubblewrap() finds none, as on a machine without bubblewrap.
+inline constexpr const char* NO_BUBBLEWRAP_SEAM = "KESTRUNE_TESTING_NO_BUBBLEWRAP";
+
 // bubblewrap's program as an absolute path, found on `path` (a PATH value).
 // Throws SandboxError ("The sandbox needs bwrap, which is not installed:
 // install Debian's package bubblewrap.") when it is not there.
 std::string FindBubblewrap(std::string_view path);
-// The same on this process's PATH.
+// The same on this process's PATH (none with the seam set).
 std::string FindBubblewrap();
 
 // `program` as execvp would find it on `path` (a name with a slash as it
@@ -115,5 +119,19 @@ std::vector<std::pair<std::string, std::string>> SandboxEnvironment();
 // give the robot a folder of its own."
 std::vector<std::string> SandboxArgv(const std::vector<std::string>& argv,
                                      const SandboxSettings& settings);
+
+// A robot's folder: the folder of its command's program file (FindProgramWord),
+// absolute, or the current folder when the program is not a file (python -m)
+// or has no slash and is found on PATH.
+std::string RobotFolder(const std::vector<std::string>& argv);
+
+// A robot's command made ready for ChildProcess in the sandbox, on this
+// machine: bubblewrap found on PATH, the program resolved outside, the
+// program word made absolute (the robot starts in `folder`, not where
+// Kestrune was started), the system's view, the user's HOME kept out, the
+// sandbox's environment and `report`'s FIFO. Throws SandboxError and
+// StartError as FindBubblewrap, ResolveProgram and SandboxArgv do.
+std::vector<std::string> SandboxCommand(std::vector<std::string> argv, const std::string& folder,
+                                        const SandboxEndReport& report);
 
 }  // namespace robot

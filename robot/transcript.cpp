@@ -16,13 +16,17 @@ struct KindWord {
   core::FaultKind kind;
   std::string_view word;
 };
-constexpr std::array<KindWord, 6> FAULT_KINDS{{
+constexpr std::array<KindWord, 10> FAULT_KINDS{{
     {core::FaultKind::Obstacle, "obstacle"},
     {core::FaultKind::OffBoard, "off-board"},
     {core::FaultKind::TimeLimit, "time-limit"},
     {core::FaultKind::Protocol, "protocol"},
     {core::FaultKind::Ended, "ended"},
     {core::FaultKind::NotStartable, "not-startable"},
+    {core::FaultKind::MemoryLimit, "memory-limit"},
+    {core::FaultKind::ProcessLimit, "process-limit"},
+    {core::FaultKind::CpuLimit, "cpu-limit"},
+    {core::FaultKind::FileSizeLimit, "file-size-limit"},
 }};
 
 struct HowWord {

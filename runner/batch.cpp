@@ -5,12 +5,8 @@
 #include <sched.h>  // sched_getaffinity
 
 #include <algorithm>
-#include <condition_variable>
-#include <exception>
 #include <filesystem>
 #include <map>
-#include <memory>
-#include <mutex>
 #include <ostream>
 #include <string_view>
 #include <system_error>
@@ -18,17 +14,12 @@
 #include <utility>
 
 #include "files/weights_file.h"
-#include "runner/output_file.h"
+#include "runner/ordered_pool.h"
 #include "runner/picture.h"
 #include "runner/progress.h"
-#include "runner/shortest.h"
 
 namespace runner {
 namespace {
-
-// The most that the results done and not yet printed may hold, beyond the
-// one chunk the printing thread waits for.
-constexpr std::size_t WAITING_BYTES = 64 << 20;
 
 std::string WeightsTarget(const std::string& dir, const std::string& maze) {
   return (std::filesystem::path(dir) /
@@ -36,75 +27,56 @@ std::string WeightsTarget(const std::string& dir, const std::string& maze) {
       .string();
 }
 
-// What the printing thread needs of a maze. The line is made on the worker,
-// into the room an earlier line left; the whole run, two models large, is
-// kept only where the printing thread needs it: for a line still to be
-// written (a run that kept no paths), a map still to be saved, or the sinks.
+// A maze's record and what the worker did with it, for the printing
+// thread. The line is made on the worker when its steps are in memory.
 struct Result {
-  bool opened = false;
-  std::string open_error;
-  bool completed = false;
-  std::optional<std::string> robot_error;
-  std::string robot_log;  // a program's standard error, its last part
-  std::uint64_t robot_log_left_out = 0;
-  std::string json;  // the line, when the run kept its paths
-  std::unique_ptr<MazeRun> run;
+  RunRecord record;
+  std::string json;            // the line, when the run kept its steps
   bool weights_saved = false;  // the worker saved the map already
   files::SaveResult saved;
-  files::SaveResult picture;   // the picture's save, when there is one
-  std::exception_ptr failure;  // what the worker threw, for the caller
+  files::SaveResult picture;  // the picture's save, when there is one
 };
 
 std::string PictureTarget(const BatchOptions& options, const std::string& name) {
   return (std::filesystem::path(options.pictures_dir) / name).string();
 }
 
-// The part of a maze's work that does not depend on the others, run in
-// `scratch`, the worker's own. A map whose file no other maze writes is
-// saved here; `weights_target` is empty when the map must wait for its turn.
-// Each picture has a name of its own, so the workers write them.
+// The part of a maze's work that does not depend on the others. A map
+// whose file no other maze writes is saved here; `weights_target` is empty
+// when the map must wait for its turn. Each picture has a name of its own,
+// so the workers write them.
 void Process(const BatchOptions& options, const std::string& maze,
-             const std::string& weights_target, const std::string& picture, MazeRun& scratch,
-             Result& result) {
-  scratch =
+             const std::string& weights_target, const std::string& picture, Result& result) {
+  result.record =
       RunMaze(maze, options.max_ticks, KEPT_PATH_STEPS, options.robot ? &*options.robot : nullptr);
-  result.opened = scratch.opened;
-  result.open_error = scratch.open_error;
-  result.completed = scratch.completed;
-  result.robot_error = scratch.robot_error;
-  result.robot_log = scratch.robot_log;
-  result.robot_log_left_out = scratch.robot_log_left_out;
+  const RunRecord& record = result.record;
   result.json.clear();
-  result.run.reset();
   result.weights_saved = false;
   result.saved = files::SaveResult();
   result.picture = files::SaveResult{true, {}};
-  result.failure = nullptr;
-  if (scratch.opened && !picture.empty()) {
-    const PictureFacts facts{maze, ShortestSteps(scratch.model.MazeGrid), scratch.robot_error,
-                             options.pictures_map};
-    result.picture = WriteWholeFile(PictureTarget(options, picture), MazePicture(scratch, facts));
+  if (!record.opened) {
+    result.record.model.reset();
+    return;
   }
-  if (scratch.opened && scratch.paths_kept) FormatMazeRunJson(result.json, maze, scratch);
-  if (scratch.opened && !weights_target.empty()) {
-    result.saved = files::SaveWeightsFile(scratch.model.WeightGrid, weights_target);
+  if (!picture.empty()) {
+    result.picture = files::WriteWholeFile(PictureTarget(options, picture),
+                                           MazePicture(record, options.pictures_map));
+  }
+  if (record.steps.Kept()) FormatRunJson(result.json, record);
+  if (!weights_target.empty()) {
+    result.saved = files::SaveWeightsFile(record.model->WeightGrid, weights_target);
     result.weights_saved = true;
   }
-  const bool map_waits = scratch.opened && !options.weights_dir.empty() && !result.weights_saved;
-  if ((scratch.opened && !scratch.paths_kept) || map_waits || !options.sinks.empty()) {
-    result.run = std::make_unique<MazeRun>(std::move(scratch));
-  }
+  // The model, most of a record's size, waits for the printing thread only
+  // for a line still to be written or a map still to be saved.
+  const bool map_waits = !options.weights_dir.empty() && !result.weights_saved;
+  if (record.steps.Kept() && !map_waits) result.record.model.reset();
 }
 
 // Roughly what a result holds, for the bound on those waiting.
 std::size_t Bytes(const Result& result) {
-  std::size_t bytes = sizeof result + result.json.capacity() + result.robot_log.capacity();
-  if (result.run) {
-    bytes += sizeof *result.run +
-             (result.run->pass1_path.capacity() + result.run->pass2_path.capacity()) *
-                 sizeof(core::Cell);
-  }
-  return bytes;
+  return sizeof result + result.json.capacity() + result.record.robot_log.capacity() +
+         result.record.steps.Bytes() + (result.record.model ? sizeof(core::Model) : 0);
 }
 
 // What the calling thread does with each result, in the order of the files.
@@ -120,19 +92,20 @@ class Printer {
 
   void Print(std::size_t i, Result& result) {
     const std::string& maze = options_.mazes[i];
-    if (!result.opened) {
+    const RunRecord& record = result.record;
+    if (!record.opened) {
       // The reader's and the save's messages begin with the file's path.
-      Fail("cannot read " + result.open_error);
+      Fail("cannot read " + record.open_error);
     } else {
-      if (result.run && !result.run->paths_kept) {
-        WriteMazeRunJson(out_, maze, *result.run);
-      } else {
+      if (record.steps.Kept()) {
         out_ << result.json;
+      } else {
+        WriteRunJson(out_, record);
       }
       out_ << '\n';
-      if (result.robot_error) {
+      if (record.outcome == Outcome::RobotFault) {
         status_ = Worse(status_, EXIT_ROBOT_FAILED);
-      } else if (!result.completed) {
+      } else if (record.outcome == Outcome::TickLimit) {
         status_ = Worse(status_, EXIT_TICK_LIMIT);
       }
       if (!options_.weights_dir.empty()) SaveMap(maze, result);
@@ -140,7 +113,7 @@ class Printer {
       TellRobotLog(maze, result);
     }
     for (MazeSink* sink : options_.sinks) {
-      const std::string message = sink->Take(maze, *result.run);
+      const std::string message = sink->Take(record);
       if (!message.empty()) Fail(message);
     }
     progress_.Done(i + 1);
@@ -156,7 +129,7 @@ class Printer {
     }
     // A file that several mazes write, in their order.
     const std::string target = WeightsTarget(options_.weights_dir, maze);
-    result.saved = files::SaveWeightsFile(result.run->model.WeightGrid, target);
+    result.saved = files::SaveWeightsFile(result.record.model->WeightGrid, target);
     if (!result.saved.ok) {
       Fail("cannot save " + result.saved.error);
       return;
@@ -170,11 +143,12 @@ class Printer {
 
   // The program's standard error, each line after the maze's name.
   void TellRobotLog(const std::string& maze, const Result& result) {
-    if (result.robot_log.empty() && result.robot_log_left_out == 0) return;
+    const RunRecord& record = result.record;
+    if (record.robot_log.empty() && record.robot_log_left_out == 0) return;
     out_.flush();
     progress_.Wipe();
-    std::string_view log = result.robot_log;
-    std::uint64_t left_out = result.robot_log_left_out;
+    std::string_view log = record.robot_log;
+    std::uint64_t left_out = record.robot_log_left_out;
     if (left_out != 0) {
       // The kept part begins where the bound fell, most likely within a line.
       const std::size_t cut = std::min(log.size(), log.find('\n') + 1);
@@ -273,125 +247,12 @@ ExitStatus RunBatch(const BatchOptions& options, std::ostream& out, std::ostream
       ReadsASavedMap(options)
           ? 1
           : std::min<std::size_t>({std::max(options.jobs, 1u), MAX_JOBS, count});
-  if (threads <= 1) {
-    MazeRun scratch;
-    Result result;
-    for (std::size_t i = 0; i < count; ++i) {
-      Process(options, options.mazes[i], worker_targets[i], pictures[i], scratch, result);
-      printer.Print(i, result);
-    }
-  } else {
-    // The mazes go out in chunks of consecutive ones, so that a worker takes
-    // the lock and wakes the printing thread once per chunk, not per maze.
-    // Workers may run ahead of the printing by at most `window` chunks and
-    // WAITING_BYTES of results, so that those waiting to be printed stay
-    // bounded whatever the count. The window is wide because a worker that
-    // loses its processor for a while, to another program or to the host of
-    // a virtual machine, holds up the printing of its chunk, and the others
-    // go on only as far as the window lets them.
-    const std::size_t chunk = std::clamp<std::size_t>(count / (threads * 16), 1, 16);
-    const std::size_t chunks = (count + chunk - 1) / chunk;
-    const std::size_t window = 32 * threads;
-    // A finished chunk's results; vectors are swapped in and out, never the
-    // results themselves moved, and each keeps its capacity for the next.
-    struct Slot {
-      bool ready = false;
-      std::vector<Result> results;
-      std::size_t bytes = 0;
-    };
-    std::vector<Slot> slots(window);
-    std::mutex mutex;
-    std::condition_variable result_ready;  // the printing thread waits here
-    std::condition_variable slot_free;     // the workers wait here
-    std::size_t next = 0;                  // the next chunk to hand out
-    std::size_t printed = 0;               // chunks taken by the printing thread
-    std::size_t waiting_bytes = 0;         // of the chunks done and not yet taken
-    bool stop = false;
-
-    const auto work = [&] {
-      MazeRun scratch;
-      std::vector<Result> results;
-      for (;;) {
-        std::size_t c = 0;
-        {
-          std::unique_lock lock(mutex);
-          // The chunk the printing thread waits for goes out whatever the
-          // bytes waiting.
-          slot_free.wait(lock, [&] {
-            return stop || next >= chunks ||
-                   (next < printed + window && (waiting_bytes < WAITING_BYTES || next == printed));
-          });
-          if (stop || next >= chunks) return;
-          c = next++;
-        }
-        const std::size_t first = c * chunk;
-        const std::size_t last = std::min(count, first + chunk);
-        results.resize(last - first);
-        for (std::size_t i = first; i < last; ++i) {
-          Result& result = results[i - first];
-          try {
-            Process(options, options.mazes[i], worker_targets[i], pictures[i], scratch, result);
-          } catch (...) {
-            result = Result();
-            result.failure = std::current_exception();
-          }
-        }
-        std::size_t bytes = 0;
-        for (const Result& result : results) bytes += Bytes(result);
-        bool wanted = false;
-        {
-          const std::lock_guard lock(mutex);
-          Slot& slot = slots[c % window];
-          slot.results.swap(results);
-          slot.bytes = bytes;
-          waiting_bytes += bytes;
-          slot.ready = true;
-          wanted = c == printed;
-        }
-        // Only the chunk the printing thread waits for is worth a wake-up.
-        if (wanted) result_ready.notify_one();
-      }
-    };
-
-    std::vector<std::thread> pool;
-    pool.reserve(threads);
-    for (std::size_t t = 0; t < threads; ++t) pool.emplace_back(work);
-    const auto finish = [&] {
-      {
-        const std::lock_guard lock(mutex);
-        stop = true;
-      }
-      slot_free.notify_all();
-      for (std::thread& thread : pool) thread.join();
-    };
-
-    try {
-      std::vector<Result> results;
-      for (std::size_t c = 0; c < chunks; ++c) {
-        {
-          std::unique_lock lock(mutex);
-          Slot& slot = slots[c % window];
-          result_ready.wait(lock, [&] { return slot.ready; });
-          slot.results.swap(results);
-          slot.ready = false;
-          waiting_bytes -= slot.bytes;
-          printed = c + 1;
-        }
-        slot_free.notify_one();
-        for (std::size_t k = 0; k < results.size(); ++k) {
-          Result& result = results[k];
-          if (result.failure) std::rethrow_exception(result.failure);
-          const std::size_t i = c * chunk + k;
-          printer.Print(i, result);
-        }
-      }
-    } catch (...) {
-      finish();
-      throw;
-    }
-    finish();
-  }
-
+  OrderedPool<Result> pool(count, threads);
+  pool.Run(
+      [&](std::size_t i, Result& result) {
+        Process(options, options.mazes[i], worker_targets[i], pictures[i], result);
+      },
+      Bytes, [&](std::size_t i, Result& result) { printer.Print(i, result); });
   return printer.Status();
 }
 

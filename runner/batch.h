@@ -21,12 +21,11 @@ inline constexpr unsigned MAX_JOBS = 1024;
 class MazeSink {
  public:
   virtual ~MazeSink() = default;
-  // `run.opened` is false for a file that could not be read. The paths are
-  // in the run while run.paths_kept; a longer run has none, and can be
-  // driven again from run.start for them. Returns a message for standard
-  // error, without the program's name, when something went wrong, which
-  // fails the batch (EXIT_FAILED); empty when nothing did.
-  virtual std::string Take(const std::string& file, const MazeRun& run) = 0;
+  // `record.opened` is false for a file that could not be read; its model
+  // may be gone (null), as a sink takes the run's facts, not its board. Returns a
+  // message for standard error, without the program's name, when something
+  // went wrong, which fails the batch (EXIT_FAILED); empty when nothing did.
+  virtual std::string Take(const RunRecord& record) = 0;
 };
 
 struct BatchOptions {

@@ -14,9 +14,11 @@
 #include <vector>
 
 #include "cli/options.h"
+#include "cli/robot_option.h"
 #include "kestrune/version.h"
 #include "robot/child_process.h"
 #include "robot/command.h"
+#include "robot/process_tree.h"
 #include "robot/protocol.h"
 #include "runner/batch.h"
 #include "runner/check.h"
@@ -46,22 +48,12 @@ runner::ExitStatus Finish(runner::ExitStatus status) {
   return runner::EXIT_FAILED;
 }
 
-// The options that mean something only with --generate.
-constexpr std::string_view GENERATE_ONLY[] = {"out",   "kind", "density", "seed",
-                                              "first", "of",   "prefix",  "force"};
-
 // Whether the standard stream `fd` is a terminal.
 bool Terminal(int fd) { return ::isatty(fd) == 1; }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  // Lines go out in blocks rather than each with a call of its own, unless
-  // someone watches them come.
-  if (!Terminal(STDOUT_FILENO)) std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
-
+// What the command line asks for.
+struct Options {
   runner::BatchOptions batch;
-  batch.jobs = runner::AvailableCores();
   runner::GenerateOptions generate;
   std::uint32_t seed = 0;
   bool check = false;
@@ -71,8 +63,12 @@ int main(int argc, char** argv) {
   bool version = false;
   std::string robot_command;
   std::uint32_t robot_timeout_ms = 0;
+};
 
-  const std::vector<cli::Option> options{
+// The option table, each option's value kept in `o`, with what each option
+// needs or excludes.
+std::vector<cli::Option> OptionTable(Options& o) {
+  return {
       {.help = "Usage: kestrune-sim [OPTION]... FILE.maze...\n"
                "       kestrune-sim --check FILE.maze...\n"
                "       kestrune-sim --generate=N --out=DIR [OPTION]...\n"
@@ -83,62 +79,62 @@ int main(int argc, char** argv) {
       {.name = "max-ticks",
        .value = "N",
        .help = "stop a run after N ticks in all (default 10000)",
-       .take = cli::Whole(batch.max_ticks)},
+       .take = cli::Whole(o.batch.max_ticks)},
       {.name = "weights-dir",
        .letter = 'w',
        .value = "DIR",
        .help = "also save each robot's final map as DIR/NAME.wei; DIR is made if missing",
-       .take = cli::Text(batch.weights_dir)},
+       .take = cli::Text(o.batch.weights_dir)},
       {.name = "jobs",
        .letter = 'j',
        .value = "N",
        .help = "run N mazes at a time, 1 to 1024 (default: the number of processors this "
                "process may use); the output is the same for every N",
-       .take = cli::Whole(batch.jobs, 1u, runner::MAX_JOBS)},
+       .take = cli::Whole(o.batch.jobs, 1u, runner::MAX_JOBS)},
       {.name = "pictures",
        .value = "DIR",
        .help = "also draw each run as DIR/NAME.svg: the board, the ways of both passes and "
                "their steps against the shortest way; DIR is made if missing",
-       .take = cli::Text(batch.pictures_dir)},
+       .take = cli::Text(o.batch.pictures_dir)},
       {.name = "pictures-map",
        .help = "show the robot's final map in the pictures, as the distances in the cells",
-       .take = cli::Set(batch.pictures_map)},
+       .take = cli::Set(o.batch.pictures_map),
+       .needs = {{"pictures", "report"}}},
       {.name = "report",
        .value = "FILE.html",
        .help = "also write one page with the summary and a row per maze with its picture, "
                "from the --pictures folder or else from FILE-pictures beside the page",
-       .take = cli::Text(report)},
+       .take = cli::Text(o.report)},
       {.name = "robot",
        .value = "COMMAND",
        .help = "run each maze with this robot program instead of the built-in robot, started "
                "afresh for every maze; its words split as a shell splits them, and never run "
                "through one; each line then ends with \"robot_error\"",
-       .take = [&robot_command](const std::string& value) -> std::optional<std::string> {
-         if (!robot::SplitCommand(value).error.empty())
-           return "takes a command with its quotes closed and no backslash at its end";
-         robot_command = value;
-         return std::nullopt;
-       }},
+       .take = cli::RobotCommand(
+           o.robot_command, cli::EmptyCommand::Refused,
+           [](std::string_view command) { return robot::SplitCommand(command).error.empty(); })},
       {.name = "robot-timeout",
        .value = "MS",
        .help = "the time the robot has from a sense to its move, in milliseconds, 1 to "
                "3600000 (default 2000)",
-       .take = cli::Whole(robot_timeout_ms, 1u, 3600000u)},
+       .take = cli::Whole(o.robot_timeout_ms, 1u, 3600000u),
+       .needs = {{"robot"}}},
       {.name = "summary",
        .help = "after the last line, a short table of the runs on standard error",
-       .take = cli::Set(summary)},
+       .take = cli::Set(o.summary)},
       {.name = "check",
        .help = "load each file and run nothing: one line per file, \"fine\" or each line that "
                "does not convert with the reader's message",
-       .take = cli::Set(check)},
+       .take = cli::Set(o.check),
+       .excludes = {"generate"}},
       {.name = "help",
        .letter = 'h',
        .help = "show this help and exit",
-       .take = cli::Set(help),
+       .take = cli::Set(o.help),
        .ends = true},
       {.name = "version",
        .help = "show the version and exit",
-       .take = cli::Set(version),
+       .take = cli::Set(o.version),
        .ends = true},
       {.help = "With --generate it runs nothing and writes N random mazes (1 to 1000000)\n"
                "as DIR/maze-0001.maze, DIR/maze-0002.maze and on, then prints \"seed S\":\n"
@@ -146,46 +142,54 @@ int main(int argc, char** argv) {
       {.name = "generate",
        .value = "N",
        .help = "how many mazes to write",
-       .take = cli::Whole(generate.count, 1u, runner::MAX_GENERATED_MAZES)},
+       .take = cli::Whole(o.generate.count, 1u, runner::MAX_GENERATED_MAZES)},
       {.name = "out",
        .letter = 'o',
        .value = "DIR",
        .help = "the folder for the mazes, made if missing",
-       .take = cli::Text(generate.out_dir)},
+       .take = cli::Text(o.generate.out_dir),
+       .needs = {{"generate"}}},
       {.name = "kind",
        .value = "KIND",
        .help = "corridors (default): passages one cell wide, every free cell reachable; "
                "scatter: obstacles at random, always with a way from the start to the goal",
-       .take = cli::OneOf(generate.kind, {{"corridors", core::MazeKind::Corridors},
-                                          {"scatter", core::MazeKind::Scatter}})},
+       .take = cli::OneOf(o.generate.kind, {{"corridors", core::MazeKind::Corridors},
+                                            {"scatter", core::MazeKind::Scatter}}),
+       .needs = {{"generate"}}},
       {.name = "density",
        .value = "P",
        .help = "share of obstacle cells for scatter, 0 to 0.6 (default 0.25)",
-       .take = cli::Decimal(generate.density, 0.0, core::MAX_SCATTER_DENSITY)},
+       .take = cli::Decimal(o.generate.density, 0.0, core::MAX_SCATTER_DENSITY),
+       .needs = {{"generate"}}},
       {.name = "seed",
        .value = "S",
        .help = "the set's seed, 0 to 4294967295 (default: random)",
-       .take = cli::Whole(seed, 0u, UINT32_MAX)},
+       .take = cli::Whole(o.seed, 0u, UINT32_MAX),
+       .needs = {{"generate"}}},
       {.name = "first",
        .value = "I",
        .help = "write only mazes I to I+N-1 of the set of TOTAL, the same files as the whole "
                "set holds; needs --of and --seed",
-       .take = cli::Whole(generate.first, 1u, runner::MAX_GENERATED_MAZES)},
+       .take = cli::Whole(o.generate.first, 1u, runner::MAX_GENERATED_MAZES),
+       .needs = {{"generate"}, {"of"}, {"seed"}}},
       {.name = "of",
        .value = "TOTAL",
        .help = "the number of mazes in the whole set, for --first",
-       .take = cli::Whole(generate.total, 1u, runner::MAX_GENERATED_MAZES)},
+       .take = cli::Whole(o.generate.total, 1u, runner::MAX_GENERATED_MAZES),
+       .needs = {{"generate"}, {"first"}}},
       {.name = "prefix",
        .value = "TEXT",
        .help = "the names' text before the number (default maze-)",
-       .take = [&generate](const std::string& value) -> std::optional<std::string> {
+       .take = [&o](const std::string& value) -> std::optional<std::string> {
          if (value.find('/') != std::string::npos) return "takes a name without a slash";
-         generate.prefix = value;
+         o.generate.prefix = value;
          return std::nullopt;
-       }},
+       },
+       .needs = {{"generate"}}},
       {.name = "force",
        .help = "replace files of an earlier set",
-       .take = cli::Set(generate.force)},
+       .take = cli::Set(o.generate.force),
+       .needs = {{"generate"}}},
       {.help = "Exit status: 0 when every maze was completed (or the set was written, or\n"
                "every file checked fine), 2 when a run reached the tick limit, 3 when the\n"
                "robot program failed on a maze or cannot be started, 1 when a file could\n"
@@ -193,81 +197,64 @@ int main(int argc, char** argv) {
                "be made, the output could not be written or an argument is wrong; of\n"
                "several, 1 before 3 and 3 before 2.\n"},
   };
+}
 
-  const cli::Parsed parsed = cli::Parse(options, argc, argv);
-  if (!parsed.error.empty()) return UsageError(parsed.error);
-  if (help) {
-    std::cout << cli::Help(options);
-    return Finish(runner::EXIT_COMPLETED);
-  }
-  if (version) {
-    std::cout << PROGRAM << " " << kestrune::VERSION << "\n";
-    return Finish(runner::EXIT_COMPLETED);
-  }
+// --generate: writes the set and prints its seed.
+runner::ExitStatus Generate(Options& o, const cli::Parsed& parsed) {
   const auto given = [&](std::string_view name) {
     return std::find(parsed.given.begin(), parsed.given.end(), name) != parsed.given.end();
   };
+  if (!parsed.operands.empty()) return UsageError("--generate runs no maze files");
+  if (o.generate.out_dir.empty()) return UsageError("--generate needs --out DIR");
+  if (given("density") && o.generate.kind != core::MazeKind::Scatter) {
+    return UsageError("--density is for --kind scatter");
+  }
+  if (given("of") && o.generate.first - 1 + o.generate.count > o.generate.total) {
+    return UsageError("--first " + std::to_string(o.generate.first) + " and --generate " +
+                      std::to_string(o.generate.count) + " go past --of " +
+                      std::to_string(o.generate.total));
+  }
+  if (given("seed")) o.generate.seed = o.seed;
+  return Finish(runner::GenerateMazes(o.generate, std::cout, std::cerr));
+}
 
-  if (given("generate")) {
-    if (check) return UsageError("--check and --generate do not go together");
-    if (!parsed.operands.empty()) return UsageError("--generate runs no maze files");
-    if (generate.out_dir.empty()) return UsageError("--generate needs --out DIR");
-    if (given("density") && generate.kind != core::MazeKind::Scatter) {
-      return UsageError("--density is for --kind scatter");
-    }
-    if (given("first") != given("of")) {
-      return UsageError(given("first") ? "--first needs --of" : "--of needs --first");
-    }
-    if (given("first") && !given("seed")) return UsageError("--first needs --seed");
-    if (given("of") && generate.first - 1 + generate.count > generate.total) {
-      return UsageError("--first " + std::to_string(generate.first) + " and --generate " +
-                        std::to_string(generate.count) + " go past --of " +
-                        std::to_string(generate.total));
-    }
-    if (given("seed")) generate.seed = seed;
-    return Finish(runner::GenerateMazes(generate, std::cout, std::cerr));
+// The robot program of --robot, started once to see that it can be, and the
+// process set up for its robots; an exit status when it cannot be started.
+std::optional<runner::ExitStatus> TakeRobot(Options& o) {
+  runner::RobotProgram program;
+  program.argv = robot::SplitCommand(o.robot_command).words;
+  if (o.robot_timeout_ms != 0) program.limits.move = std::chrono::milliseconds(o.robot_timeout_ms);
+  robot::ProcessTree::KeepOrphans();
+  // Said before the run: a program that cannot be started fails every maze.
+  try {
+    robot::ChildProcess(program.argv).Kill();
+  } catch (const robot::StartError& e) {
+    std::cerr << PROGRAM << ": " << e.what() << "\n";
+    return runner::EXIT_ROBOT_FAILED;
   }
-  for (const std::string& name : parsed.given) {
-    if (std::find(std::begin(GENERATE_ONLY), std::end(GENERATE_ONLY), name) !=
-        std::end(GENERATE_ONLY)) {
-      return UsageError("--" + name + " needs --generate");
-    }
-  }
-  if (parsed.operands.empty()) return UsageError("no maze file given");
-  if (check) return Finish(runner::CheckMazes(parsed.operands, std::cout, std::cerr));
+  // Ctrl-C, SIGTERM and SIGHUP end every robot before the runner.
+  robot::InstallRobotEndingHandlers();
+  // Each job's robot holds a few descriptors: no more jobs than fit.
+  const std::size_t fit = robot::RaiseDescriptorLimit();
+  o.batch.jobs = static_cast<unsigned>(std::clamp<std::size_t>(fit, 1, o.batch.jobs));
+  o.batch.robot = std::move(program);
+  return std::nullopt;
+}
 
-  if (batch.pictures_map && batch.pictures_dir.empty() && report.empty()) {
-    return UsageError("--pictures-map needs --pictures or --report");
+// The run of the mazes, with the outputs asked for beside the JSON lines.
+runner::ExitStatus RunMazes(Options& o, const cli::Parsed& parsed) {
+  runner::BatchOptions& batch = o.batch;
+  if (std::find(parsed.given.begin(), parsed.given.end(), "robot") != parsed.given.end()) {
+    if (const std::optional<runner::ExitStatus> failed = TakeRobot(o)) return *failed;
   }
-  if (given("robot-timeout") && !given("robot")) return UsageError("--robot-timeout needs --robot");
-  if (given("robot")) {
-    runner::RobotProgram program;
-    program.argv = robot::SplitCommand(robot_command).words;
-    if (robot_timeout_ms != 0) program.limits.move = std::chrono::milliseconds(robot_timeout_ms);
-    robot::ProcessTree::KeepOrphans();
-    // Said before the run: a program that cannot be started fails every maze.
-    try {
-      robot::ChildProcess(program.argv).Kill();
-    } catch (const robot::StartError& e) {
-      std::cerr << PROGRAM << ": " << e.what() << "\n";
-      return runner::EXIT_ROBOT_FAILED;
-    }
-    // Ctrl-C, SIGTERM and SIGHUP end every robot before the runner.
-    robot::InstallRobotEndingHandlers();
-    // Each job's robot holds a few descriptors: no more jobs than fit.
-    const std::size_t fit = robot::RaiseDescriptorLimit();
-    batch.jobs = static_cast<unsigned>(std::clamp<std::size_t>(fit, 1, batch.jobs));
-    batch.robot = std::move(program);
-  }
-
   batch.mazes = parsed.operands;
   if (!batch.weights_dir.empty() && !runner::MakeFolder(batch.weights_dir, std::cerr)) {
     return runner::EXIT_FAILED;
   }
-  if (!report.empty()) {
-    const std::string folder = std::filesystem::path(report).parent_path().string();
+  if (!o.report.empty()) {
+    const std::string folder = std::filesystem::path(o.report).parent_path().string();
     if (!folder.empty() && !runner::MakeFolder(folder, std::cerr)) return runner::EXIT_FAILED;
-    if (batch.pictures_dir.empty()) batch.pictures_dir = runner::PicturesFolderBeside(report);
+    if (batch.pictures_dir.empty()) batch.pictures_dir = runner::PicturesFolderBeside(o.report);
   }
   if (!batch.pictures_dir.empty() && !runner::MakeFolder(batch.pictures_dir, std::cerr)) {
     return runner::EXIT_FAILED;
@@ -275,9 +262,9 @@ int main(int argc, char** argv) {
   // Made before any maze runs, so that a page that cannot be written stops
   // the batch before it begins.
   runner::ReportPage page;
-  if (!report.empty()) {
+  if (!o.report.empty()) {
     const files::SaveResult begun =
-        page.Begin(report, batch.pictures_dir, runner::PictureNames(batch.mazes));
+        page.Begin(o.report, batch.pictures_dir, runner::PictureNames(batch.mazes));
     if (!begun.ok) {
       std::cerr << PROGRAM << ": cannot write the report " << begun.error << "\n";
       return runner::EXIT_FAILED;
@@ -287,9 +274,9 @@ int main(int argc, char** argv) {
   // On a terminal both, the JSON lines would write over the progress line.
   batch.progress = Terminal(STDERR_FILENO) && !Terminal(STDOUT_FILENO);
   runner::Summary table;
-  if (summary) batch.sinks.push_back(&table);
+  if (o.summary) batch.sinks.push_back(&table);
   runner::ExitStatus status = runner::RunBatch(batch, std::cout, std::cerr);
-  if (!report.empty()) {
+  if (!o.report.empty()) {
     const files::SaveResult written = page.Finish();
     if (!written.ok) {
       std::cout.flush();
@@ -297,9 +284,37 @@ int main(int argc, char** argv) {
       status = runner::Worse(status, runner::EXIT_FAILED);
     }
   }
-  if (summary) {
+  if (o.summary) {
     std::cout.flush();
     table.Write(std::cerr);
   }
   return Finish(status);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Lines go out in blocks rather than each with a call of its own, unless
+  // someone watches them come.
+  if (!Terminal(STDOUT_FILENO)) std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
+
+  Options o;
+  o.batch.jobs = runner::AvailableCores();
+  const std::vector<cli::Option> options = OptionTable(o);
+  const cli::Parsed parsed = cli::Parse(options, argc, argv);
+  if (!parsed.error.empty()) return UsageError(parsed.error);
+  if (o.help) {
+    std::cout << cli::Help(options);
+    return Finish(runner::EXIT_COMPLETED);
+  }
+  if (o.version) {
+    std::cout << PROGRAM << " " << kestrune::VERSION << "\n";
+    return Finish(runner::EXIT_COMPLETED);
+  }
+  if (std::find(parsed.given.begin(), parsed.given.end(), "generate") != parsed.given.end()) {
+    return Generate(o, parsed);
+  }
+  if (parsed.operands.empty()) return UsageError("no maze file given");
+  if (o.check) return Finish(runner::CheckMazes(parsed.operands, std::cout, std::cerr));
+  return RunMazes(o, parsed);
 }

@@ -150,7 +150,13 @@ std::size_t FaultColumnOf(core::FaultKind kind) {
       return 2;
     case core::FaultKind::Protocol:
       return 3;
+    // A limit ends the program: counted with the programs that ended, so
+    // that the table keeps its columns.
     case core::FaultKind::Ended:
+    case core::FaultKind::MemoryLimit:
+    case core::FaultKind::ProcessLimit:
+    case core::FaultKind::CpuLimit:
+    case core::FaultKind::FileSizeLimit:
       return 4;
     case core::FaultKind::NotStartable:
       return 5;

@@ -4,49 +4,13 @@
 
 #include <cstdint>
 
+#include "core/utf8.h"
+
 namespace runner {
 namespace {
 
 constexpr std::string_view REPLACEMENT = "\xEF\xBF\xBD";  // U+FFFD
 constexpr std::string_view ELLIPSIS = "\xE2\x80\xA6";     // U+2026
-
-struct Decoded {
-  std::uint32_t code = 0;
-  std::size_t length = 0;  // bytes taken; 0 for an invalid sequence
-};
-
-// The character encoded at text[at], by the rules of RFC 3629: no overlong
-// forms, no surrogates, nothing above U+10FFFF.
-Decoded Decode(std::string_view text, std::size_t at) {
-  const auto byte = [&](std::size_t k) {
-    return static_cast<std::uint32_t>(static_cast<unsigned char>(text[k]));
-  };
-  const std::uint32_t lead = byte(at);
-  if (lead < 0x80) return {lead, 1};
-  std::size_t length = 0;
-  std::uint32_t lowest = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    lowest = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    lowest = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    lowest = 0x10000;
-  } else {
-    return {};
-  }
-  if (text.size() - at < length) return {};
-  std::uint32_t code = lead & (0x7Fu >> length);
-  for (std::size_t k = 1; k < length; ++k) {
-    const std::uint32_t next = byte(at + k);
-    if ((next & 0xC0) != 0x80) return {};
-    code = (code << 6) | (next & 0x3F);
-  }
-  if (code < lowest || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return {};
-  return {code, length};
-}
 
 bool Shown(std::uint32_t code) {
   if (code < 0x20 || (code >= 0x7F && code <= 0x9F)) return false;
@@ -77,7 +41,7 @@ std::string CleanText(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t at = 0; at < text.size();) {
-    const Decoded decoded = Decode(text, at);
+    const core::Utf8Char decoded = core::DecodeUtf8(text, at);
     if (decoded.length == 0) {
       out += REPLACEMENT;
       ++at;

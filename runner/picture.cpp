@@ -8,6 +8,7 @@
 #include <set>
 #include <utility>
 
+#include "palette/board_palette.h"
 #include "runner/markup.h"
 
 namespace runner {
@@ -27,16 +28,24 @@ constexpr int FONT_SIZE = 16;
 // About the characters of 16-unit text that fit across the picture.
 constexpr std::size_t CAPTION_CHARACTERS = 64;
 
-// The window's colours: black board, white lines and obstacles, gold goal,
+// The window's colours, from its palette: black board, white lines and obstacles, gold goal,
 // green start, a green robot in the first pass and a red one in the second,
 // light grey distances, and obstacles not yet sensed dimmed to dark grey.
-constexpr const char* BLACK = "#000000";
-constexpr const char* WHITE = "#FFFFFF";
-constexpr const char* GOLD = "#FCD900";
-constexpr const char* GREEN = "#00FF00";
-constexpr const char* RED = "#FF0000";
-constexpr const char* GREY = "#CCCCCC";
-constexpr const char* DIMMED = "#404040";
+constexpr palette::HexColour BLACK_HEX = palette::Hex(palette::BLACK);
+constexpr palette::HexColour WHITE_HEX = palette::Hex(palette::WHITE);
+constexpr palette::HexColour GOLD_HEX = palette::Hex(palette::GOLD);
+constexpr palette::HexColour GREEN_HEX = palette::Hex(palette::GREEN);
+constexpr palette::HexColour RED_HEX = palette::Hex(palette::RED);
+constexpr palette::HexColour GREY_HEX = palette::Hex(palette::GREY);
+constexpr palette::HexColour DIMMED_HEX =
+    palette::Hex(palette::Over(palette::SHADOW, palette::WHITE));
+constexpr const char* BLACK = BLACK_HEX.text;
+constexpr const char* WHITE = WHITE_HEX.text;
+constexpr const char* GOLD = GOLD_HEX.text;
+constexpr const char* GREEN = GREEN_HEX.text;
+constexpr const char* RED = RED_HEX.text;
+constexpr const char* GREY = GREY_HEX.text;
+constexpr const char* DIMMED = DIMMED_HEX.text;
 // The passes: sky blue and vermilion, a pair that stays apart for readers
 // who do not tell red from green or blue from yellow; the second pass is
 // also dashed and narrower, so that it shows on top of the first where
@@ -115,14 +124,10 @@ std::string StepsText(std::optional<std::uint64_t> steps, bool begun) {
   return std::to_string(*steps) + (*steps == 1 ? " step" : " steps");
 }
 
-std::string Outcome(const MazeRun& run, const PictureFacts& facts) {
-  if (facts.robot_error) return "robot error: " + *facts.robot_error;
-  if (!run.completed) {
-    return "not completed: stopped after " + std::to_string(run.ticks) +
-           (run.ticks == 1 ? " tick" : " ticks");
-  }
-  const std::string ratio = StepsOverShortest(run.pass2_ticks, facts.shortest);
-  if (ratio.empty()) return "completed";
+// The run's outcome, and for a completed one the ratio of its pass 2.
+std::string CaptionOutcome(const RunRecord& record) {
+  const std::string ratio = StepsOverShortest(record.pass2_ticks, record.shortest);
+  if (!record.Completed() || ratio.empty()) return OutcomeText(record);
   return "completed; pass 2 took " + ratio + " times the shortest way";
 }
 
@@ -137,39 +142,18 @@ std::string Swatch(int x, int y, const char* colour, const char* stroke) {
 
 }  // namespace
 
-std::pair<Track, Track> TracksOf(const MazeRun& run) {
+std::pair<Track, Track> TracksOf(const RunRecord& record) {
   TrackBuilder passes[2];
-  if (run.paths_kept) {
-    for (const core::Cell cell : run.pass1_path) passes[0].Step(cell);
-    for (const core::Cell cell : run.pass2_path) passes[1].Step(cell);
-  } else {
-    core::Model model = run.start;
-    Drive(model, run.max_ticks,
-          [&](std::int32_t pass, core::Cell cell) { passes[pass == 0 ? 0 : 1].Step(cell); });
-  }
+  record.steps.ForEach(
+      [&](std::int32_t pass, core::Cell cell) { passes[pass == 0 ? 0 : 1].Step(cell); });
   return {passes[0].Take(), passes[1].Take()};
 }
 
-std::string StepsOverShortest(std::optional<std::uint64_t> steps,
-                              std::optional<std::uint64_t> shortest) {
-  if (!steps || !shortest || *shortest == 0) return {};
-  // Rounded hundredths in whole numbers, so that no locale or floating
-  // point rounding can change the text; the whole part apart, so that no
-  // count of ticks overflows. A shortest way has at most 256 steps.
-  std::uint64_t whole = *steps / *shortest;
-  std::uint64_t cents = (*steps % *shortest * 200 + *shortest) / (*shortest * 2);
-  if (cents == 100) {
-    ++whole;
-    cents = 0;
-  }
-  return std::to_string(whole) + (cents < 10 ? ".0" : ".") + std::to_string(cents);
-}
-
-std::string MazePicture(const MazeRun& run, const PictureFacts& facts) {
-  const core::Model& model = run.model;
-  const std::string file = CleanText(facts.file);
-  const std::string outcome = CleanText(Outcome(run, facts));
-  const auto [pass1, pass2] = TracksOf(run);
+std::string MazePicture(const RunRecord& record, bool show_map) {
+  const core::Model& model = *record.model;
+  const std::string file = CleanText(record.file);
+  const std::string outcome = CleanText(CaptionOutcome(record));
+  const auto [pass1, pass2] = TracksOf(record);
 
   std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" + Number(WIDTH) +
@@ -204,8 +188,7 @@ std::string MazePicture(const MazeRun& run, const PictureFacts& facts) {
     for (std::int32_t x = 0; x < core::GRID_SIZE; ++x) {
       const core::Cell cell{x, y};
       if (model.MazeGrid[core::CellIndex(cell)] != core::CELL_OBSTACLE) continue;
-      const bool dim =
-          facts.show_map && model.WeightGrid[core::CellIndex(cell)] != core::CELL_OBSTACLE;
+      const bool dim = show_map && model.WeightGrid[core::CellIndex(cell)] != core::CELL_OBSTACLE;
       (dim ? unsensed : sensed) += CellSquare(cell, 2, nullptr);
     }
   }
@@ -230,7 +213,7 @@ std::string MazePicture(const MazeRun& run, const PictureFacts& facts) {
            (model.RunPass == 0 ? GREEN : RED) + "\"/>\n";
   }
 
-  if (facts.show_map) {
+  if (show_map) {
     svg += std::string("<g class=\"map\" ") + FONT + " font-size=\"" + Number(FONT_SIZE) +
            "\" text-anchor=\"middle\" fill=\"" + GREY + "\">\n";
     for (std::int32_t y = 0; y < core::GRID_SIZE; ++y) {
@@ -262,12 +245,12 @@ std::string MazePicture(const MazeRun& run, const PictureFacts& facts) {
   svg += Text(MARGIN, first, EscapeMarkup(ShortenText(file, CAPTION_CHARACTERS, true)));
   const int middle = second - FONT_SIZE * 3 / 8;
   svg += Swatch(MARGIN, middle, PASS1_COLOUR, PASS1_STROKE);
-  svg += Text(MARGIN + 36, second, "pass 1: " + StepsText(run.pass1_ticks, true));
+  svg += Text(MARGIN + 36, second, "pass 1: " + StepsText(record.pass1_ticks, true));
   svg += Swatch(MARGIN + 224, middle, PASS2_COLOUR, PASS2_STROKE);
   svg += Text(MARGIN + 260, second,
-              "pass 2: " + StepsText(run.pass2_ticks, run.pass1_ticks.has_value()));
+              "pass 2: " + StepsText(record.pass2_ticks, record.pass1_ticks.has_value()));
   svg += Text(MARGIN + 448, second,
-              "shortest: " + (facts.shortest ? std::to_string(*facts.shortest) : "none"));
+              "shortest: " + (record.shortest ? std::to_string(*record.shortest) : "none"));
   svg += Text(MARGIN, third, EscapeMarkup(ShortenText(outcome, CAPTION_CHARACTERS, false)));
   svg += "</g>\n</svg>\n";
   return svg;

@@ -15,7 +15,6 @@
 
 #include "runner/markup.h"
 #include "runner/picture.h"
-#include "runner/shortest.h"
 
 namespace runner {
 namespace {
@@ -58,19 +57,6 @@ std::string HrefPrefix(const std::string& page, const std::string& pictures) {
   const std::string text = relative.generic_string();
   if (text == ".") return {};
   return UrlPath(text) + "/";
-}
-
-// `value` (0 or more) to `decimals` places, halves rounded up as the
-// pictures' ratios are, and without a locale's separators.
-std::string Fixed(double value, int decimals) {
-  const double scale = decimals == 1 ? 10.0 : 100.0;
-  const double scaled = std::floor(value * scale + 0.5);
-  if (!(scaled >= 0.0) || scaled >= 9.0e18) return NONE;
-  const auto units = static_cast<std::uint64_t>(scaled);
-  const auto whole_scale = static_cast<std::uint64_t>(scale);
-  std::string fraction = std::to_string(units % whole_scale);
-  fraction.insert(0, static_cast<std::size_t>(decimals) - fraction.size(), '0');
-  return std::to_string(units / whole_scale) + "." + fraction;
 }
 
 std::string Count(std::optional<std::uint64_t> value) {
@@ -143,24 +129,6 @@ const char* SCRIPT =
 
 }  // namespace
 
-ReportRow RowOf(const std::string& file, const MazeRun& run, std::optional<std::uint64_t> shortest,
-                std::optional<std::string> robot_error, const std::string& picture) {
-  ReportRow row;
-  row.file = file;
-  if (!run.opened) {
-    row.open_error = run.open_error.empty() ? file : run.open_error;
-    return row;
-  }
-  row.picture = picture;
-  row.completed = run.completed;
-  row.ticks = run.ticks;
-  row.pass1_ticks = run.pass1_ticks;
-  row.pass2_ticks = run.pass2_ticks;
-  row.shortest = shortest;
-  row.robot_error = std::move(robot_error);
-  return row;
-}
-
 std::string PicturesFolderBeside(const std::string& page) {
   fs::path folder(page);
   const std::string stem = folder.filename().replace_extension().string();
@@ -196,81 +164,44 @@ files::SaveResult ReportPage::Begin(const std::string& page, const std::string& 
   return {true, {}};
 }
 
-std::string ReportPage::Take(const std::string& file, const MazeRun& run) {
-  const std::string picture = taken_ < pictures_.size() ? pictures_[taken_] : std::string();
+std::string ReportPage::Take(const RunRecord& record) {
+  Add(record, taken_ < pictures_.size() && record.opened ? pictures_[taken_] : std::string());
   ++taken_;
-  std::optional<std::uint64_t> shortest;
-  if (run.opened) {
-    if (const auto steps = ShortestSteps(run.model.MazeGrid)) shortest = *steps;
-  }
-  Add(RowOf(file, run, shortest, run.robot_error, picture));
   return {};
 }
 
-void ReportPage::Add(const ReportRow& row) {
-  ++mazes_;
-  const std::string file = MarkupText(row.file);
-  std::string html = "<tr><td class=\"n\">" + std::to_string(mazes_) + "</td><td>" + file;
-  if (!row.picture.empty()) {
+void ReportPage::Add(const RunRecord& record, const std::string& picture) {
+  tally_.Add(record);
+  const std::string file = MarkupText(record.file);
+  std::string html = "<tr><td class=\"n\">" + std::to_string(tally_.mazes) + "</td><td>" + file;
+  if (!picture.empty()) {
     // A maze whose picture could not take the maze's own name: two mazes of
     // one name are told apart by it.
-    const std::string own = fs::path(row.file).filename().replace_extension(".svg").string();
-    if (row.picture != own) {
-      html += "<br /><small>picture " + MarkupText(row.picture) +
-              ": an earlier maze has its name</small>";
+    const std::string own = fs::path(record.file).filename().replace_extension(".svg").string();
+    if (picture != own) {
+      html +=
+          "<br /><small>picture " + MarkupText(picture) + ": an earlier maze has its name</small>";
     }
   }
   html += "</td><td>";
-  if (row.picture.empty()) {
+  if (picture.empty()) {
     html += NONE;
   } else {
-    const std::string href = href_prefix_ + UrlPath(row.picture);
+    const std::string href = href_prefix_ + UrlPath(picture);
     html += "<a href=\"" + href + "\"><img src=\"" + href + "\" " + THUMBNAIL +
             " loading=\"lazy\" alt=\"the board of " + file +
             " with the ways of both passes\" /></a>";
   }
   html += "</td>";
+  html += std::string(record.Completed() ? "<td>" : "<td class=\"failed\">") +
+          MarkupText(OutcomeText(record)) + "</td>";
 
-  std::string outcome;
-  bool failed = true;
-  if (!row.open_error.empty()) {
-    outcome = "cannot read " + MarkupText(row.open_error);
-    ++unread_;
-  } else if (row.robot_error) {
-    outcome = "robot error: " + MarkupText(*row.robot_error);
-    ++robot_errors_;
-  } else if (!row.completed) {
-    outcome = "not completed: stopped after " + std::to_string(row.ticks) +
-              (row.ticks == 1 ? " tick" : " ticks");
-    ++bounded_;
-  } else {
-    outcome = "completed";
-    failed = false;
-    ++completed_;
-  }
-  html += std::string(failed ? "<td class=\"failed\">" : "<td>") + outcome + "</td>";
-
-  const auto tally = [&](Figures& figures, std::uint64_t steps, std::uint64_t shortest) {
-    ++figures.count;
-    figures.sum += static_cast<double>(steps) / static_cast<double>(shortest);
-    // Ratios compared by cross products, which long double holds closely
-    // enough for any count of ticks.
-    if (!figures.worst ||
-        static_cast<long double>(steps) * static_cast<long double>(figures.worst->shortest) >
-            static_cast<long double>(figures.worst->steps) * static_cast<long double>(shortest)) {
-      figures.worst = Worst{steps, shortest, row.file};
-    }
-  };
-  if (row.open_error.empty()) {
-    if (row.pass1_ticks) tally(pass1_, *row.pass1_ticks, 1);
-    if (row.pass2_ticks) tally(pass2_, *row.pass2_ticks, 1);
-    if (row.pass2_ticks && row.shortest && *row.shortest != 0) {
-      tally(over_shortest_, *row.pass2_ticks, *row.shortest);
-    }
-  }
-  const std::string ratio = StepsOverShortest(row.pass2_ticks, row.shortest);
-  html += NumberCell(Count(row.pass1_ticks)) + NumberCell(Count(row.pass2_ticks)) +
-          NumberCell(Count(row.shortest)) + NumberCell(ratio.empty() ? NONE : ratio) + "</tr>\n";
+  const std::optional<std::uint64_t> shortest = record.opened && record.shortest
+                                                    ? std::optional<std::uint64_t>(*record.shortest)
+                                                    : std::nullopt;
+  const std::string ratio = StepsOverShortest(record.pass2_ticks, shortest);
+  html += NumberCell(Count(record.pass1_ticks)) + NumberCell(Count(record.pass2_ticks)) +
+          NumberCell(Count(shortest)) + NumberCell(ratio.empty() ? NONE : ratio) + "</tr>\n";
   buffer_ += html;
   Spill(false);
 }
@@ -301,42 +232,41 @@ files::SaveResult ReportPage::Finish() {
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\" />\n"
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\" />\n"
       "<title>kestrune-sim: " +
-      std::to_string(mazes_) + (mazes_ == 1 ? " maze" : " mazes") + "</title>\n<style>\n" + STYLE +
-      "</style>\n</head>\n<body>\n<h1>kestrune-sim: " + std::to_string(mazes_) +
-      (mazes_ == 1 ? " maze" : " mazes") + "</h1>\n";
+      std::to_string(tally_.mazes) + (tally_.mazes == 1 ? " maze" : " mazes") +
+      "</title>\n<style>\n" + STYLE +
+      "</style>\n</head>\n<body>\n<h1>kestrune-sim: " + std::to_string(tally_.mazes) +
+      (tally_.mazes == 1 ? " maze" : " mazes") + "</h1>\n";
 
   head += "<h2>Summary</h2>\n<table id=\"summary\">\n<tbody>\n";
   const auto count_row = [&](const char* what, std::size_t count) {
     head += std::string("<tr><th scope=\"row\">") + what + "</th><td class=\"n\">" +
             std::to_string(count) + "</td></tr>\n";
   };
-  count_row("Mazes", mazes_);
-  count_row("Completed", completed_);
-  count_row("Not completed within the tick limit", bounded_);
-  count_row("Robot errors", robot_errors_);
-  count_row("Files that could not be read", unread_);
+  count_row("Mazes", tally_.mazes);
+  count_row("Completed", tally_.completed);
+  count_row("Not completed within the tick limit", tally_.tick_limit);
+  count_row("Robot errors", tally_.robot_faults);
+  count_row("Files that could not be read", tally_.unreadable);
   head += "</tbody>\n</table>\n";
 
   head +=
       "<table id=\"figures\">\n<thead>\n<tr><td></td><th scope=\"col\">mazes</th>"
       "<th scope=\"col\">mean</th><th scope=\"col\">worst</th><th scope=\"col\">worst maze</th>"
       "</tr>\n</thead>\n<tbody>\n";
-  const auto figures_row = [&](const char* what, const Figures& figures, bool ratio) {
+  const auto figures_row = [&](const char* what, const Tally::Figures& figures, bool ratio) {
     head += std::string("<tr><th scope=\"row\">") + what + "</th>" +
             NumberCell(std::to_string(figures.count));
     if (!figures.worst) {
       head += NumberCell(NONE) + NumberCell(NONE) + "<td>" + NONE + "</td></tr>\n";
       return;
     }
-    const std::string worst = ratio
-                                  ? StepsOverShortest(figures.worst->steps, figures.worst->shortest)
-                                  : std::to_string(figures.worst->steps);
-    head += NumberCell(Fixed(figures.sum / static_cast<double>(figures.count), ratio ? 2 : 1)) +
-            NumberCell(worst) + "<td>" + MarkupText(figures.worst->file) + "</td></tr>\n";
+    const std::string mean = figures.MeanText(ratio ? 2 : 1);
+    head += NumberCell(mean.empty() ? NONE : mean) + NumberCell(figures.WorstText(ratio)) + "<td>" +
+            MarkupText(figures.worst->file) + "</td></tr>\n";
   };
-  figures_row("Pass 1 steps", pass1_, false);
-  figures_row("Pass 2 steps", pass2_, false);
-  figures_row("Pass 2 over the shortest way", over_shortest_, true);
+  figures_row("Pass 1 steps", tally_.pass1, false);
+  figures_row("Pass 2 steps", tally_.pass2, false);
+  figures_row("Pass 2 over the shortest way", tally_.over_shortest, true);
   head += "</tbody>\n</table>\n";
   head +=
       "<p>Pass 1 is the robot's exploration, <span class=\"line pass1\"></span>the wide solid "

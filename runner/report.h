@@ -3,36 +3,14 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "files/safe_save.h"
 #include "runner/batch.h"
-#include "runner/output_file.h"
-#include "runner/sim.h"
+#include "runner/run_record.h"
 
 namespace runner {
-
-// One maze's row: what the page says of it, kept small, as a batch of many
-// mazes hands one over for each.
-struct ReportRow {
-  std::string file;        // as named on the command line
-  std::string picture;     // its picture's name in the pictures folder; empty: none
-  std::string open_error;  // why the file could not be read; empty when it ran
-  bool completed = false;
-  std::uint64_t ticks = 0;
-  std::optional<std::uint64_t> pass1_ticks;
-  std::optional<std::uint64_t> pass2_ticks;
-  std::optional<std::uint64_t> shortest;
-  std::optional<std::string> robot_error;  // shown in place of the outcome
-};
-
-// The row of `run` of `file`; a run that could not open its file gives a
-// row with its open_error.
-ReportRow RowOf(const std::string& file, const MazeRun& run, std::optional<std::uint64_t> shortest,
-                std::optional<std::string> robot_error, const std::string& picture);
 
 // "class/report-pictures" for "class/report.html": the folder made beside
 // a page for its pictures when no other is given.
@@ -49,9 +27,10 @@ class ReportPage final : public MazeSink {
   // `pictures` names the picture of each maze the batch will tell, in turn.
   files::SaveResult Begin(const std::string& page, const std::string& pictures_folder,
                           const std::vector<std::string>& pictures = {});
-  // The row of the batch's next maze, with its picture and shortest way.
-  std::string Take(const std::string& file, const MazeRun& run) override;
-  void Add(const ReportRow& row);
+  // The row of the batch's next run, with its picture.
+  std::string Take(const RunRecord& record) override;
+  // The row of `record` with the picture named `picture` (empty: none).
+  void Add(const RunRecord& record, const std::string& picture);
   // Writes the summary and the rows, syncs the page and renames it into
   // place: a failure at any point leaves no page or the old one.
   files::SaveResult Finish();
@@ -62,35 +41,17 @@ class ReportPage final : public MazeSink {
   ~ReportPage();
 
  private:
-  struct Worst {
-    std::uint64_t steps = 0;
-    std::uint64_t shortest = 1;
-    std::string file;
-  };
-  struct Figures {
-    std::size_t count = 0;
-    double sum = 0.0;
-    std::optional<Worst> worst;
-  };
-
   void Spill(bool all);
 
   std::string page_;
   std::vector<std::string> pictures_;
   std::size_t taken_ = 0;
-  OutputFile out_;
+  files::ReplacingFile out_;
   int rows_fd_ = -1;
   int rows_error_ = 0;  // errno of the first failed write of the rows
   std::string buffer_;
   std::string href_prefix_;
-  std::size_t mazes_ = 0;
-  std::size_t completed_ = 0;
-  std::size_t bounded_ = 0;
-  std::size_t robot_errors_ = 0;
-  std::size_t unread_ = 0;
-  Figures pass1_;
-  Figures pass2_;
-  Figures over_shortest_;
+  Tally tally_;
 };
 
 }  // namespace runner

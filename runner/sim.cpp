@@ -1,10 +1,8 @@
 // The headless runner: the dialog's start, load and run, without a window.
 #include "runner/sim.h"
 
-#include <cstdio>
-#include <sstream>
-#include <stdexcept>
-#include <utility>
+#include <chrono>
+#include <functional>
 
 #include "core/board.h"
 #include "core/built_in_robot.h"
@@ -12,6 +10,7 @@
 #include "core/run.h"
 #include "robot/ending.h"
 #include "robot/program_robot.h"
+#include "runner/json_writer.h"
 #include "runner/shortest.h"
 
 namespace runner {
@@ -33,345 +32,203 @@ const char* HeadingName(core::Direction heading) {
   return "Unknown";
 }
 
-void AppendCell(std::string& out, core::Cell cell) {
-  out += '[';
-  out += std::to_string(cell.x);
-  out += ',';
-  out += std::to_string(cell.y);
-  out += ']';
+void WriteCell(JsonWriter& json, core::Cell cell) {
+  json.BeginArray();
+  json.Number(std::int64_t{cell.x});
+  json.Number(std::int64_t{cell.y});
+  json.EndArray();
 }
-
-void AppendPath(std::string& out, const std::vector<core::Cell>& path) {
-  out += '[';
-  for (std::size_t i = 0; i < path.size(); ++i) {
-    if (i != 0) out += ',';
-    AppendCell(out, path[i]);
-  }
-  out += ']';
-}
-
-// A cell of a program's run, which is always on the board, as one byte.
-unsigned char CellByte(core::Cell cell) {
-  return static_cast<unsigned char>(core::CellIndex(cell));
-}
-core::Cell ByteCell(int byte) { return {byte / core::GRID_SIZE, byte % core::GRID_SIZE}; }
-
-// The steps of a program's run from its file, to `on_step`: the first
-// pass1_ticks of them in pass 0, the rest in pass 1.
-void ReplayStepFile(const MazeRun& run, const StepSink& on_step) {
-  std::FILE* file = run.step_file.get();
-  std::rewind(file);
-  const std::uint64_t first_pass = run.pass1_ticks.value_or(run.ticks);
-  std::uint64_t step = 0;
-  for (int byte; (byte = std::getc(file)) != EOF; ++step) {
-    on_step(step < first_pass ? 0 : 1, ByteCell(byte));
-  }
-}
-
-// The two path fields of a run that kept no paths: the run is driven again
-// and each step goes out as it is made, through a buffer of bounded size.
-void StreamPaths(std::ostream& out, const MazeRun& run) {
-  constexpr std::size_t FLUSH_AT = 1 << 16;
-  std::string buffer = ",\"pass1_path\":[";
-  std::int32_t pass = 0;
-  bool first = true;
-  const StepSink on_step = [&](std::int32_t step_pass, core::Cell cell) {
-    if (step_pass != pass) {
-      buffer += "],\"pass2_path\":[";
-      pass = step_pass;
-      first = true;
-    }
-    if (!first) buffer += ',';
-    first = false;
-    AppendCell(buffer, cell);
-    if (buffer.size() >= FLUSH_AT) {
-      out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-      buffer.clear();
-    }
-  };
-  if (run.step_file) {
-    ReplayStepFile(run, on_step);
-  } else {
-    core::Model model = run.start;
-    Drive(model, run.max_ticks, on_step);
-  }
-  if (pass == 0) buffer += "],\"pass2_path\":[";
-  buffer += ']';
-  out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-}
-
-void AppendCount(std::string& out, const std::optional<std::uint64_t>& count) {
-  out += count ? std::to_string(*count) : "null";
-}
-
-// Length of the UTF-8 sequence starting at text[i], or 0 when it is invalid.
-std::size_t Utf8SequenceLength(const std::string& text, std::size_t i) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-  const unsigned char lead = byte(i);
-  std::size_t length = 0;
-  std::uint32_t min = 0;
-  std::uint32_t code = 0;
-  if (lead < 0x80) return 1;
-  if ((lead & 0xE0) == 0xC0) {
-    length = 2;
-    min = 0x80;
-    code = lead & 0x1Fu;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3;
-    min = 0x800;
-    code = lead & 0x0Fu;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4;
-    min = 0x10000;
-    code = lead & 0x07u;
-  } else
-    return 0;
-  if (i + length > text.size()) return 0;
-  for (std::size_t k = 1; k < length; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80) return 0;
-    code = (code << 6) | (byte(i + k) & 0x3Fu);
-  }
-  if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
-  return length;
-}
-
-}  // namespace
-
-MazeRun RunMaze(const std::string& path, std::uint64_t max_ticks, std::size_t kept_path_steps,
-                const RobotProgram* program) {
-  MazeRun run;
-  core::Model& model = run.model;
-  core::InitialiseModel(model);
-
-  const files::LoadResult load = files::LoadMazeFile(model.MazeGrid, path);
-  run.opened = load.opened;
-  run.open_error = load.open_error;
-  run.errors = load.errors;
-  if (run.opened && !load.read_error.empty()) {
-    // Cut short by a read error or the size bound: not a maze to run.
-    run.opened = false;
-    run.open_error = load.read_error;
-  }
-  if (run.opened) DriveRun(run, max_ticks, kept_path_steps, program);
-  return run;
-}
-
-RunEnd Drive(core::Model& model, std::uint64_t max_ticks, const StepSink& on_step,
-             robot::ProgramRobot* program) {
-  core::BuiltInRobot built_in;
-  core::Robot& robot = program != nullptr ? static_cast<core::Robot&>(*program) : built_in;
-  core::Run run(model);
-  run.Start(robot);
-  core::AnswerWait wait;
-  if (program != nullptr) wait = [&](core::Run& asked) { return program->AnswerRun(asked, model); };
-  const core::DriveResult driven = core::DriveToEnd(run, max_ticks, on_step, wait);
-  RunEnd end;
-  end.completed = driven.end == core::DriveEnd::Completed;
-  end.ticks = driven.ticks;
-  end.pass1_ticks = driven.pass1_ticks;
-  end.pass2_ticks = driven.pass2_ticks;
-  end.fault = driven.fault;
-  return end;
-}
-
-namespace {
 
 // The program's end after its run, then its standard error, drained to the
 // last byte.
-void EndProgram(robot::ProgramRobot& program, bool failed, MazeRun& run) {
+void EndProgram(robot::ProgramRobot& program, bool failed, RunRecord& record) {
   robot::ChildProcess& process = program.Process();
   robot::EndProgram(process, failed);
-  run.robot_log = process.Errors().Kept();
-  run.robot_log_left_out = process.Errors().LeftOut();
-}
-
-}  // namespace
-
-void DriveRun(MazeRun& run, std::uint64_t max_ticks, std::size_t kept_path_steps,
-              const RobotProgram* program) {
-  run.start = run.model;
-  run.max_ticks = max_ticks;
-  run.paths_kept = true;
-  run.pass1_path.clear();
-  run.pass2_path.clear();
-  run.program = program != nullptr;
-  run.robot_error.reset();
-  run.robot_log.clear();
-  run.robot_log_left_out = 0;
-  run.step_file.reset();
-  std::size_t steps = 0;
-  const StepSink on_step = [&](std::int32_t pass, core::Cell cell) {
-    if (run.step_file) {
-      std::putc(CellByte(cell), run.step_file.get());
-      return;
-    }
-    if (!run.paths_kept) return;
-    if (++steps > kept_path_steps) {
-      run.paths_kept = false;
-      // The built-in robot's run is driven again for its line; a program's
-      // goes on in a file.
-      if (program != nullptr) {
-        run.step_file.reset(std::tmpfile(), &std::fclose);
-        if (!run.step_file) throw std::runtime_error("cannot make a file for a long run's steps");
-        for (const std::vector<core::Cell>* path : {&run.pass1_path, &run.pass2_path}) {
-          for (const core::Cell c : *path) std::putc(CellByte(c), run.step_file.get());
-        }
-        std::putc(CellByte(cell), run.step_file.get());
-      }
-      std::vector<core::Cell>().swap(run.pass1_path);
-      std::vector<core::Cell>().swap(run.pass2_path);
-      return;
-    }
-    (pass == 0 ? run.pass1_path : run.pass2_path).push_back(cell);
-  };
-  RunEnd end;
-  if (program == nullptr) {
-    end = Drive(run.model, max_ticks, on_step);
-  } else {
-    try {
-      robot::ProgramRobot robot(program->argv, program->limits);
-      end = Drive(run.model, max_ticks, on_step, &robot);
-      EndProgram(robot, end.fault.has_value(), run);
-    } catch (const robot::StartError& e) {
-      end.fault = robot::NotStartableFault(e);
-    }
-    if (run.step_file && std::ferror(run.step_file.get()) != 0) {
-      throw std::runtime_error("cannot write a long run's steps to a file");
-    }
-  }
-  run.completed = end.completed;
-  run.ticks = end.ticks;
-  run.pass1_ticks = end.pass1_ticks;
-  run.pass2_ticks = end.pass2_ticks;
-  if (end.fault) run.robot_error = end.fault->message;
-}
-
-namespace {
-
-// `text` as a JSON string literal, quotes included, at the end of `out`.
-void AppendJsonString(std::string& out, const std::string& text) {
-  out += '"';
-  // Bytes that stand for themselves are copied a run at a time, from `plain`
-  // up to the next byte that needs an escape or a replacement.
-  std::size_t plain = 0;
-  for (std::size_t i = 0; i < text.size();) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\') {
-      ++i;
-      continue;
-    }
-    const std::size_t length = Utf8SequenceLength(text, i);
-    if (length > 1) {
-      i += length;
-      continue;
-    }
-    out.append(text, plain, i - plain);
-    if (length == 0) {
-      out += "\\ufffd";
-    } else if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-      out += escaped;
-    }
-    plain = ++i;
-  }
-  out.append(text, plain, text.size() - plain);
-  out += '"';
+  record.robot_log = process.Errors().Kept();
+  record.robot_log_left_out = process.Errors().LeftOut();
 }
 
 // The line up to the paths: from the file's name to the robot's heading.
-void AppendHead(std::string& text, const std::string& file, const MazeRun& run) {
-  const core::Model& model = run.model;
-  text += "{\"file\":";
-  AppendJsonString(text, file);
-  text += ",\"maze\":[";
+void WriteHead(JsonWriter& json, const RunRecord& record) {
+  const core::Model& model = *record.model;
+  json.BeginObject();
+  json.Key("file");
+  json.String(record.file);
+  json.Key("maze");
+  json.BeginArray();
+  std::string row(core::GRID_SIZE, '0');
   for (std::int32_t y = 0; y < core::GRID_SIZE; ++y) {
-    text += y == 0 ? "\"" : ",\"";
     for (std::int32_t x = 0; x < core::GRID_SIZE; ++x) {
-      text += model.MazeGrid[core::CellIndex({x, y})] == core::CELL_OBSTACLE ? '1' : '0';
+      row[static_cast<std::size_t>(x)] =
+          model.MazeGrid[core::CellIndex({x, y})] == core::CELL_OBSTACLE ? '1' : '0';
     }
-    text += '"';
+    json.String(row);
   }
-  text += "],\"errors\":[";
-  for (std::size_t i = 0; i < run.errors.size(); ++i) {
-    text += i == 0 ? "{\"line\":" : ",{\"line\":";
-    text += std::to_string(run.errors[i].line);
-    text += ",\"message\":";
-    AppendJsonString(text, run.errors[i].message);
-    text += '}';
+  json.EndArray();
+  json.Key("errors");
+  json.BeginArray();
+  for (const files::LoadError& error : record.errors) {
+    json.BeginObject();
+    json.Key("line");
+    json.Number(std::uint64_t{error.line});
+    json.Key("message");
+    json.String(error.message);
+    json.EndObject();
   }
-  text += "],\"completed\":";
-  text += run.completed ? "true" : "false";
-  text += ",\"ticks\":";
-  text += std::to_string(run.ticks);
-  text += ",\"pass1_ticks\":";
-  AppendCount(text, run.pass1_ticks);
-  text += ",\"pass2_ticks\":";
-  AppendCount(text, run.pass2_ticks);
-  text += ",\"robot\":";
-  AppendCell(text, model.RobotCell);
-  text += ",\"heading\":\"";
-  text += HeadingName(model.Heading);
-  text += '"';
+  json.EndArray();
+  json.Key("completed");
+  json.Bool(record.Completed());
+  json.Key("ticks");
+  json.Number(record.ticks);
+  json.Key("pass1_ticks");
+  json.Number(record.pass1_ticks);
+  json.Key("pass2_ticks");
+  json.Number(record.pass2_ticks);
+  json.Key("robot");
+  WriteCell(json, model.RobotCell);
+  json.Key("heading");
+  json.String(HeadingName(model.Heading));
+}
+
+// The two path fields, each step as it comes from the log; `flush` is
+// called as the text grows, so that it stays of bounded size.
+void WritePaths(JsonWriter& json, const RunRecord& record, const std::function<void()>& flush) {
+  constexpr std::size_t FLUSH_AT = 1 << 16;
+  std::int32_t pass = 0;
+  json.Key("pass1_path");
+  json.BeginArray();
+  record.steps.ForEach([&](std::int32_t step_pass, core::Cell cell) {
+    if (step_pass != pass) {
+      json.EndArray();
+      json.Key("pass2_path");
+      json.BeginArray();
+      pass = step_pass;
+    }
+    WriteCell(json, cell);
+    if (flush && json.Text().size() >= FLUSH_AT) flush();
+  });
+  if (pass == 0) {
+    json.EndArray();
+    json.Key("pass2_path");
+    json.BeginArray();
+  }
+  json.EndArray();
 }
 
 // The line after the paths.
-void AppendTail(std::string& text, const MazeRun& run) {
-  text += ",\"shortest\":";
-  const std::optional<std::uint32_t> shortest = ShortestSteps(run.model.MazeGrid);
-  text += shortest ? std::to_string(*shortest) : "null";
-  if (run.program) {
-    text += ",\"robot_error\":";
-    if (run.robot_error) {
-      AppendJsonString(text, *run.robot_error);
+void WriteTail(JsonWriter& json, const RunRecord& record) {
+  json.Key("shortest");
+  if (record.shortest) {
+    json.Number(std::uint64_t{*record.shortest});
+  } else {
+    json.Null();
+  }
+  if (record.program) {
+    json.Key("robot_error");
+    if (record.fault) {
+      json.String(record.fault->message);
     } else {
-      text += "null";
+      json.Null();
     }
   }
-  text += '}';
+  json.EndObject();
 }
 
 }  // namespace
 
-std::string JsonString(const std::string& text) {
-  std::string out;
-  out.reserve(text.size() + 2);
-  AppendJsonString(out, text);
-  return out;
-}
+RunRecord RunMaze(const std::string& path, std::uint64_t max_ticks, std::size_t kept_path_steps,
+                  const RobotProgram* program) {
+  RunRecord record;
+  record.file = path;
+  core::InitialiseModel(*record.model);
 
-void FormatMazeRunJson(std::string& line, const std::string& file, const MazeRun& run) {
-  line.clear();
-  AppendHead(line, file, run);
-  line += ",\"pass1_path\":";
-  AppendPath(line, run.pass1_path);
-  line += ",\"pass2_path\":";
-  AppendPath(line, run.pass2_path);
-  AppendTail(line, run);
-}
-
-void WriteMazeRunJson(std::ostream& out, const std::string& file, const MazeRun& run) {
-  std::string text;
-  if (run.paths_kept) {
-    FormatMazeRunJson(text, file, run);
-    out << text;
-    return;
+  const files::LoadResult load = files::LoadMazeFile(record.model->MazeGrid, path);
+  record.opened = load.opened;
+  record.open_error = load.open_error;
+  record.errors = load.errors;
+  if (record.opened && !load.read_error.empty()) {
+    // Cut short by a read error or the size bound: not a maze to run.
+    record.opened = false;
+    record.open_error = load.read_error;
   }
-  AppendHead(text, file, run);
-  out << text;
-  StreamPaths(out, run);
-  text.clear();
-  AppendTail(text, run);
-  out << text;
+  if (record.opened) DriveRun(record, max_ticks, kept_path_steps, program);
+  return record;
 }
 
-std::string MazeRunJson(const std::string& file, const MazeRun& run) {
-  std::ostringstream out;
-  WriteMazeRunJson(out, file, run);
-  return std::move(out).str();
+void DriveRun(RunRecord& record, std::uint64_t max_ticks, std::size_t kept_path_steps,
+              const RobotProgram* program) {
+  record.shortest = ShortestSteps(record.model->MazeGrid);
+  record.max_ticks = max_ticks;
+  record.steps.Reset(kept_path_steps);
+  record.program = program != nullptr;
+  record.fault.reset();
+  record.robot_log.clear();
+  record.robot_log_left_out = 0;
+  const core::StepSink on_step = [&](std::int32_t pass, core::Cell cell) {
+    record.steps.Add(pass, cell);
+  };
+  const auto drive = [&](core::Robot& robot, const core::AnswerWait& wait) {
+    core::Run run(*record.model);
+    run.Start(robot);
+    return core::DriveToEnd(run, max_ticks, on_step, wait);
+  };
+  core::DriveResult driven;
+  if (program == nullptr) {
+    core::BuiltInRobot robot;
+    driven = drive(robot, {});
+  } else {
+    try {
+      robot::ProgramRobot robot(program->argv, program->limits);
+      driven =
+          drive(robot, [&](core::Run& asked) { return robot.AnswerRun(asked, *record.model); });
+      EndProgram(robot, driven.fault.has_value(), record);
+    } catch (const robot::StartError& e) {
+      driven.end = core::DriveEnd::Fault;
+      driven.fault = robot::NotStartableFault(e);
+    }
+  }
+  record.ticks = driven.ticks;
+  record.pass1_ticks = driven.pass1_ticks;
+  record.pass2_ticks = driven.pass2_ticks;
+  record.fault = driven.fault;
+  switch (driven.end) {
+    case core::DriveEnd::Completed:
+      record.outcome = Outcome::Completed;
+      break;
+    case core::DriveEnd::TickLimit:
+      record.outcome = Outcome::TickLimit;
+      break;
+    case core::DriveEnd::Fault:
+      record.outcome = Outcome::RobotFault;
+      break;
+  }
+}
+
+void FormatRunJson(std::string& line, const RunRecord& record) {
+  line.clear();
+  JsonWriter json(line);
+  WriteHead(json, record);
+  WritePaths(json, record, {});
+  WriteTail(json, record);
+}
+
+void WriteRunJson(std::ostream& out, const RunRecord& record) {
+  std::string text;
+  JsonWriter json(text);
+  const auto flush = [&] {
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    text.clear();
+  };
+  WriteHead(json, record);
+  WritePaths(json, record, flush);
+  WriteTail(json, record);
+  flush();
+}
+
+std::string RunJson(const RunRecord& record) {
+  std::string line;
+  FormatRunJson(line, record);
+  return line;
 }
 
 }  // namespace runner

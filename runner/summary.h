@@ -2,8 +2,6 @@
 // glance after the JSON lines.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
 #include <ostream>
 #include <string>
 
@@ -13,7 +11,7 @@ namespace runner {
 
 class Summary final : public MazeSink {
  public:
-  std::string Take(const std::string& file, const MazeRun& run) override;
+  std::string Take(const RunRecord& record) override;
 
   // The mazes, how their runs ended (and with a robot program, how many it
   // failed on), and the mean and worst of the steps of
@@ -22,22 +20,7 @@ class Summary final : public MazeSink {
   void Write(std::ostream& out) const;
 
  private:
-  // The mean and the worst of some numbers.
-  struct Figures {
-    std::size_t count = 0;
-    double sum = 0;
-    double worst = 0;
-    void Add(double value);
-  };
-
-  std::size_t mazes_ = 0;
-  std::size_t completed_ = 0;
-  std::size_t unreadable_ = 0;
-  bool programs_ = false;  // a robot program drove the runs
-  std::size_t failed_robots_ = 0;
-  Figures pass1_;
-  Figures pass2_;
-  Figures over_shortest_;
+  Tally tally_;
 };
 
 }  // namespace runner

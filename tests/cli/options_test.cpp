@@ -203,6 +203,38 @@ TEST(OptionsTest, ATableWithTwoOptionsOfOneNameIsRefused) {
   EXPECT_THROW(cli::Parse(letters, {}), std::invalid_argument);
 }
 
+TEST(OptionsTest, RelationsInTheTableAreCheckedInTheOrderGiven) {
+  bool a = false, b = false, c = false, d = false;
+  const std::vector<cli::Option> options{
+      {.name = "a", .take = cli::Set(a), .needs = {{"b"}, {"c", "d"}}},
+      {.name = "b", .take = cli::Set(b), .excludes = {"d"}},
+      {.name = "c", .take = cli::Set(c)},
+      {.name = "d", .take = cli::Set(d), .needs = {{"c"}}},
+  };
+  // Each row: the arguments, then the error, empty when none.
+  const struct {
+    std::vector<std::string> args;
+    std::string error;
+  } cases[] = {
+      {{"--a", "--b", "--c"}, ""},
+      {{"--a", "--b"}, "--a needs --c or --d"},
+      {{"--a", "--b", "--d"}, "--b and --d do not go together"},  // --a has what it needs
+      {{"--c", "--a"}, "--a needs --b"},                          // the first of its needs first
+      {{"--a", "--c"}, "--a needs --b"},
+      {{"--b", "--c", "--d"}, "--b and --d do not go together"},
+      {{"--d", "--b", "--c"}, "--b and --d do not go together"},  // whichever comes first
+      {{"--d"}, "--d needs --c"},
+      {{}, ""},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(::testing::PrintToString(row.args));
+    EXPECT_EQ(cli::Parse(options, row.args).error, row.error);
+  }
+  // A relation to an option the table does not have is the table's fault.
+  const std::vector<cli::Option> wrong{{.name = "a", .take = cli::Set(a), .needs = {{"z"}}}};
+  EXPECT_THROW(cli::Parse(wrong, std::vector<std::string>{}), std::invalid_argument);
+}
+
 TEST(OptionsTest, HelpIsMadeFromTheTable) {
   Program program;
   std::vector<cli::Option> options = program.options();

@@ -7,6 +7,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>  // pthread_sigmask
 #include <signal.h>
 #include <stdlib.h>       // setenv
 #include <sys/syscall.h>  // SYS_clock_nanosleep
@@ -19,6 +20,7 @@
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -372,6 +374,39 @@ TEST(ChildProcessTest, ARobotThatStopsReadingNeverBlocksNorKillsTheWriter) {
   struct sigaction action {};
   ::sigaction(SIGPIPE, nullptr, &action);
   EXPECT_EQ(action.sa_handler, SIG_DFL);
+}
+
+// Whether SIGPIPE is blocked in this thread.
+bool SigpipeBlocked() {
+  sigset_t mask;
+  ::pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+  return sigismember(&mask, SIGPIPE) == 1;
+}
+
+TEST(ChildProcessTest, SigpipeIsHeldBackOnlyWhileTheThreadHasRobots) {
+  // Once the last robot is gone, a write to a closed pipe of the program's
+  // own (its output read by `head`) ends it again.
+  ASSERT_FALSE(SigpipeBlocked());
+  {
+    auto first = std::make_unique<ChildProcess>(std::vector<std::string>{Fixture("hang.sh")});
+    EXPECT_TRUE(SigpipeBlocked());
+    {
+      ChildProcess second({Fixture("hang.sh")});
+      EXPECT_TRUE(SigpipeBlocked());
+    }
+    EXPECT_TRUE(SigpipeBlocked()) << "the first robot still lives";
+    first.reset();
+    EXPECT_FALSE(SigpipeBlocked());
+  }
+  // A thread that blocked it itself keeps it blocked.
+  std::thread([] {
+    sigset_t sigpipe;
+    sigemptyset(&sigpipe);
+    sigaddset(&sigpipe, SIGPIPE);
+    ::pthread_sigmask(SIG_BLOCK, &sigpipe, nullptr);
+    { ChildProcess robot({Fixture("hang.sh")}); }
+    EXPECT_TRUE(SigpipeBlocked());
+  }).join();
 }
 
 TEST(ChildProcessTest, KeepsTheLastOfAChattyStandardError) {

@@ -13,13 +13,14 @@
 
 #include "robot/protocol.h"
 #include "tests/robot/await_event.h"
+#include "tests/support/robot_fixtures.h"
 
 namespace robot {
 namespace {
 
 using namespace std::chrono_literals;
 
-std::string Fixture(const std::string& name) { return KESTRUNE_ROBOT_FIXTURES "/" + name; }
+using test_support::Fixture;
 
 // Started and greeted, as a run starts it; orphans of it come back here, as
 // they do to the runner and the window.

@@ -24,6 +24,7 @@
 #include "robot/ending.h"
 #include "robot/protocol.h"
 #include "tests/robot/await_event.h"
+#include "tests/support/robot_fixtures.h"
 
 namespace robot {
 namespace {
@@ -31,7 +32,7 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-std::string Fixture(const std::string& name) { return KESTRUNE_ROBOT_FIXTURES "/" + name; }
+using test_support::Fixture;
 
 // Alive and not a zombie: a killed process that nobody reaped still answers
 // kill(pid, 0).
@@ -94,12 +95,19 @@ TEST(ProcessTreeTest, EndingARobotEndsItsOrphansAndNothingElse) {
   ASSERT_GT(own.Pid(), 0);
 
   // Each robot's helper loses its parent and comes back here, as the
-  // orphan of this program's own did.
-  auto first = std::make_unique<ChildProcess>(
-      std::vector<std::string>{Fixture("setsid_child.py"), "orphan"});
+  // orphan of this program's own did; the first one's joins this program's
+  // own group, the second one's is in a session of its own.
+  auto first =
+      std::make_unique<ChildProcess>(std::vector<std::string>{Fixture("setsid_child.py"), "joins"});
   ChildProcess second({Fixture("setsid_child.py"), "orphan"});
   const pid_t first_helper = std::stoi(Greet(*first));
   const pid_t second_helper = std::stoi(Greet(second));
+  for (const auto until = Clock::now() + 10s;
+       ::getpgid(first_helper) != ::getpgrp() && Clock::now() < until;) {
+    std::this_thread::sleep_for(1ms);
+  }
+  ASSERT_EQ(::getpgid(first_helper), ::getpgrp());
+  ASSERT_NE(::getsid(second_helper), ::getsid(0));
   EndProgram(*first, true);
   EXPECT_TRUE(first->Gone());
   first.reset();
@@ -164,41 +172,43 @@ TEST(ProcessTreeTest, RobotsEndingAtOnceDoNotWaitOnOneAnother) {
   EXPECT_TRUE(Gone(tracer));
 }
 
-TEST(ProcessTreeTest, TheEndingSignalsHandlerEndsEveryRobot) {
-  ProcessTree::KeepOrphans();  // the robots come back here once the runner is gone
+TEST(ProcessTreeTest, TheEndingSignalsHandlerEndsEveryRobotAndItsOrphans) {
+  ProcessTree::KeepOrphans();  // what the runner leaves comes back here
   int report[2];
   ASSERT_EQ(::pipe(report), 0);
   const pid_t runner = ::fork();
   ASSERT_GE(runner, 0);
   if (runner == 0) {
-    // As a runner would: the handlers, two robots (one that left its
-    // group), then Ctrl-C.
+    // As the runner does: orphans kept, the handlers, robots (one that
+    // left its group, one whose helper came back orphaned), then Ctrl-C.
     ::close(report[0]);
+    ProcessTree::KeepOrphans();
     InstallRobotEndingHandlers();
     ChildProcess first({Fixture("hang.sh")});
     ChildProcess second({Fixture("leaves_group.py")});
+    ChildProcess third({Fixture("setsid_child.py"), "orphan"});
     if (Greet(second) != std::to_string(::getpgrp())) ::_exit(102);
-    const pid_t groups[2] = {first.Pid(), second.Pid()};
-    if (::write(report[1], groups, sizeof groups) != sizeof groups) ::_exit(100);
+    const pid_t pids[3] = {first.Pid(), second.Pid(), std::stoi(Greet(third))};
+    if (::write(report[1], pids, sizeof pids) != sizeof pids) ::_exit(100);
     ::raise(SIGINT);
     ::_exit(101);  // not reached: the signal ends the process
   }
   ::close(report[1]);
-  pid_t groups[2] = {0, 0};
-  const ssize_t got = ::read(report[0], groups, sizeof groups);
+  pid_t pids[3] = {0, 0, 0};
+  const ssize_t got = ::read(report[0], pids, sizeof pids);
   ::close(report[0]);
   int status = 0;
   ASSERT_EQ(::waitpid(runner, &status, 0), runner);
-  ASSERT_EQ(got, static_cast<ssize_t>(sizeof groups));
+  ASSERT_EQ(got, static_cast<ssize_t>(sizeof pids));
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
-  for (const pid_t pid : groups) {
+  for (const pid_t pid : pids) {
     // Killed at once, and reaped here, where they came back.
     const auto until = Clock::now() + 10s;
     while (!Gone(pid) && Clock::now() < until) {
       ::waitpid(pid, nullptr, WNOHANG);
       std::this_thread::sleep_for(10ms);
     }
-    EXPECT_TRUE(Gone(pid));
+    EXPECT_TRUE(Gone(pid)) << pid;
   }
 }
 

@@ -35,7 +35,8 @@ class ProgramRobotTest : public testing::Test {
   core::DriveEnd Drive(const std::string& fixture, std::uint64_t max_ticks, TimeLimits limits = {},
                        ProgramTap* tap = nullptr) {
     EndRobot();
-    robot = std::make_unique<ProgramRobot>(std::vector<std::string>{Fixture(fixture)}, limits, tap);
+    robot = std::make_unique<ProgramRobot>(std::vector<std::string>{Fixture(fixture)}, limits,
+                                           Containment{}, tap);
     run.Start(*robot);
     return core::DriveToEnd(
                run, max_ticks, [this](std::int32_t, Cell cell) { trail.push_back(cell); },

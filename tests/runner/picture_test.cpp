@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/board.h"
+#include "runner/sim.h"
 #include "tests/runner/xml.h"
 #include "tests/support/driven_run.h"
 #include "tests/support/mazes.h"
@@ -20,22 +21,40 @@ namespace {
 
 constexpr int CELL = 40;
 
-runner::MazeRun Driven(const std::vector<core::Cell>& obstacles, std::uint64_t max_ticks,
-                       std::size_t kept = runner::KEPT_PATH_STEPS) {
+runner::RunRecord Driven(const std::vector<core::Cell>& obstacles, std::uint64_t max_ticks,
+                         std::size_t kept = runner::KEPT_PATH_STEPS) {
   return test_support::Driven(test_support::ModelWith(obstacles), max_ticks, kept);
 }
 
 using test_support::WALLED_OFF_GOAL;
 using test_support::WallInColumn6;
 
-runner::PictureFacts Facts(const std::string& file, std::optional<std::uint64_t> shortest = {},
-                           std::optional<std::string> robot_error = {}, bool show_map = false) {
+// What a picture tells beside the steps, set on a driven run's record.
+struct PictureFacts {
+  std::string file;
+  std::optional<std::uint32_t> shortest;   // none: the caption has no ratio
+  std::optional<std::string> robot_error;  // a program's fault in place of the outcome
+  bool show_map = false;
+};
+
+PictureFacts Facts(const std::string& file, std::optional<std::uint32_t> shortest = {},
+                   std::optional<std::string> robot_error = {}, bool show_map = false) {
   return {file, shortest, std::move(robot_error), show_map};
 }
 
-std::shared_ptr<testxml::Element> Picture(const runner::MazeRun& run,
-                                          const runner::PictureFacts& facts = Facts("a.maze")) {
-  return testxml::Parse(runner::MazePicture(run, facts));
+std::string Drawn(runner::RunRecord run, const PictureFacts& facts) {
+  run.file = facts.file;
+  run.shortest = facts.shortest;
+  if (facts.robot_error) {
+    run.outcome = runner::Outcome::RobotFault;
+    run.fault = core::Fault{core::FaultKind::Ended, *facts.robot_error, std::nullopt};
+  }
+  return runner::MazePicture(run, facts.show_map);
+}
+
+std::shared_ptr<testxml::Element> Picture(const runner::RunRecord& run,
+                                          const PictureFacts& facts = Facts("a.maze")) {
+  return testxml::Parse(Drawn(run, facts));
 }
 
 // The board's cells are drawn 8 units in from the picture's edge.
@@ -126,7 +145,7 @@ std::vector<std::string> CaptionLines(const testxml::Element& svg) {
 TEST(PictureTest, DrawsTheBoardAsTheWindowDoes) {
   // Obstacles on the start and the goal cover their squares, as in the window.
   const std::vector<core::Cell> obstacles{{0, 0}, {5, 7}, {15, 15}, {12, 3}, {0, 15}, {3, 14}};
-  const runner::MazeRun run = Driven(obstacles, 10);
+  const runner::RunRecord run = Driven(obstacles, 10);
   const auto svg = Picture(run);
   EXPECT_EQ(svg->name, "svg");
   EXPECT_EQ(svg->at("xmlns"), "http://www.w3.org/2000/svg");
@@ -146,8 +165,8 @@ TEST(PictureTest, DrawsTheBoardAsTheWindowDoes) {
   const testxml::Element* robot = board.With("class", "robot");
   ASSERT_NE(robot, nullptr);
   EXPECT_EQ(robot->at("fill"), "#00FF00");
-  EXPECT_EQ(robot->at("cx"), std::to_string(run.model.RobotCell.x * CELL + CELL / 2));
-  EXPECT_EQ(robot->at("cy"), std::to_string(run.model.RobotCell.y * CELL + CELL / 2));
+  EXPECT_EQ(robot->at("cx"), std::to_string(run.model->RobotCell.x * CELL + CELL / 2));
+  EXPECT_EQ(robot->at("cy"), std::to_string(run.model->RobotCell.y * CELL + CELL / 2));
   EXPECT_EQ(robot->at("r"), std::to_string(CELL / 2 - 3));
 
   // A completed run ends with the red robot of the second pass on the goal.
@@ -173,16 +192,16 @@ TEST(PictureTest, DrawsEachPassThroughTheCellsOfItsSteps) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const runner::MazeRun run = Driven(c.obstacles, c.max_ticks);
-    ASSERT_TRUE(run.paths_kept);
+    const runner::RunRecord run = Driven(c.obstacles, c.max_ticks);
+    ASSERT_TRUE(run.steps.Kept());
     const auto svg = Picture(run);
     const testxml::Element& board = Board(*svg);
     const testxml::Element* pass1 = board.With("class", "pass1");
     const testxml::Element* pass2 = board.With("class", "pass2");
-    EXPECT_EQ(DrawnMoves(pass1), StepMoves(run.pass1_path));
-    EXPECT_EQ(DrawnMoves(pass2), StepMoves(run.pass2_path));
-    EXPECT_EQ(pass1 == nullptr, run.pass1_path.empty());
-    EXPECT_EQ(pass2 == nullptr, run.pass2_path.empty());
+    EXPECT_EQ(DrawnMoves(pass1), StepMoves(run.steps.Pass1()));
+    EXPECT_EQ(DrawnMoves(pass2), StepMoves(run.steps.Pass2()));
+    EXPECT_EQ(pass1 == nullptr, run.steps.Pass1().empty());
+    EXPECT_EQ(pass2 == nullptr, run.steps.Pass2().empty());
     // Both ways begin at the start; the second is dashed, and its colour is
     // not the first's.
     for (const testxml::Element* path : {pass1, pass2}) {
@@ -203,24 +222,24 @@ TEST(PictureTest, ARunReplayedForItsStepsDrawsTheSameBytes) {
   // for 200,000 ticks draws each move once, so the picture stays small.
   for (const std::uint64_t ticks : {std::uint64_t{3000}, std::uint64_t{200000}}) {
     SCOPED_TRACE(ticks);
-    const runner::MazeRun kept = Driven(WALLED_OFF_GOAL, ticks, 1 << 20);
-    const runner::MazeRun replayed = Driven(WALLED_OFF_GOAL, ticks, 0);
-    ASSERT_TRUE(kept.paths_kept);
-    ASSERT_FALSE(replayed.paths_kept);
-    const std::string picture = runner::MazePicture(kept, Facts("a.maze"));
-    EXPECT_EQ(runner::MazePicture(replayed, Facts("a.maze")), picture);
+    const runner::RunRecord kept = Driven(WALLED_OFF_GOAL, ticks, 1 << 20);
+    const runner::RunRecord replayed = Driven(WALLED_OFF_GOAL, ticks, 0);
+    ASSERT_TRUE(kept.steps.Kept());
+    ASSERT_FALSE(replayed.steps.Kept());
+    const std::string picture = Drawn(kept, Facts("a.maze"));
+    EXPECT_EQ(Drawn(replayed, Facts("a.maze")), picture);
     EXPECT_LT(picture.size(), 40000u);
   }
 }
 
 TEST(PictureTest, CaptionGivesTheFileTheStepsAndTheOutcome) {
   const std::string long_name = "class/" + std::string(200, 'x') + "/student.maze";
-  const runner::MazeRun completed = Driven({}, 10000);  // 24 steps each way
-  const runner::MazeRun bounded = Driven(WALLED_OFF_GOAL, 3000);
+  const runner::RunRecord completed = Driven({}, 10000);  // 24 steps each way
+  const runner::RunRecord bounded = Driven(WALLED_OFF_GOAL, 3000);
   const struct {
     const char* name;
-    const runner::MazeRun& run;
-    runner::PictureFacts facts;
+    const runner::RunRecord& run;
+    PictureFacts facts;
     std::vector<std::string> lines;
     std::string title;
   } cases[] = {
@@ -271,8 +290,8 @@ TEST(PictureTest, CaptionGivesTheFileTheStepsAndTheOutcome) {
 }
 
 TEST(PictureTest, TheMapShowsTheRobotsDistancesOnlyWhenAsked) {
-  const runner::MazeRun run = Driven(WallInColumn6(), 10000);
-  const core::Model& model = run.model;
+  const runner::RunRecord run = Driven(WallInColumn6(), 10000);
+  const core::Model& model = *run.model;
 
   const auto plain = Picture(run, Facts("a.maze"));
   EXPECT_EQ(plain->With("class", "map"), nullptr);
@@ -311,25 +330,8 @@ TEST(PictureTest, TheMapShowsTheRobotsDistancesOnlyWhenAsked) {
   EXPECT_FALSE(unsensed.empty());
   EXPECT_EQ(CellsOf(Board(*svg).With("class", "obstacles"), 2), sensed);
   EXPECT_EQ(CellsOf(Board(*svg).With("class", "unsensed"), 2), unsensed);
-}
-
-TEST(PictureTest, StepsOverShortestRoundsToHundredths) {
-  const struct {
-    std::optional<std::uint64_t> steps;
-    std::optional<std::uint64_t> shortest;
-    const char* text;
-  } cases[] = {
-      {24, 24, "1.00"},
-      {37, 24, "1.54"},  // 1.5417
-      {1, 8, "0.13"},    // 0.125 rounds up
-      {2, 3, "0.67"},
-      {1999, 1000, "2.00"},  // the hundredths carry into the whole part
-      {1000000000000000000, 3, "333333333333333333.33"},  // no overflow
-      {5, 0, ""},                                         // no way of 0 steps
-      {std::nullopt, 24, ""},
-      {24, std::nullopt, ""},
-  };
-  for (const auto& c : cases) EXPECT_EQ(runner::StepsOverShortest(c.steps, c.shortest), c.text);
+  // The window's white under its shadow.
+  EXPECT_EQ(Board(*svg).With("class", "unsensed")->at("fill"), "#404040");
 }
 
 TEST(PictureTest, NamesTellMazesOfOneNameApart) {

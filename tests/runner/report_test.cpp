@@ -23,26 +23,35 @@ namespace {
 using test_support::ReadBytes;
 using test_support::TempDir;
 
-runner::ReportRow Row(const std::string& file, std::optional<std::uint64_t> pass1,
-                      std::optional<std::uint64_t> pass2, std::optional<std::uint64_t> shortest,
-                      const std::string& picture) {
-  runner::ReportRow row;
-  row.file = file;
+// A run's record as the page gets it, and its picture's name.
+struct Row {
+  runner::RunRecord record;
+  std::string picture;
+};
+
+// A run that completed when it has a pass 2, else stopped at the tick limit.
+Row MakeRow(const std::string& file, std::optional<std::uint64_t> pass1,
+            std::optional<std::uint64_t> pass2, std::optional<std::uint32_t> shortest,
+            const std::string& picture) {
+  Row row;
+  runner::RunRecord& record = row.record;
+  record.file = file;
+  record.opened = true;
+  record.outcome = pass2 ? runner::Outcome::Completed : runner::Outcome::TickLimit;
+  record.ticks = pass1.value_or(0) + pass2.value_or(0);
+  record.pass1_ticks = pass1;
+  record.pass2_ticks = pass2;
+  record.shortest = shortest;
   row.picture = picture;
-  row.completed = pass2.has_value();
-  row.ticks = pass1.value_or(0) + pass2.value_or(0);
-  row.pass1_ticks = pass1;
-  row.pass2_ticks = pass2;
-  row.shortest = shortest;
   return row;
 }
 
 std::shared_ptr<testxml::Element> WritePage(const TempDir& temp, const std::string& pictures,
-                                            const std::vector<runner::ReportRow>& rows) {
+                                            const std::vector<Row>& rows) {
   runner::ReportPage report;
   const files::SaveResult begun = report.Begin(temp / "report.html", pictures);
   if (!begun.ok) throw std::runtime_error(begun.error);
-  for (const runner::ReportRow& row : rows) report.Add(row);
+  for (const Row& row : rows) report.Add(row.record, row.picture);
   const files::SaveResult finished = report.Finish();
   if (!finished.ok) throw std::runtime_error(finished.error);
   return testxml::Parse(ReadBytes(temp / "report.html"));
@@ -78,17 +87,20 @@ const std::string DASH = "\xE2\x80\x94";
 
 TEST(ReportTest, ThePageHoldsTheSummaryAndOneRowPerMazeInOrder) {
   TempDir temp;
-  runner::ReportRow bounded = Row("c.maze", std::nullopt, std::nullopt, std::nullopt, "c.svg");
-  bounded.ticks = 10000;
-  runner::ReportRow crashed = Row("d.maze", 30, std::nullopt, 20, "d.svg");
-  crashed.robot_error = "exited with <status> 3 & more";
-  runner::ReportRow unread;
-  unread.file = "e.maze";
-  unread.open_error = "e.maze: No such file or directory";
-  const auto page = WritePage(
-      temp, temp / "pics",
-      {Row("a.maze", 24, 24, 24, "a.svg"), Row("b.maze", 40, 36, 24, "b.svg"), bounded, crashed,
-       unread, Row("x/a.maze", 30, 24, 24, "a-2.svg"), Row("<i>&'.maze", 24, 24, 24, "<i>&'.svg")});
+  Row bounded = MakeRow("c.maze", std::nullopt, std::nullopt, std::nullopt, "c.svg");
+  bounded.record.ticks = 10000;
+  Row crashed = MakeRow("d.maze", 30, std::nullopt, 20, "d.svg");
+  crashed.record.outcome = runner::Outcome::RobotFault;
+  crashed.record.fault =
+      core::Fault{core::FaultKind::Ended, "exited with <status> 3 & more", std::nullopt};
+  Row unread;
+  unread.record.file = "e.maze";
+  unread.record.open_error = "e.maze: No such file or directory";
+  const auto page =
+      WritePage(temp, temp / "pics",
+                {MakeRow("a.maze", 24, 24, 24, "a.svg"), MakeRow("b.maze", 40, 36, 24, "b.svg"),
+                 bounded, crashed, unread, MakeRow("x/a.maze", 30, 24, 24, "a-2.svg"),
+                 MakeRow("<i>&'.maze", 24, 24, 24, "<i>&'.svg")});
 
   EXPECT_EQ(Cells(Table(*page, "summary")),
             (std::vector<std::vector<std::string>>{{"Mazes", "7"},
@@ -159,7 +171,7 @@ TEST(ReportTest, PicturesAreNamedRelativeToThePage) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto page = WritePage(temp, c.pictures, {Row("a b.maze", 24, 24, 24, "a b.svg")});
+    const auto page = WritePage(temp, c.pictures, {MakeRow("a b.maze", 24, 24, 24, "a b.svg")});
     const std::vector<const testxml::Element*> images = page->All("img");
     ASSERT_EQ(images.size(), 1u);
     EXPECT_EQ(images[0]->at("src"), c.src);
@@ -190,7 +202,10 @@ TEST(ReportTest, APageThatCannotBeWrittenSaysSoAndLeavesTheOldOne) {
     runner::ReportPage report;
     ASSERT_TRUE(report.Begin(temp / "report.html", temp.path()).ok);
     const test_support::FileSizeLimit limit(1 << 16);
-    for (int i = 0; i < 1000; ++i) report.Add(Row("a.maze", 24, 24, 24, "a.svg"));
+    for (int i = 0; i < 1000; ++i) {
+      const Row row = MakeRow("a.maze", 24, 24, 24, "a.svg");
+      report.Add(row.record, row.picture);
+    }
     const files::SaveResult full = report.Finish();
     EXPECT_FALSE(full.ok);
     EXPECT_EQ(full.error, (temp / "report.html") + ": the rows could not be kept: File too large");
@@ -229,7 +244,8 @@ TEST(ReportTest, RowsDoNotStayInMemory) {
     runner::ReportPage report;
     bool ok = report.Begin(temp / "report.html", temp.path()).ok;
     const std::string name = std::string(500, 'n') + ".maze";
-    for (int i = 0; i < 40000 && ok; ++i) report.Add(Row(name, 24, 24, 24, "a.svg"));
+    const Row row = MakeRow(name, 24, 24, 24, "a.svg");
+    for (int i = 0; i < 40000 && ok; ++i) report.Add(row.record, row.picture);
     ok = ok && report.Finish().ok;
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);

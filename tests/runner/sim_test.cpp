@@ -41,59 +41,31 @@ TEST(SimLibraryTest, ReplayedPathsPrintTheSameLineAsKeptOnes) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const core::Model model = ModelWith(c.obstacles);
-    const runner::MazeRun kept = Driven(model, c.max_ticks, runner::KEPT_PATH_STEPS);
-    ASSERT_TRUE(kept.paths_kept);
-    const std::string line = runner::MazeRunJson("a.maze", kept);
+    const runner::RunRecord kept = Driven(model, c.max_ticks, runner::KEPT_PATH_STEPS);
+    ASSERT_TRUE(kept.steps.Kept());
+    const std::string line = runner::RunJson(kept);
     for (const std::size_t bound : {0u, 1u, 23u, 24u, 25u, 44u, 45u, 67u}) {
-      const runner::MazeRun cut = Driven(model, c.max_ticks, bound);
-      EXPECT_EQ(cut.paths_kept, kept.ticks <= bound) << bound;
-      EXPECT_EQ(runner::MazeRunJson("a.maze", cut), line) << bound;
+      const runner::RunRecord cut = Driven(model, c.max_ticks, bound);
+      EXPECT_EQ(cut.steps.Kept(), kept.ticks <= bound) << bound;
+      EXPECT_EQ(runner::RunJson(cut), line) << bound;
     }
   }
 }
 
 TEST(SimLibraryTest, PathsAreTheStepsOfTheRobotsTrail) {
-  runner::MazeRun run = Driven(ModelWith(WALLED_OFF_GOAL), 5000, runner::KEPT_PATH_STEPS);
-  ASSERT_EQ(run.pass1_path.size(), 5000u);
-  const core::Trail& trail = run.model.RobotTrail;
+  runner::RunRecord run = Driven(ModelWith(WALLED_OFF_GOAL), 5000, runner::KEPT_PATH_STEPS);
+  ASSERT_EQ(run.steps.Pass1().size(), 5000u);
+  const core::Trail& trail = run.model->RobotTrail;
   ASSERT_EQ(trail.Size(), core::Trail::CAPACITY);
-  std::size_t i = run.pass1_path.size() - core::Trail::CAPACITY;
-  for (const core::Cell c : trail) EXPECT_EQ(c, run.pass1_path[i++]);
+  std::size_t i = run.steps.Pass1().size() - core::Trail::CAPACITY;
+  for (const core::Cell c : trail) EXPECT_EQ(c, run.steps.Pass1()[i++]);
 
   run = Driven(ModelWith(WallInColumn6()), 10000, runner::KEPT_PATH_STEPS);
-  ASSERT_TRUE(run.completed);
+  ASSERT_TRUE(run.Completed());
   EXPECT_EQ(run.pass1_ticks, 44u);
   EXPECT_EQ(run.pass2_ticks, 24u);
-  std::vector<core::Cell> second(run.model.RobotTrail.begin(), run.model.RobotTrail.end());
-  EXPECT_EQ(second, run.pass2_path);
-}
-
-// Valid UTF-8 and printable ASCII pass as they are, in runs; quotes,
-// backslashes and control bytes are escaped; each byte of a sequence that is
-// not shortest-form UTF-8 of a scalar value becomes U+FFFD on its own.
-TEST(SimLibraryTest, JsonStringEscapesWhatJsonNeedsAndReplacesBadUtf8) {
-  const struct {
-    std::string text;
-    std::string json;
-  } cases[] = {
-      {"", R"("")"},
-      {"maze-0001.maze", R"("maze-0001.maze")"},
-      {"say \"hi\"\\", R"("say \"hi\"\\")"},
-      {std::string("a\0b\x1F\x7F", 5), "\"a\\u0000b\\u001f\x7F\""},
-      {"\r\n\t", R"("\u000d\u000a\u0009")"},
-      {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x99\x82",
-       "\"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x99\x82\""},
-      {"x\xFFy", R"("x\ufffdy")"},
-      {"\xC3", R"("\ufffd")"},                                // cut short at the end
-      {"\xE2\x82z", R"("\ufffd\ufffdz")"},                    // cut short before a letter
-      {"\xC0\xAF", R"("\ufffd\ufffd")"},                      // overlong
-      {"\xED\xA0\x80", R"("\ufffd\ufffd\ufffd")"},            // a surrogate
-      {"\xF4\x90\x80\x80", R"("\ufffd\ufffd\ufffd\ufffd")"},  // past U+10FFFF
-      {"\"\xC3\xA9\"", "\"\\\"\xC3\xA9\\\"\""},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(runner::JsonString(c.text), c.json) << c.json;
-  }
+  std::vector<core::Cell> second(run.model->RobotTrail.begin(), run.model->RobotTrail.end());
+  EXPECT_EQ(second, run.steps.Pass2());
 }
 
 TEST(SimLibraryTest, SetNamesAndSeedsAreFixed) {

@@ -10,11 +10,11 @@
 
 namespace test_support {
 
-inline runner::MazeRun Driven(const core::Model& model, std::uint64_t max_ticks,
-                              std::size_t kept = runner::KEPT_PATH_STEPS) {
-  runner::MazeRun run;
+inline runner::RunRecord Driven(const core::Model& model, std::uint64_t max_ticks,
+                                std::size_t kept = runner::KEPT_PATH_STEPS) {
+  runner::RunRecord run;
   run.opened = true;
-  run.model = model;
+  *run.model = model;
   runner::DriveRun(run, max_ticks, kept);
   return run;
 }

@@ -1,0 +1,21 @@
+// The check of a --robot command.
+#include "cli/robot_option.h"
+
+#include <optional>
+#include <utility>
+
+namespace cli {
+
+Take RobotCommand(std::string& target, EmptyCommand empty, CommandSplits splits) {
+  return [&target, empty,
+          splits = std::move(splits)](const std::string& value) -> std::optional<std::string> {
+    const bool built_in = value.empty() && empty == EmptyCommand::BuiltInRobot;
+    if (!built_in && !splits(value)) {
+      return "takes a command with its quotes closed and no backslash at its end";
+    }
+    target = value;
+    return std::nullopt;
+  };
+}
+
+}  // namespace cli
