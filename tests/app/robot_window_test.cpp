@@ -13,8 +13,12 @@
 #include <cstdlib>
 #include <cstring>  // sigabbrev_np
 #include <filesystem>
+#include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/kestrune_app.h"
 #include "app/kestrune_dlg.h"
@@ -25,6 +29,7 @@
 #include "platform/testing/dialogs.h"
 #include "platform/testing/input.h"
 #include "platform/testing/inspect.h"
+#include "robot/sandbox.h"
 #include "tests/support/robot_fixtures.h"
 #include "tests/support/temp_dir.h"
 
@@ -235,6 +240,114 @@ INSTANTIATE_TEST_SUITE_P(EndingSignals, RobotWindowDeathTest,
                          ::testing::Values(SIGTERM, SIGINT, SIGHUP),
                          [](const ::testing::TestParamInfo<int>& param) {
                            return std::string(sigabbrev_np(param.param));
+                         });
+
+// `root` and every process below it now, by their parents in /proc.
+std::vector<pid_t> TreeOf(pid_t root) {
+  std::vector<std::pair<pid_t, pid_t>> parents;  // (process, parent)
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line) || line.rfind(')') == std::string::npos) continue;
+    std::istringstream fields(line.substr(line.rfind(')') + 2));
+    char state = 0;
+    pid_t parent = 0;
+    fields >> state >> parent;
+    parents.emplace_back(std::stoi(name), parent);
+  }
+  std::vector<pid_t> tree = {root};
+  for (std::size_t i = 0; i < tree.size(); ++i) {
+    for (const auto& [process, parent] : parents) {
+      if (parent == tree[i]) tree.push_back(process);
+    }
+  }
+  return tree;
+}
+
+// The process is gone, or ended and not yet reaped.
+bool Ended(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return true;
+  const std::size_t end = line.rfind(')');
+  return end != std::string::npos && end + 2 < line.size() && line[end + 2] == 'Z';
+}
+
+// The program as it runs, with a run whose robot answers nothing, killed by
+// SIGKILL: outside the sandbox one that never reads again, so that only a
+// signal ends it; inside, one with a child in a session of its own.
+void KilledDuringARun(bool sandbox) {
+  const platform::seams::TimersByHand by_hand;
+  const std::string robot =
+      sandbox ? Fixture("setsid_child.py") + " child" : Fixture("ignores_term.sh");
+  CKestruneApp app;
+  platform::seams::RunInNextDialog([&](CDialog& dialog) {
+    auto& dlg = dynamic_cast<CKestruneDlg&>(dialog);
+    platform::seams::RunInNextDialog([&](CDialog& choice) {
+      platform::seams::ClickControl(choice, IDC_ROBOT_PROGRAM);
+      platform::seams::TypeText(choice, IDC_ROBOT_COMMAND, robot);
+      if (sandbox) platform::seams::ClickControl(choice, IDC_ROBOT_SANDBOX);
+      platform::seams::ClickControl(choice, IDOK);
+      platform::seams::ProcessEventsUntil([&] { return !platform::seams::IsOpen(choice); }, 10s);
+    });
+    platform::seams::ClickControl(dlg, IDC_ROBOT);
+    platform::seams::ClickControl(dlg, IDC_START);
+    robot::ProgramRobot* program = dlg.GetProgram();
+    if (program == nullptr) return;
+    if (!platform::seams::ProcessEventsUntil([&] { return program->IsReady(); }, 10s)) return;
+    platform::seams::DeliverTimer(dlg, SOLVER_TIMER_ID);
+    std::string pids;
+    for (const pid_t pid : TreeOf(program->Process().Pid())) pids += std::to_string(pid) + " ";
+    test_support::WriteBytes(GroupFile(::getppid()), pids);
+    ::kill(::getpid(), SIGKILL);
+    platform::seams::ProcessEvents(10s);
+  });
+  app.InitInstance();
+}
+
+// Killed with no chance to end anything, the window leaves no robot behind:
+// outside the sandbox the robot itself ends (a child it left may stay);
+// inside, everything in the sandbox does.
+class RobotWindowKilledDeathTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(RobotWindowKilledDeathTest, NoRobotOutlivesTheWindowKilled) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const bool sandbox = GetParam();
+  if (sandbox) {
+    try {
+      robot::FindBubblewrap();
+    } catch (const robot::SandboxError& e) {
+      GTEST_SKIP() << e.what();
+    }
+  }
+  const std::string file = GroupFile(::getpid());
+  std::filesystem::remove(file);
+  EXPECT_EXIT(
+      {
+        KilledDuringARun(sandbox);
+        std::_Exit(0);
+      },
+      ::testing::KilledBySignal(SIGKILL), "");
+  ASSERT_TRUE(std::filesystem::exists(file)) << "the run never asked its robot";
+  std::istringstream pids(test_support::ReadBytes(file));
+  std::filesystem::remove(file);
+  std::vector<pid_t> tree;
+  for (pid_t pid = 0; pids >> pid;) tree.push_back(pid);
+  // In the sandbox bubblewrap, the robot and its child.
+  ASSERT_GE(tree.size(), sandbox ? 3u : 1u);
+  for (std::size_t i = 0; i < (sandbox ? tree.size() : 1); ++i) {
+    EXPECT_TRUE(platform::seams::ProcessEventsUntil([&] { return Ended(tree[i]); }, 10s))
+        << "process " << i << " of " << tree.size();
+  }
+  // What is left is the test's to end: the child the robot left outside.
+  for (const pid_t pid : tree) ::kill(pid, SIGKILL);
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, RobotWindowKilledDeathTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                           return std::string(param.param ? "InTheSandbox" : "Outside");
                          });
 
 // A script that answers the greeting only once `gate` exists, with `then`.
