@@ -190,6 +190,18 @@ std::string GroupFile(pid_t test) {
       .string();
 }
 
+// Start, and once the program is ready the first question; the program,
+// or null when it never got that far.
+robot::ProgramRobot* StartAndAsk(CKestruneDlg& dlg) {
+  platform::seams::ClickControl(dlg, IDC_START);
+  robot::ProgramRobot* program = dlg.GetProgram();
+  if (program == nullptr ||
+      !platform::seams::ProcessEventsUntil([&] { return program->IsReady(); }, 10s))
+    return nullptr;
+  platform::seams::DeliverTimer(dlg, SOLVER_TIMER_ID);
+  return dlg.GetRun().Asked() ? program : nullptr;
+}
+
 // The program as it runs, with a changed maze and a run whose robot hangs
 // and ignores SIGTERM, sent `signal`; returns only if that did not end it.
 void SignalDuringARun(int signal) {
@@ -201,12 +213,8 @@ void SignalDuringARun(int signal) {
     platform::seams::ResizeClient(dlg, 700, 480);
     platform::seams::MouseDown(dlg, 160 + 45, 45);
     platform::seams::MouseUp(dlg, 160 + 45, 45);
-    platform::seams::ClickControl(dlg, IDC_START);
-    robot::ProgramRobot* program = dlg.GetProgram();
+    robot::ProgramRobot* program = StartAndAsk(dlg);
     if (program == nullptr) return;
-    if (!platform::seams::ProcessEventsUntil([&] { return program->IsReady(); }, 10s)) return;
-    platform::seams::DeliverTimer(dlg, SOLVER_TIMER_ID);
-    if (!dlg.GetRun().Asked()) return;
     test_support::WriteBytes(GroupFile(::getppid()), std::to_string(program->Process().Pid()));
     ::kill(::getpid(), signal);
     platform::seams::ProcessEvents(10s);
@@ -293,11 +301,8 @@ void KilledDuringARun(bool sandbox) {
       platform::seams::ProcessEventsUntil([&] { return !platform::seams::IsOpen(choice); }, 10s);
     });
     platform::seams::ClickControl(dlg, IDC_ROBOT);
-    platform::seams::ClickControl(dlg, IDC_START);
-    robot::ProgramRobot* program = dlg.GetProgram();
+    robot::ProgramRobot* program = StartAndAsk(dlg);
     if (program == nullptr) return;
-    if (!platform::seams::ProcessEventsUntil([&] { return program->IsReady(); }, 10s)) return;
-    platform::seams::DeliverTimer(dlg, SOLVER_TIMER_ID);
     std::string pids;
     for (const pid_t pid : TreeOf(program->Process().Pid())) pids += std::to_string(pid) + " ";
     test_support::WriteBytes(GroupFile(::getppid()), pids);
