@@ -2,9 +2,11 @@
 #include "app/robot_link.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <utility>
 
 #include "robot/command.h"
+#include "robot/robot_name.h"
 #include "robot/sandbox.h"  // SandboxError
 
 namespace app {
@@ -39,6 +41,24 @@ void RobotLink::EndAll() {
   }
 }
 
+namespace {
+
+// The sandbox's start finds the program and its script from outside, where
+// Kestrune runs: they are given by the paths they have from `folder`, the
+// folder the command was chosen in.
+std::vector<std::string> FromFolder(std::vector<std::string> argv, const std::string& folder) {
+  const auto from_folder = [&folder](std::string& word) {
+    if (!word.empty() && word.front() != '/') word = std::filesystem::path(folder) / word;
+  };
+  // A first word without a slash is found on PATH.
+  if (argv.front().find('/') != std::string::npos) from_folder(argv.front());
+  const robot::ProgramWord word = robot::FindProgramWord(argv);
+  if (word.file && word.index > 0) from_folder(argv[word.index]);
+  return argv;
+}
+
+}  // namespace
+
 robot::ProgramRobot& RobotLink::Start(const std::vector<std::string>& argv, core::Model& model,
                                       OnOutcome on_outcome, robot::TimeLimits limits,
                                       const StartPlace& place) {
@@ -46,7 +66,9 @@ robot::ProgramRobot& RobotLink::Start(const std::vector<std::string>& argv, core
   robot::Containment containment;
   containment.sandbox = place.sandbox;
   containment.folder = place.folder;
-  m_Current = std::make_unique<robot::ProgramRobot>(argv, limits, containment);
+  m_Current = std::make_unique<robot::ProgramRobot>(
+      place.sandbox && !place.folder.empty() ? FromFolder(argv, place.folder) : argv, limits,
+      containment);
   m_Model = &model;
   m_OnOutcome = std::move(on_outcome);
   m_Failed = false;

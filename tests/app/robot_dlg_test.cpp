@@ -263,45 +263,54 @@ TEST(RobotDialog, KeepsAFolderOnlyWithAProgramAndTheSandboxOnlyWhenTicked) {
 
 TEST(RobotDialog, TheSandboxIsKeptRefusedInWordsWithoutBubblewrapAndRunsTheRobotInIt) {
   TempDir folder;
+  TempDir elsewhere;
   WriteScript(folder / "where.sh", kWhereAmI);
   const std::string where = "./where.sh";
-  const ScopedWorkingFolder working(folder.path());
   TempDir empty;
-  RunProgram([&](CDialog& robot) {
-    EXPECT_FALSE(platform::seams::Control(robot, IDC_ROBOT_SANDBOX).checked) << "off at first";
-    platform::seams::ClickControl(robot, IDC_ROBOT_PROGRAM);
-    platform::seams::TypeText(robot, IDC_ROBOT_COMMAND, where);
-    platform::seams::ClickControl(robot, IDC_ROBOT_SANDBOX);
-    {
-      // Where bubblewrap cannot be found, the dialog says so and stays.
-      const ScopedVariable path("PATH", empty.path().string());
-      MessageBoxAnswer refused;
-      platform::seams::ClickControl(robot, IDOK);
-      ASSERT_TRUE(refused.Answered());
-      EXPECT_EQ(refused.Record().text,
-                "The sandbox needs bwrap, which is not installed: install Debian's package "
-                "bubblewrap.");
-      EXPECT_EQ(refused.Record().caption, "Robot error");
-      EXPECT_TRUE(platform::seams::IsOpen(robot));
-      EXPECT_TRUE(platform::seams::Control(robot, IDOK).enabled);
+  {
+    const ScopedWorkingFolder working(folder.path());
+    RunProgram([&](CDialog& robot) {
+      EXPECT_FALSE(platform::seams::Control(robot, IDC_ROBOT_SANDBOX).checked) << "off at first";
+      platform::seams::ClickControl(robot, IDC_ROBOT_PROGRAM);
+      platform::seams::TypeText(robot, IDC_ROBOT_COMMAND, where);
+      platform::seams::ClickControl(robot, IDC_ROBOT_SANDBOX);
+      {
+        // Where bubblewrap cannot be found, the dialog says so and stays.
+        const ScopedVariable path("PATH", empty.path().string());
+        MessageBoxAnswer refused;
+        platform::seams::ClickControl(robot, IDOK);
+        ASSERT_TRUE(refused.Answered());
+        EXPECT_EQ(refused.Record().text,
+                  "The sandbox needs bwrap, which is not installed: install Debian's package "
+                  "bubblewrap.");
+        EXPECT_EQ(refused.Record().caption, "Robot error");
+        EXPECT_TRUE(platform::seams::IsOpen(robot));
+        EXPECT_TRUE(platform::seams::Control(robot, IDOK).enabled);
+      }
+      platform::seams::ClickControl(robot, IDCANCEL);
+    });
+    try {
+      robot::FindBubblewrap();
+    } catch (const robot::SandboxError& e) {
+      GTEST_SKIP() << e.what();
     }
-    platform::seams::ClickControl(robot, IDCANCEL);
-  });
-  try {
-    robot::FindBubblewrap();
-  } catch (const robot::SandboxError& e) {
-    GTEST_SKIP() << e.what();
+    RunProgram([&](CDialog& robot) {
+      EXPECT_FALSE(platform::seams::Control(robot, IDC_ROBOT_SANDBOX).checked) << "not kept";
+      platform::seams::ClickControl(robot, IDC_ROBOT_PROGRAM);
+      platform::seams::TypeText(robot, IDC_ROBOT_COMMAND, where);
+      platform::seams::ClickControl(robot, IDC_ROBOT_SANDBOX);
+      // Inside, the robot's folder is its own and its home the sandbox's.
+      EXPECT_EQ(TakeProgram(robot),
+                folder.path().string() + " " + std::string(robot::SANDBOX_HOME));
+    });
   }
+  // Kept, and found in its folder from wherever Kestrune starts.
+  const ScopedWorkingFolder working(elsewhere.path());
   RunProgram([&](CDialog& robot) {
-    EXPECT_FALSE(platform::seams::Control(robot, IDC_ROBOT_SANDBOX).checked) << "not kept";
-    platform::seams::ClickControl(robot, IDC_ROBOT_PROGRAM);
-    platform::seams::TypeText(robot, IDC_ROBOT_COMMAND, where);
-    platform::seams::ClickControl(robot, IDC_ROBOT_SANDBOX);
-    // Inside, the robot's folder is its own and its home the sandbox's.
+    EXPECT_TRUE(platform::seams::Control(robot, IDC_ROBOT_SANDBOX).checked) << "kept";
     EXPECT_EQ(TakeProgram(robot), folder.path().string() + " " + std::string(robot::SANDBOX_HOME));
   });
   RunProgram([&](CDialog& robot) {
-    EXPECT_TRUE(platform::seams::Control(robot, IDC_ROBOT_SANDBOX).checked) << "kept";
     platform::seams::ClickControl(robot, IDC_ROBOT_SANDBOX);
     EXPECT_EQ(TakeProgram(robot).rfind(folder.path().string() + " /", 0), 0u);
   });
