@@ -16,6 +16,7 @@
 
 #include "app/kestrune_app.h"
 #include "app/kestrune_dlg.h"
+#include "platform/testing/accessibility.h"
 #include "platform/testing/answer.h"
 #include "platform/testing/dialogs.h"
 #include "platform/testing/input.h"
@@ -145,7 +146,7 @@ TEST(RobotDialogLayout, NoTextOfEitherDialogIsCutAndEveryControlStaysInside) {
   EXPECT_EQ(platform::seams::Control(robot, IDC_ROBOT_COMMAND_LABEL).text, "Command:");
 }
 
-TEST(RobotDialog, ControlsOfAProgramAreOnlyForAProgramAndReachedByTab) {
+TEST(RobotDialog, ControlsOfAProgramAreOnlyForAProgramAndReachedByTabAndAssistiveTechnology) {
   app::RobotLink link;
   CRobotDlg robot(nullptr, link, "");
   platform::seams::ScopedDialog shown(robot);
@@ -159,6 +160,20 @@ TEST(RobotDialog, ControlsOfAProgramAreOnlyForAProgramAndReachedByTab) {
   const std::vector<int> expected = {
       IDC_ROBOT_PROGRAM, IDC_ROBOT_COMMAND, IDC_ROBOT_BROWSE, IDC_ROBOT_SANDBOX, IDOK, IDCANCEL};
   EXPECT_EQ(order, expected);
+
+  // Named by their texts, the command by its label, and driven by their
+  // actions as a click drives them.
+  using platform::seams::Accessible;
+  EXPECT_EQ(Accessible(robot, IDC_ROBOT_COMMAND).labelled_by, std::vector<std::string>{"Command:"});
+  EXPECT_EQ(Accessible(robot, IDC_ROBOT_BROWSE).name, "Browse\u2026");
+  EXPECT_EQ(Accessible(robot, IDC_ROBOT_SANDBOX).name, "Run it in a sandbox");
+  ASSERT_TRUE(platform::seams::DoAccessibleAction(robot, IDC_ROBOT_SANDBOX,
+                                                  platform::seams::kToggleAction));
+  EXPECT_TRUE(Accessible(robot, IDC_ROBOT_SANDBOX).checked);
+  FileDialogAnswer cancelled(std::nullopt);
+  ASSERT_TRUE(
+      platform::seams::DoAccessibleAction(robot, IDC_ROBOT_BROWSE, platform::seams::kPressAction));
+  EXPECT_TRUE(cancelled.Wait()) << "Browse… opens the file dialog";
 }
 
 TEST(RobotDialog, BrowseTakesTheProgramFileInPlaceOfTheCommandsProgram) {
