@@ -19,8 +19,9 @@ enum class EmptyCommand { BuiltInRobot, Refused };
 using CommandSplits = std::function<bool(std::string_view command)>;
 
 // Keeps a command that `splits` takes, and with EmptyCommand::BuiltInRobot
-// also ''; refuses any other with "takes a command with its quotes closed
-// and no backslash at its end".
+// also ''; refuses one without a word with "takes a command that is not
+// empty", and any other with "takes a command with its quotes closed and no
+// backslash at its end".
 Take RobotCommand(std::string& target, EmptyCommand empty, CommandSplits splits);
 
 }  // namespace cli

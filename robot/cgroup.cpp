@@ -16,6 +16,7 @@
 #include <cstring>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <string_view>
 
@@ -224,52 +225,81 @@ void KillListed(const char* procs) noexcept {
   ::close(fd);
 }
 
+// Emptied cgroups of this process's robots, kept for the next robot: making
+// and removing one costs more than the rest of a start. Removed when this
+// process ends; after a kill, by the next one (RemoveStale).
+class Pool {
+ public:
+  ~Pool() {
+    for (const Kept& kept : kept_) Remove(kept);
+  }
+  struct Kept {
+    std::string memory;
+    std::string pids;
+    bool unified = false;
+  };
+  std::optional<Kept> Take() {
+    const std::lock_guard lock(mutex_);
+    if (kept_.empty()) return std::nullopt;
+    Kept kept = std::move(kept_.back());
+    kept_.pop_back();
+    return kept;
+  }
+  // False when the pool is full: the caller removes it.
+  bool Give(Kept kept) {
+    const std::lock_guard lock(mutex_);
+    if (kept_.size() >= ProcessTree::MAX_ROBOTS / 16) return false;
+    kept_.push_back(std::move(kept));
+    return true;
+  }
+  static void Remove(const Kept& kept) {
+    for (const std::string& folder : {kept.memory, kept.pids}) {
+      if (folder.empty()) continue;
+      // The processes killed leave the cgroup a moment after; one that
+      // cannot be removed now is removed by the next Kestrune (RemoveStale).
+      for (int tries = 0; tries < 100 && ::rmdir(folder.c_str()) != 0 && errno == EBUSY; ++tries) {
+        ::usleep(1000);
+      }
+      if (kept.unified) break;
+    }
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<Kept> kept_;
+};
+
+Pool g_pool;
+
 }  // namespace
 
 std::unique_ptr<RobotCgroup> RobotCgroup::Make(const Limits& limits) {
   if (const char* seam = std::getenv(NO_CGROUP_SEAM); seam != nullptr && *seam != '\0') {
     return nullptr;
   }
-  const Parents& parents = FindParents();
-  const std::string name = std::string(FOLDER_PREFIX) + std::to_string(::getpid()) + "-" +
-                           std::to_string(g_next_cgroup++);
   std::unique_ptr<RobotCgroup> made(new RobotCgroup);
-  const auto make = [&name](const std::string& parent) -> std::string {
-    if (parent.empty()) return "";
-    const std::string folder = parent + "/" + name;
-    return ::mkdir(folder.c_str(), 0755) == 0 ? folder : "";
-  };
-  const std::string memory_bytes = std::to_string(limits.memory_mib * MIB);
-  const std::string processes = std::to_string(limits.processes);
-  if (!parents.unified.empty()) {
-    const std::string folder = make(parents.unified);
-    if (folder.empty()) return nullptr;
-    made->unified_ = true;
-    made->memory_ = made->pids_ = folder;
-    // No swap, so that the limit is the memory the robot really holds.
-    if (!WriteFile(folder + "/memory.max", memory_bytes) ||
-        !WriteFile(folder + "/pids.max", processes)) {
-      return nullptr;
-    }
-    if (Exists(folder + "/memory.swap.max")) WriteFile(folder + "/memory.swap.max", "0");
+  if (std::optional<Pool::Kept> kept = g_pool.Take()) {
+    made->memory_ = std::move(kept->memory);
+    made->pids_ = std::move(kept->pids);
+    made->unified_ = kept->unified;
   } else {
-    made->memory_ = make(parents.memory);
-    if (!made->memory_.empty()) {
-      const bool set = WriteFile(made->memory_ + "/memory.limit_in_bytes", memory_bytes);
-      if (Exists(made->memory_ + "/memory.memsw.limit_in_bytes")) {
-        WriteFile(made->memory_ + "/memory.memsw.limit_in_bytes", memory_bytes);
-      }
-      if (!set) {
-        ::rmdir(made->memory_.c_str());
-        made->memory_.clear();
-      }
+    const Parents& parents = FindParents();
+    const std::string name = std::string(FOLDER_PREFIX) + std::to_string(::getpid()) + "-" +
+                             std::to_string(g_next_cgroup++);
+    const auto make = [&name](const std::string& parent) -> std::string {
+      if (parent.empty()) return "";
+      const std::string folder = parent + "/" + name;
+      return ::mkdir(folder.c_str(), 0755) == 0 ? folder : "";
+    };
+    if (!parents.unified.empty()) {
+      made->unified_ = true;
+      made->memory_ = made->pids_ = make(parents.unified);
+      if (made->memory_.empty()) return nullptr;
+    } else {
+      made->memory_ = make(parents.memory);
+      made->pids_ = make(parents.pids);
+      if (made->memory_.empty() && made->pids_.empty()) return nullptr;
     }
-    made->pids_ = make(parents.pids);
-    if (!made->pids_.empty() && !WriteFile(made->pids_ + "/pids.max", processes)) {
-      ::rmdir(made->pids_.c_str());
-      made->pids_.clear();
-    }
-    if (made->memory_.empty() && made->pids_.empty()) return nullptr;
   }
   for (const std::string& folder : {made->memory_, made->pids_}) {
     if (folder.empty() || (made->unified_ && !made->join_fds_.empty())) continue;
@@ -277,6 +307,35 @@ std::unique_ptr<RobotCgroup> RobotCgroup::Make(const Limits& limits) {
     if (fd < 0) return nullptr;
     made->join_fds_.push_back(fd);
   }
+  const std::string memory_bytes = std::to_string(limits.memory_mib * MIB);
+  const std::string processes = std::to_string(limits.processes);
+  if (made->unified_) {
+    // No swap, so that the limit is the memory the robot really holds.
+    if (!WriteFile(made->memory_ + "/memory.max", memory_bytes) ||
+        !WriteFile(made->pids_ + "/pids.max", processes)) {
+      return nullptr;
+    }
+    if (Exists(made->memory_ + "/memory.swap.max")) {
+      WriteFile(made->memory_ + "/memory.swap.max", "0");
+    }
+  } else {
+    // memsw, where swap is accounted, bounds memory and swap together; it
+    // may never be below the memory limit, so the two are written in the
+    // order that keeps it so.
+    const std::string memsw = made->memory_ + "/memory.memsw.limit_in_bytes";
+    const bool swap = !made->memory_.empty() && Exists(memsw);
+    if (!made->memory_.empty()) {
+      if (swap) WriteFile(memsw, memory_bytes);
+      if (!WriteFile(made->memory_ + "/memory.limit_in_bytes", memory_bytes)) return nullptr;
+      if (swap && !WriteFile(memsw, memory_bytes)) return nullptr;
+    }
+    if (!made->pids_.empty() && !WriteFile(made->pids_ + "/pids.max", processes)) {
+      return nullptr;
+    }
+  }
+  // What an earlier robot in a kept cgroup reached is not this one's.
+  made->oom_kills_before_ = made->OomKills();
+  made->refused_forks_before_ = made->RefusedForks();
   const std::string listed =
       (made->HoldsProcesses() ? made->pids_ : made->memory_) + "/cgroup.procs";
   for (std::size_t i = 0; i < g_slots.size() && listed.size() < sizeof g_slots[i].procs; ++i) {
@@ -293,21 +352,16 @@ std::unique_ptr<RobotCgroup> RobotCgroup::Make(const Limits& limits) {
 }
 
 RobotCgroup::~RobotCgroup() {
-  for (const int fd : join_fds_) ::close(fd);
   KillAll();
   if (slot_ >= 0) {
     g_slots[static_cast<std::size_t>(slot_)].procs[0] = '\0';
     g_slots[static_cast<std::size_t>(slot_)].used = false;
   }
-  for (const std::string& folder : {memory_, pids_}) {
-    if (folder.empty()) continue;
-    // The processes killed leave the cgroup a moment after; a cgroup that
-    // cannot be removed now is removed by the next Kestrune (RemoveStale).
-    for (int tries = 0; tries < 100 && ::rmdir(folder.c_str()) != 0 && errno == EBUSY; ++tries) {
-      ::usleep(1000);
-    }
-    if (unified_) break;
-  }
+  // No descriptor is kept: a robot's end leaves none behind.
+  for (const int fd : join_fds_) ::close(fd);
+  Pool::Kept kept{memory_, pids_, unified_};
+  for (int tries = 0; tries < 100 && !Empty(); ++tries) ::usleep(1000);
+  if (!Empty() || !g_pool.Give(kept)) Pool::Remove(kept);
 }
 
 bool RobotCgroup::JoinSelf() const noexcept {
@@ -335,15 +389,18 @@ void RobotCgroup::KillAll() const {
   }
 }
 
-bool RobotCgroup::MemoryLimitReached() const {
-  if (!HoldsMemory()) return false;
-  return unified_ ? Counter(memory_ + "/memory.events", "oom_kill") > 0
-                  : Counter(memory_ + "/memory.oom_control", "oom_kill") > 0;
+std::uint64_t RobotCgroup::OomKills() const {
+  if (!HoldsMemory()) return 0;
+  return Counter(memory_ + (unified_ ? "/memory.events" : "/memory.oom_control"), "oom_kill");
 }
 
-bool RobotCgroup::ProcessLimitReached() const {
-  return HoldsProcesses() && Counter(pids_ + "/pids.events", "max") > 0;
+std::uint64_t RobotCgroup::RefusedForks() const {
+  return HoldsProcesses() ? Counter(pids_ + "/pids.events", "max") : 0;
 }
+
+bool RobotCgroup::MemoryLimitReached() const { return OomKills() > oom_kills_before_; }
+
+bool RobotCgroup::ProcessLimitReached() const { return RefusedForks() > refused_forks_before_; }
 
 void KillEveryCgroup() noexcept {
   // Twice: what forked while the first round read the list.

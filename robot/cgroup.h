@@ -17,7 +17,8 @@ namespace robot {
 // One robot's cgroup, made under this process's own: in the unified tree
 // (cgroup v2) where its memory and pids controllers are delegated to this
 // process, else in the v1 memory and pids hierarchies, each where it is
-// mounted and writable. Removed by the destructor once empty.
+// mounted and writable. Emptied by the destructor, and kept for the next
+// robot of this process or removed.
 class RobotCgroup {
  public:
   // The test seam: with this variable set to anything but empty, no cgroup
@@ -53,6 +54,8 @@ class RobotCgroup {
 
  private:
   RobotCgroup() = default;
+  std::uint64_t OomKills() const;
+  std::uint64_t RefusedForks() const;
 
   // Folders of the cgroup, one per hierarchy it is in (v2: one for both).
   std::string memory_;
@@ -60,6 +63,9 @@ class RobotCgroup {
   bool unified_ = false;
   std::vector<int> join_fds_;  // cgroup.procs of each folder, opened for writing
   int slot_ = -1;              // in the table the ending signals' handler reads
+  // The counters as the robot found them in a cgroup kept from another.
+  std::uint64_t oom_kills_before_ = 0;
+  std::uint64_t refused_forks_before_ = 0;
 };
 
 // Sends SIGKILL to every process in every robot cgroup of this process.

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>  // pthread_sigmask
+#include <sched.h>    // clone
 #include <signal.h>
 #include <sys/prctl.h>    // PR_SET_PDEATHSIG
 #include <sys/syscall.h>  // SYS_pidfd_open
@@ -83,9 +84,10 @@ ChildExit ExitOf(const siginfo_t& info) {
   return {0, info.si_status};
 }
 
-// What the robot's process does between fork and exec: only
-// async-signal-safe calls, as the parent may have other threads. A failure
-// is written to `report` as its errno and the child exits.
+// What the robot's process does between its clone and exec: only
+// async-signal-safe calls that write nothing but its own stack, as it
+// shares the parent's memory and the parent may have other threads. A
+// failure is written to `report` as its errno and the child exits.
 struct ChildSetup {
   const ProcessTree* tree;
   const Limits* limits;
@@ -171,6 +173,8 @@ struct ChildSetup {
   }
 };
 
+constexpr std::size_t CHILD_STACK_BYTES = 256 * 1024;
+
 // Every signal held back in this thread while it forks, so that none comes
 // to the child before it has put the default actions back.
 class SignalsHeld {
@@ -222,13 +226,19 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const Limits& l
                          path != nullptr ? path : "/bin:/usr/bin",
                          folder.empty() ? nullptr : folder.c_str()};
   {
+    // As posix_spawn does: the child shares this memory, on a stack of its
+    // own, and this thread waits until it has exec'd or failed, so that
+    // nothing of a large parent's memory is copied for a start.
+    std::vector<char> stack(CHILD_STACK_BYTES);
     const SignalsHeld held;
-    pid_ = ::fork();
-    if (pid_ == 0) setup.Run();
+    pid_ = ::clone(
+        [](void* arg) -> int { static_cast<const ChildSetup*>(arg)->Run(); },
+        stack.data() + stack.size(), CLONE_VM | CLONE_VFORK | SIGCHLD,
+        const_cast<ChildSetup*>(&setup));
   }
   if (pid_ < 0) {
     pid_ = -1;
-    Fail(errno, "fork");
+    Fail(errno, "clone");
   }
   CloseFd(report.write);
   int failed = 0;
@@ -294,6 +304,17 @@ void ChildProcess::WriteReady() {
   } else if (written_ > queued_.size() / 2) {
     queued_.erase(0, written_);
     written_ = 0;
+  }
+}
+
+void ChildProcess::CheckInput() {
+  if (in_ < 0) return;
+  pollfd watch{in_, 0, 0};
+  if (::poll(&watch, 1, 0) == 1 && (watch.revents & (POLLERR | POLLHUP)) != 0) {
+    input_broken_ = true;
+    queued_.clear();
+    written_ = 0;
+    CloseFd(in_);
   }
 }
 
@@ -378,7 +399,8 @@ bool ChildProcess::Poll(std::chrono::steady_clock::time_point deadline, bool unt
     };
     watch(out_, POLLIN);
     watch(err_, POLLIN);
-    watch(WritePending() ? in_ : -1, POLLOUT);
+    // Watched even with nothing to write: a closed read end shows as POLLERR.
+    watch(in_, WritePending() ? POLLOUT : 0);
     watch(held ? -1 : PidFd(), POLLIN);
     const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
     const timespec timeout{static_cast<time_t>(ns / 1000000000),
@@ -394,7 +416,8 @@ bool ChildProcess::Poll(std::chrono::steady_clock::time_point deadline, bool unt
       } else if (fds[i].fd == err_) {
         ReadErrors();
       } else if (fds[i].fd == in_) {
-        WriteReady();
+        if ((fds[i].revents & POLLOUT) != 0) WriteReady();
+        if ((fds[i].revents & (POLLERR | POLLHUP)) != 0) CheckInput();
       } else if (fds[i].fd == pidfd_) {
         held = !Exit();
       }

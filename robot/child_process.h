@@ -83,6 +83,9 @@ class ChildProcess {
   bool WritePending() const { return written_ < queued_.size(); }
   // The robot closed its standard input; what was queued is dropped.
   bool InputBroken() const { return input_broken_; }
+  // Looks whether the robot closed its standard input while nothing was
+  // written to it; InputBroken() then says so.
+  void CheckInput();
   // Closes the robot's standard input once the queued bytes are written;
   // what is written after is dropped.
   void CloseInput();

@@ -234,6 +234,7 @@ Outcome ProgramRobot::TimeUp() {
   // A pipe the program closed is its fault only if it goes on living: a
   // program that ends closes its pipes first, and its end says more.
   if (std::optional<core::Fault> fault = ExitFault()) return Fail(fault->kind, fault->message);
+  process_.CheckInput();
   if (process_.OutputClosed()) return Fail(core::FaultKind::Ended, OutputClosedMessage());
   if (process_.InputBroken()) return Fail(core::FaultKind::Ended, InputClosedMessage());
   const Event event = session_.TimeUp();

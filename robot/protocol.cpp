@@ -156,7 +156,24 @@ void LineSplitter::Feed(std::string_view bytes) {
       partial_.append(piece.substr(0, room));
       skipping_ = piece.size() > room;
     }
+    if (skipping_ && !told_) {
+      // Too long whatever follows: told now, not at a line feed that an
+      // endless line never writes.
+      Line line;
+      line.too_long = true;
+      partial_.resize(MAX_LINE_BYTES);
+      line.text = std::move(partial_);
+      lines_.push_back(std::move(line));
+      partial_.clear();
+      told_ = true;
+    }
     if (end == std::string_view::npos) return;
+    if (told_) {
+      told_ = false;
+      skipping_ = false;
+      bytes.remove_prefix(end + 1);
+      continue;
+    }
     if (!partial_.empty() && partial_.back() == '\r') partial_.pop_back();
     Line line;
     line.too_long = skipping_ || partial_.size() > MAX_LINE_BYTES;

@@ -76,7 +76,8 @@ struct Line {
 // Cuts the robot's output into lines. A line feed ends a line and a carriage
 // return just before it is dropped. The part of a line past MAX_LINE_BYTES is
 // read past, not kept, so an endless line takes no more memory than a long
-// one; the next line starts after its line feed.
+// one, and comes out as soon as it is too long, before its line feed; the
+// next line starts after that line feed.
 class LineSplitter {
  public:
   void Feed(std::string_view bytes);
@@ -87,6 +88,7 @@ class LineSplitter {
   std::deque<Line> lines_;
   std::string partial_;    // the line so far, at most MAX_LINE_BYTES + 1 bytes
   bool skipping_ = false;  // past MAX_LINE_BYTES: the rest of the line is dropped
+  bool told_ = false;      // the line being dropped is in lines_ already
 };
 
 // What the session makes of a line, of the time running out, or nothing when

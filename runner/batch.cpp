@@ -150,8 +150,11 @@ class Printer {
     std::string_view log = record.robot_log;
     std::uint64_t left_out = record.robot_log_left_out;
     if (left_out != 0) {
-      // The kept part begins where the bound fell, most likely within a line.
-      const std::size_t cut = std::min(log.size(), log.find('\n') + 1);
+      // The kept part begins where the bound fell, most likely within a line;
+      // one that is a single line is kept whole, so that something follows.
+      const std::size_t newline = log.find('\n');
+      const std::size_t cut =
+          newline != std::string_view::npos && newline + 1 < log.size() ? newline + 1 : 0;
       left_out += cut;
       log.remove_prefix(cut);
       err_ << maze << ": [" << left_out

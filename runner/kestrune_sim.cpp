@@ -19,6 +19,7 @@
 #include "robot/child_process.h"
 #include "robot/command.h"
 #include "robot/process_tree.h"
+#include "robot/program_robot.h"
 #include "robot/protocol.h"
 #include "runner/batch.h"
 #include "runner/check.h"
@@ -63,6 +64,7 @@ struct Options {
   bool version = false;
   std::string robot_command;
   std::uint32_t robot_timeout_ms = 0;
+  robot::Containment containment;
 };
 
 // The option table, each option's value kept in `o`, with what each option
@@ -118,6 +120,40 @@ std::vector<cli::Option> OptionTable(Options& o) {
        .help = "the time the robot has from a sense to its move, in milliseconds, 1 to "
                "3600000 (default 2000)",
        .take = cli::Whole(o.robot_timeout_ms, 1u, 3600000u),
+       .needs = {{"robot"}}},
+      {.name = "robot-memory",
+       .value = "MB",
+       .help = "the memory the robot and its processes may hold, in MiB, 16 to 1048576 "
+               "(default 1024; where no cgroup can be made, each process's address space)",
+       .take =
+           cli::Whole(o.containment.limits.memory_mib, std::uint64_t{16}, std::uint64_t{1} << 20),
+       .needs = {{"robot"}}},
+      {.name = "robot-processes",
+       .value = "N",
+       .help = "the processes the robot may run at once, 1 to 65536 (default 256; held "
+               "where a cgroup can be made)",
+       .take = cli::Whole(o.containment.limits.processes, std::uint64_t{1}, std::uint64_t{65536}),
+       .needs = {{"robot"}}},
+      {.name = "robot-cpu",
+       .value = "SECONDS",
+       .help = "the processor time each of the robot's processes may use in a run, 1 to "
+               "86400 (default 300)",
+       .take = cli::Whole(o.containment.limits.cpu_seconds, std::uint64_t{1}, std::uint64_t{86400}),
+       .needs = {{"robot"}}},
+      {.name = "robot-file-size",
+       .value = "MB",
+       .help = "the largest file the robot may write, in MiB, 1 to 1048576 (default 64)",
+       .take = cli::Whole(o.containment.limits.file_mib, std::uint64_t{1}, std::uint64_t{1} << 20),
+       .needs = {{"robot"}}},
+      {.name = "robot-open-files",
+       .value = "N",
+       .help = "the files each of the robot's processes may have open, 8 to 65536 (default 256)",
+       .take = cli::Whole(o.containment.limits.open_files, std::uint64_t{8}, std::uint64_t{65536}),
+       .needs = {{"robot"}}},
+      {.name = "sandbox",
+       .help = "run the robot in a sandbox (bubblewrap): the system and its own folder "
+               "read-only, a private temporary folder, no network, no other process",
+       .take = cli::Set(o.containment.sandbox),
        .needs = {{"robot"}}},
       {.name = "summary",
        .help = "after the last line, a short table of the runs on standard error",
@@ -224,13 +260,22 @@ std::optional<runner::ExitStatus> TakeRobot(Options& o) {
   runner::RobotProgram program;
   program.argv = robot::SplitCommand(o.robot_command).words;
   if (o.robot_timeout_ms != 0) program.limits.move = std::chrono::milliseconds(o.robot_timeout_ms);
+  program.containment = o.containment;
   robot::ProcessTree::KeepOrphans();
-  // Said before the run: a program that cannot be started fails every maze.
+  // Said before the run: a program that cannot be started fails every maze,
+  // and a sandbox that cannot be had stops the batch.
   try {
-    robot::ChildProcess(program.argv).Kill();
+    if (program.containment.sandbox) {
+      robot::ProgramRobot(program.argv, program.limits, program.containment).Process().Kill();
+    } else {
+      robot::ChildProcess(program.argv, program.containment.limits).Kill();
+    }
   } catch (const robot::StartError& e) {
     std::cerr << PROGRAM << ": " << e.what() << "\n";
     return runner::EXIT_ROBOT_FAILED;
+  } catch (const robot::SandboxError& e) {
+    std::cerr << PROGRAM << ": " << e.what() << "\n";
+    return runner::EXIT_FAILED;
   }
   // Ctrl-C, SIGTERM and SIGHUP end every robot before the runner.
   robot::InstallRobotEndingHandlers();

@@ -178,13 +178,16 @@ void DriveRun(RunRecord& record, std::uint64_t max_ticks, std::size_t kept_path_
     driven = drive(robot, {});
   } else {
     try {
-      robot::ProgramRobot robot(program->argv, program->limits);
+      robot::ProgramRobot robot(program->argv, program->limits, program->containment);
       driven =
           drive(robot, [&](core::Run& asked) { return robot.AnswerRun(asked, *record.model); });
       EndProgram(robot, driven.fault.has_value(), record);
     } catch (const robot::StartError& e) {
       driven.end = core::DriveEnd::Fault;
       driven.fault = robot::NotStartableFault(e);
+    } catch (const robot::SandboxError& e) {
+      driven.end = core::DriveEnd::Fault;
+      driven.fault = core::Fault{core::FaultKind::NotStartable, e.what(), {}};
     }
   }
   record.ticks = driven.ticks;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "robot/program_robot.h"  // Containment
 #include "robot/protocol.h"
 #include "runner/run_record.h"
 
@@ -17,10 +18,12 @@ namespace runner {
 inline constexpr std::uint64_t DEFAULT_MAX_TICKS = 10000;
 
 // A robot program to run the mazes with instead of the built-in robot: its
-// command in words, started afresh for every maze, and its time limits.
+// command in words, started afresh for every maze, its time limits, and the
+// limits and sandbox it runs in.
 struct RobotProgram {
   std::vector<std::string> argv;
   robot::TimeLimits limits;
+  robot::Containment containment;
 };
 
 // Loads `path` into a freshly started model and drives it (below). A file

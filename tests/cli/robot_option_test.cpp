@@ -42,9 +42,13 @@ TEST(RobotOptionTest, TakesWhatAShellSplitsAndEmptyOnlyForTheWindow) {
         EXPECT_EQ(parsed.error, "");
         EXPECT_EQ(kept, c.value);
       } else {
-        EXPECT_EQ(parsed.error, std::string("--robot takes a command with its quotes closed and "
-                                            "no backslash at its end, not '") +
-                                    c.value + "'");
+        const bool blank =
+            std::string_view(c.value).find_first_not_of(' ') == std::string_view::npos;
+        EXPECT_EQ(parsed.error,
+                  std::string(blank ? "--robot takes a command that is not empty, not '"
+                                    : "--robot takes a command with its quotes closed and "
+                                      "no backslash at its end, not '") +
+                      c.value + "'");
         EXPECT_EQ(kept, "unset");
       }
     }

@@ -121,6 +121,22 @@ TEST(ProcessTreeTest, EndingARobotEndsItsOrphansAndNothingElse) {
   EXPECT_TRUE(Running(own.Pid()));
 }
 
+// A descendant in a session of its own, without the robot's mark, whose
+// parent ended before the tree ever saw it: only the cgroup still holds it.
+TEST(ProcessTreeTest, TheCgroupEndsADescendantThatLeftEveryOtherTrace) {
+  ProcessTree::KeepOrphans();
+  ChildProcess robot({Fixture("setsid_child.py"), "escapes"});
+  if (!robot.Tree().HoldsProcesses()) {
+    GTEST_SKIP() << "no pids cgroup can be made here (or " << RobotCgroup::NO_CGROUP_SEAM
+                 << " is set): the orphan sweep alone cannot know such a descendant";
+  }
+  const pid_t helper = std::stoi(Greet(robot));
+  ASSERT_TRUE(Running(helper));
+  EndProgram(robot, true);
+  EXPECT_TRUE(robot.Gone());
+  EXPECT_TRUE(Gone(helper));
+}
+
 TEST(ProcessTreeTest, ARobotThatLeftItsGroupIsEndedItself) {
   ProcessTree::KeepOrphans();
   // It joins this program's own group and ignores SIGTERM: the group it

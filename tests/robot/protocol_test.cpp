@@ -126,6 +126,8 @@ TEST(ProtocolTest, CutsALineLongerThanTheLimitAndGoesOnAfterIt) {
       {"one byte more", longest + "b\nup\n", {{longest, true}, {"up"}}},
       {"a carriage return inside", longest + "\rb\n", {{longest, true}}},
       {"a megabyte", std::string(1 << 20, 'a') + "\nstay\n", {{longest, true}, {"stay"}}},
+      // Told before a line feed that may never come.
+      {"a line without end", longest + "bb", {{longest, true}}},
   };
   for (const auto& c : cases) {
     LineSplitter splitter;

@@ -197,6 +197,11 @@ TEST_F(RunnerRobotTest, TimeLimitsFaultsAndProgramsThatCannotStart) {
        "",
        "kestrune-sim: --robot takes a command with its quotes closed and no backslash at its "
        "end, not ''open'\n"},
+      {"an empty command",
+       {"--robot", "", a},
+       1,
+       "",
+       "kestrune-sim: --robot takes a command that is not empty, not ''\n"},
       {"a limit without a robot",
        {"--robot-timeout", "200", a},
        1,
@@ -286,3 +291,148 @@ TEST_F(RunnerRobotTest, SigtermToTheRunnerEndsEveryRobotFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+// The processes whose command line names `folder`: a robot's, in the
+// sandbox or not, started from a copy of the fixtures there.
+std::vector<pid_t> ProcessesOf(const std::string& folder) {
+  std::vector<pid_t> found;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream in(entry.path() / "cmdline");
+    const std::string cmdline((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
+    if (cmdline.find(folder) != std::string::npos) found.push_back(std::stoi(name));
+  }
+  return found;
+}
+
+bool NoneLeft(const std::string& folder) {
+  for (int i = 0; i < 100; ++i) {
+    if (ProcessesOf(folder).empty()) return true;
+    std::this_thread::sleep_for(20ms);
+  }
+  return false;
+}
+
+}  // namespace
+
+TEST_F(RunnerRobotTest, SandboxWithoutBubblewrapFailsBeforeAnyMaze) {
+  ASSERT_EQ(::setenv("KESTRUNE_TESTING_NO_BUBBLEWRAP", "1", 1), 0);
+  const test_support::CapturedOutcome out =
+      Sim({"--sandbox", "--robot", Fixture("corner.sh"), Open("a.maze")});
+  ::unsetenv("KESTRUNE_TESTING_NO_BUBBLEWRAP");
+  EXPECT_EQ(out.status, 1);
+  EXPECT_EQ(out.out, "");
+  EXPECT_EQ(out.err,
+            "kestrune-sim: The sandbox needs bwrap, which is not installed: install Debian's "
+            "package bubblewrap.\n");
+}
+
+// Hostile robots run in the sandbox: each is held, ends with its message
+// where it has one, leaves no process behind, and the next run works.
+TEST_F(RunnerRobotTest, HostileRobotsInTheSandboxAreHeldAndLeaveNothing) {
+  if (!std::filesystem::exists("/usr/bin/bwrap")) GTEST_SKIP() << "bubblewrap is not installed";
+  // A folder of the robots' own, so that their processes are known by it.
+  const std::string robots = temp_ / "robots";
+  std::filesystem::copy(KESTRUNE_ROBOT_FIXTURES, robots);
+  const std::string outside = temp_ / "outside";
+  test_support::WriteBytes(temp_ / "secret", "the teacher's secret\n");
+  const std::string maze = Open("a.maze");
+  const struct {
+    const char* comment;
+    std::vector<std::string> robot;  // its words; the options before them
+    std::vector<std::string> options;
+    std::string robot_error;  // the start of the message
+  } cases[] = {
+      {"writes outside its folder", {robots + "/writes_outside.sh", outside}, {}, ""},
+      {"reads outside its folder", {robots + "/reads_outside.sh", temp_ / "secret"}, {}, ""},
+      {"forks without end",
+       {"/usr/bin/python3", robots + "/fork_bomb.py"},
+       {"--robot-processes=16"},
+       "The robot tried to run more than 16 processes at once."},
+      {"allocates without end",
+       {"/usr/bin/python3", robots + "/allocates.py"},
+       {"--robot-memory=256"},
+       "The robot used more than 256 MiB of memory."},
+      {"kills its parent", {robots + "/kills_parent.sh"}, {}, ""},
+      {"leaves a setsid grandchild",
+       {"/usr/bin/python3", robots + "/setsid_child.py", "orphan"},
+       {},
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.comment);
+    std::string command;
+    for (const std::string& word : c.robot) command += (command.empty() ? "" : " ") + word;
+    std::vector<std::string> args = {"--sandbox", "--max-ticks=5"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.insert(args.end(), {"--robot", command, maze});
+    const test_support::CapturedOutcome out = Sim(args);
+    const testjson::Value run = testjson::Parser(Lines(out.out).at(0)).ParseDocument();
+    if (c.robot_error.empty()) {
+      EXPECT_EQ(out.status, 2) << out.err;  // held to the tick limit
+      EXPECT_TRUE(run["robot_error"].is_null()) << out.out;
+    } else {
+      EXPECT_EQ(out.status, 3) << out.err;
+      EXPECT_TRUE(run["robot_error"].string().starts_with(c.robot_error)) << out.out;
+    }
+    EXPECT_FALSE(std::filesystem::exists(outside));
+    EXPECT_TRUE(NoneLeft(robots)) << "left: " << ProcessesOf(robots).size();
+    const test_support::CapturedOutcome next =
+        Sim({"--sandbox", "--robot", robots + "/corner.sh", maze});
+    EXPECT_EQ(next.status, 0) << next.err;
+  }
+}
+
+// The runner killed with no chance to end its robots: they end all the same.
+TEST_F(RunnerRobotTest, SigkillToTheRunnerEndsItsRobots) {
+  const std::string robots = temp_ / "robots";
+  std::filesystem::copy(KESTRUNE_ROBOT_FIXTURES, robots);
+  const bool sandbox = std::filesystem::exists("/usr/bin/bwrap");
+  for (const bool in_sandbox : {false, sandbox}) {
+    SCOPED_TRACE(in_sandbox ? "in the sandbox" : "outside");
+    std::vector<std::string> args = {KESTRUNE_SIM,  "--jobs=2",           "--robot-timeout=600000",
+                                     "--robot",     robots + "/waits.sh", Open("a.maze"),
+                                     Open("b.maze")};
+    if (in_sandbox) args.insert(args.begin() + 1, "--sandbox");
+    const pid_t runner = ::fork();
+    ASSERT_GE(runner, 0);
+    if (runner == 0) {
+      std::vector<char*> argv;
+      for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+      argv.push_back(nullptr);
+      ::execv(argv[0], argv.data());
+      ::_exit(127);
+    }
+    std::size_t running = 0;
+    for (int i = 0; i < 400 && running < 2; ++i) {
+      std::this_thread::sleep_for(50ms);
+      running = 0;
+      for (const pid_t pid : ProcessesOf(robots)) {
+        std::ifstream in("/proc/" + std::to_string(pid) + "/comm");
+        std::string comm;
+        in >> comm;
+        if (comm == "waits.sh") ++running;
+      }
+    }
+    ASSERT_EQ(::kill(runner, SIGKILL), 0);
+    ASSERT_EQ(::waitpid(runner, nullptr, 0), runner);
+    EXPECT_EQ(running, 2u);
+    EXPECT_TRUE(NoneLeft(robots)) << "left: " << ProcessesOf(robots).size();
+    if (!in_sandbox && !sandbox) break;
+  }
+}
+
+// A standard error of one single line longer than what is kept: its last
+// bytes are the tail, after the count of those left out.
+TEST_F(RunnerRobotTest, AStandardErrorOfOneLineKeepsItsTail) {
+  const std::string maze = Open("a.maze");
+  const test_support::CapturedOutcome out = Sim({"--robot", Fixture("one_line_errors.sh"), maze});
+  EXPECT_EQ(out.status, 3);
+  EXPECT_EQ(out.err, maze + ": [" + std::to_string(204801 - 65536) +
+                         " bytes of the robot's standard error left out before what follows]\n" +
+                         maze + ": " + std::string(65535, 'x') + "\n");
+}
