@@ -46,10 +46,14 @@ std::string Quoted(const std::string& word) {
 std::string WithProgramFile(const std::string& command, const std::string& file) {
   std::vector<std::string> words = robot::SplitCommand(command).words;
   if (words.empty()) return Quoted(file);
-  // An interpreter alone is told by the word it would take after it.
-  if (words.size() == 1 && robot::FindProgramWord({words.front(), "file"}).index == 1) {
+  // An interpreter is told by the word it would take after it.
+  const bool interpreter = robot::FindProgramWord({words.front(), "file"}).index == 1;
+  const robot::ProgramWord program = robot::FindProgramWord(words);
+  if (interpreter && program.index == 0) {
+    // No program file of its own: the interpreter's code is inline.
+    if (words.size() > 1) return Quoted(file);
     words.push_back(file);
-  } else if (const robot::ProgramWord program = robot::FindProgramWord(words); program.file) {
+  } else if (program.file) {
     words[program.index] = file;
   } else {
     return Quoted(file);

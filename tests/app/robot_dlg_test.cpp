@@ -192,6 +192,9 @@ TEST(RobotDialog, BrowseTakesTheProgramFileInPlaceOfTheCommandsProgram) {
       {"sh -e old.sh --fast", "sh -e '" + file + "' --fast"},
       // A program run directly is replaced.
       {"./old --fast", "'" + file + "' --fast"},
+      // An interpreter given its code inline, or a module: the file alone.
+      {"python3 -c 'print(1)'", "'" + file + "'"},
+      {"python3 -m walker", "'" + file + "'"},
   };
   for (const auto& c : cases) {
     app::RobotLink link;
