@@ -231,10 +231,9 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const Limits& l
     // nothing of a large parent's memory is copied for a start.
     std::vector<char> stack(CHILD_STACK_BYTES);
     const SignalsHeld held;
-    pid_ = ::clone(
-        [](void* arg) -> int { static_cast<const ChildSetup*>(arg)->Run(); },
-        stack.data() + stack.size(), CLONE_VM | CLONE_VFORK | SIGCHLD,
-        const_cast<ChildSetup*>(&setup));
+    pid_ = ::clone([](void* arg) -> int { static_cast<const ChildSetup*>(arg)->Run(); },
+                   stack.data() + stack.size(), CLONE_VM | CLONE_VFORK | SIGCHLD,
+                   const_cast<ChildSetup*>(&setup));
   }
   if (pid_ < 0) {
     pid_ = -1;
