@@ -2,6 +2,8 @@
 // order, then the main dialog, run modally on this function's stack.
 #include "app/kestrune_app.h"
 
+#include <signal.h>  // SIGINT, SIGTERM, SIGHUP
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -124,14 +126,25 @@ BOOL CKestruneApp::InitInstance() {
 
   SetRegistryKey("Local AppWizard-Generated Applications");
 
+  // The signals that end a program from its terminal or session end the
+  // window's robots first, asking nothing (not even about a changed maze),
+  // then the program as the signal would. Made before the window, so that
+  // a signal while it goes is raised again once its robots are ended.
+  CKestruneDlg* window = nullptr;
+  const platform::SignalWatch ending_signals({SIGINT, SIGTERM, SIGHUP}, [&window](int signal) {
+    if (window != nullptr) window->EndRobots();
+    platform::EndBySignal(signal);
+  });
   {
     CKestruneDlg dlg;
     if (line.file) dlg.SetStartFile(*line.file);
-    if (line.robot) dlg.SetRobotCommand(*line.robot);
+    if (line.robot) dlg.SetRobotCommand(*line.robot, true);
     if (line.replay) dlg.SetReplayFile(*line.replay);
     m_pMainWnd = &dlg;
+    window = &dlg;
     // Whether the dialog could be shown or was closed, the steps are the same.
     dlg.DoModal();
+    window = nullptr;
 
     pShellManager.reset();
     ControlBarCleanUp();

@@ -25,6 +25,7 @@
 #include "render/board_geometry.h"
 #include "robot/command.h"
 #include "robot/protocol.h"
+#include "robot/robot_name.h"
 
 namespace {
 
@@ -43,7 +44,6 @@ constexpr int kNormalSpeed = 2;
 constexpr const char* kSettingsSection = "Settings";
 constexpr const char* kShowMapEntry = "ShowMap";
 constexpr const char* kStepIntervalEntry = "StepIntervalMs";
-constexpr const char* kRobotEntry = "Robot";
 
 int SpeedStepOf(std::uint32_t interval_ms) {
   for (int i = 0; i < static_cast<int>(std::size(kSpeedSteps)); ++i) {
@@ -72,6 +72,8 @@ constexpr UINT WM_LOAD_START_FILE = WM_APP + 1;
 // Replay window's own handler has returned.
 constexpr UINT WM_START_REPLAY = WM_APP + 20;
 constexpr UINT WM_END_REPLAY = WM_APP + 21;
+// Posted by OnInitDialog when the command line gave a robot program to check.
+constexpr UINT WM_CHECK_GIVEN_ROBOT = WM_APP + 8;
 // A new random maze is drawn again, with the next seed, while it has the
 // obstacles of the maze it replaces.
 constexpr int kMazeDraws = 8;
@@ -99,6 +101,7 @@ BEGIN_MESSAGE_MAP(CKestruneDlg, CDialogEx)
   ON_BN_CLICKED(IDC_RANDOM_MAZE, &CKestruneDlg::OnClickedRandomMaze)
   ON_WM_DROPFILES()
   ON_MESSAGE(WM_LOAD_START_FILE, &CKestruneDlg::OnLoadStartFile)
+  ON_MESSAGE(WM_CHECK_GIVEN_ROBOT, &CKestruneDlg::OnCheckGivenRobot)
   ON_BN_CLICKED(IDC_SHOW_MAP, &CKestruneDlg::OnClickedShowMap)
   ON_CBN_SELCHANGE(IDC_SPEED, &CKestruneDlg::OnSelChangeSpeed)
   ON_BN_CLICKED(IDC_ROBOT, &CKestruneDlg::OnClickedRobot)
@@ -183,6 +186,7 @@ BOOL CKestruneDlg::OnInitDialog() {
   platform::SetDropPatterns(*this, "*.maze");
   if (!m_StartFile.empty()) PostMessage(WM_LOAD_START_FILE);
   if (!m_ReplayFile.empty()) PostMessage(WM_START_REPLAY);
+  if (m_CheckGivenRobot && !m_RobotCommand.empty()) PostMessage(WM_CHECK_GIVEN_ROBOT);
   return TRUE;
 }
 
@@ -223,9 +227,12 @@ void CKestruneDlg::LoadViewSettings() {
   for (const SpeedStep& step : kSpeedSteps) m_SpeedCombo.AddString(step.text);
   m_SpeedCombo.SetCurSel(speed);
   m_StepIntervalMs = kSpeedSteps[speed].interval_ms;
+  // A robot given on the command line runs where Kestrune was started.
+  const app::RobotChoice kept = app::LoadRobotChoice();
+  m_RobotPlace.sandbox = kept.place.sandbox;
   if (!m_RobotGiven) {
-    if (const CWinApp* app = AfxGetApp())
-      m_RobotCommand = app->GetProfileString(kSettingsSection, kRobotEntry, "");
+    m_RobotCommand = kept.command;
+    m_RobotPlace.folder = kept.place.folder;
   }
   if (!m_RobotCommand.empty()) UpdateTitle();
 }
@@ -324,6 +331,26 @@ LRESULT CKestruneDlg::OnLoadStartFile(WPARAM, LPARAM) {
   return 0;
 }
 
+LRESULT CKestruneDlg::OnCheckGivenRobot(WPARAM, LPARAM) {
+  // A run may have started the program already.
+  if (m_RobotLink.Current() != nullptr) return 0;
+  m_RobotLink.StartCommand(
+      *this, m_RobotCommand, m_Model,
+      [this](const robot::Outcome& outcome) {
+        if (outcome.kind == robot::Outcome::Kind::Nothing) return;
+        const bool failed = outcome.kind == robot::Outcome::Kind::Failed;
+        if (!failed && m_RobotLink.Current() != nullptr) {
+          m_RobotName = m_RobotLink.Current()->Name();
+          UpdateTitle();
+        }
+        m_RobotLink.Finish(failed);
+        if (failed)
+          MessageBox(outcome.fault.message.c_str(), app::ROBOT_ERROR_CAPTION, MB_OK | MB_ICONERROR);
+      },
+      m_RobotPlace);
+  return 0;
+}
+
 // A drop takes the first file; the window takes only drags of .maze files.
 void CKestruneDlg::OnDropFiles(HDROP hDropInfo) {
   std::string path;
@@ -411,7 +438,8 @@ core::Robot* CKestruneDlg::StartRobot() {
   // The link drives the run for the program it starts.
   const bool started = m_RobotLink.StartCommand(
       *this, m_RobotCommand, m_Model,
-      [this](const robot::Outcome& outcome) { OnRobotOutcome(outcome); }, &m_Transcript);
+      [this](const robot::Outcome& outcome) { OnRobotOutcome(outcome); }, m_RobotPlace,
+      &m_Transcript);
   return started ? &m_RobotLink : nullptr;
 }
 
@@ -456,12 +484,9 @@ void CKestruneDlg::OnRobotOutcome(const robot::Outcome& outcome) {
 }
 
 void CKestruneDlg::UpdateTitle() {
-  std::string name = m_RobotName;
-  if (name.empty() && !m_RobotCommand.empty()) {
-    // The program's file name until it gives its own.
-    const robot::CommandWords words = robot::SplitCommand(m_RobotCommand);
-    if (!words.words.empty()) name = words.words.front().substr(words.words.front().rfind('/') + 1);
-  }
+  // The program's file name until it gives its own.
+  const std::string name =
+      m_RobotName.empty() ? robot::ProgramFileName(m_RobotCommand) : m_RobotName;
   SetWindowText(m_RobotCommand.empty() ? "" : ("Robot: " + name).c_str());
 }
 
@@ -635,14 +660,12 @@ void CKestruneDlg::OnSelChangeSpeed() {
 
 void CKestruneDlg::OnClickedRobot() {
   if (core::Running(m_Model)) return;
-  CRobotDlg dlg(this, m_RobotLink, m_RobotCommand);
+  CRobotDlg dlg(this, m_RobotLink, m_RobotCommand, m_RobotPlace);
   if (dlg.DoModal() != IDOK) return;
   m_RobotCommand = dlg.GetCommand();
+  m_RobotPlace = dlg.GetPlace();
   m_RobotName = dlg.GetRobotName();
-  if (CWinApp* app = AfxGetApp()) {
-    app->WriteProfileString(kSettingsSection, kRobotEntry,
-                            m_RobotCommand.empty() ? nullptr : m_RobotCommand.c_str());
-  }
+  app::SaveRobotChoice({m_RobotCommand, m_RobotPlace});
   UpdateTitle();
 }
 

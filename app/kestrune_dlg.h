@@ -43,9 +43,12 @@ class CKestruneDlg : public CDialogEx {
   void SetStartFile(const std::string& path) { m_StartFile = path; }
   // The robot program to run with, its command as a shell would split it,
   // instead of the one the settings keep; set before the dialog starts.
-  void SetRobotCommand(const std::string& command) {
+  // With `check`, it is started once the window is up and checked by its
+  // `ready` (OnCheckGivenRobot).
+  void SetRobotCommand(const std::string& command, bool check = false) {
     m_RobotCommand = command;
     m_RobotGiven = true;
+    m_CheckGivenRobot = check;
   }
   // A transcript to replay once the dialog is shown, with the maze it
   // holds, instead of a maze to load; set before the dialog starts.
@@ -62,6 +65,9 @@ class CKestruneDlg : public CDialogEx {
   // The transcript of the last run begun, and the window that shows it.
   const app::RunTranscript& GetTranscript() const { return m_Transcript; }
   CTranscriptDlg& GetTranscriptDlg() { return m_TranscriptDlg; }
+  // Ends every robot program of the window at once, waiting for them within
+  // the bound of their ending: for a program that ends without closing it.
+  void EndRobots() { m_RobotLink.EndAll(); }
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
@@ -90,6 +96,10 @@ class CKestruneDlg : public CDialogEx {
   afx_msg void OnClickedRandomMaze();
   afx_msg void OnDropFiles(HDROP hDropInfo);
   afx_msg LRESULT OnLoadStartFile(WPARAM wParam, LPARAM lParam);
+  // The program of --robot started and checked by its `ready`, as the Robot
+  // dialog checks one; the title names it once it answers, and a fault is
+  // told in a box. The command stays chosen either way.
+  afx_msg LRESULT OnCheckGivenRobot(WPARAM wParam, LPARAM lParam);
   afx_msg void OnClickedShowMap();
   afx_msg void OnSelChangeSpeed();
   afx_msg void OnClickedRobot();
@@ -192,7 +202,9 @@ class CKestruneDlg : public CDialogEx {
   CButton m_RobotButton;
   std::string m_RobotCommand;  // empty: the built-in robot
   bool m_RobotGiven = false;   // from the command line, not the settings
-  std::string m_RobotName;     // what the program said with `ready`
+  app::StartPlace m_RobotPlace;
+  bool m_CheckGivenRobot = false;
+  std::string m_RobotName;  // what the program said with `ready`
   // Before the link: its programs tell the transcript until they are ended.
   app::RunTranscript m_Transcript;
   app::RobotLink m_RobotLink;

@@ -29,6 +29,8 @@ inline constexpr int IDC_ROBOT_PROGRAM = 1021;
 inline constexpr int IDC_ROBOT_COMMAND_LABEL = 1022;
 inline constexpr int IDC_ROBOT_COMMAND = 1023;
 inline constexpr int IDC_ROBOT_STATUS = 1024;
+inline constexpr int IDC_ROBOT_BROWSE = 1025;
+inline constexpr int IDC_ROBOT_SANDBOX = 1026;
 
 // The Replay window, which plays a recorded run on the main dialog's board.
 inline constexpr unsigned int IDD_REPLAY_DIALOG = 110;

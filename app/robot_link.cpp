@@ -2,9 +2,12 @@
 #include "app/robot_link.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <utility>
 
 #include "robot/command.h"
+#include "robot/robot_name.h"
+#include "robot/sandbox.h"  // SandboxError
 
 namespace app {
 
@@ -13,10 +16,14 @@ RobotLink::RobotLink()
   robot::ProcessTree::KeepOrphans();
 }
 
-RobotLink::~RobotLink() {
-  // The window is gone: no timers, no watches, only a short wait, with no
-  // more time for any program to end by itself.
+RobotLink::~RobotLink() { EndAll(); }
+
+void RobotLink::EndAll() {
+  // No timers, no watches, only a short wait, with no more time for any
+  // program to end by itself.
   m_Watches.clear();
+  m_LimitTimer.Stop();
+  m_EndingTimer.Stop();
   if (m_Current) {
     m_Current->EndRun();
     m_Ending.emplace_back().program = std::move(m_Current);
@@ -34,11 +41,34 @@ RobotLink::~RobotLink() {
   }
 }
 
+namespace {
+
+// The sandbox's start finds the program and its script from outside, where
+// Kestrune runs: they are given by the paths they have from `folder`, the
+// folder the command was chosen in.
+std::vector<std::string> FromFolder(std::vector<std::string> argv, const std::string& folder) {
+  const auto from_folder = [&folder](std::string& word) {
+    if (!word.empty() && word.front() != '/') word = std::filesystem::path(folder) / word;
+  };
+  // A first word without a slash is found on PATH.
+  if (argv.front().find('/') != std::string::npos) from_folder(argv.front());
+  const robot::ProgramWord word = robot::FindProgramWord(argv);
+  if (word.file && word.index > 0) from_folder(argv[word.index]);
+  return argv;
+}
+
+}  // namespace
+
 robot::ProgramRobot& RobotLink::Start(const std::vector<std::string>& argv, core::Model& model,
                                       OnOutcome on_outcome, robot::TimeLimits limits,
-                                      robot::ProgramTap* tap) {
+                                      const StartPlace& place, robot::ProgramTap* tap) {
   Finish();
-  m_Current = std::make_unique<robot::ProgramRobot>(argv, limits, robot::Containment{}, tap);
+  robot::Containment containment;
+  containment.sandbox = place.sandbox;
+  containment.folder = place.folder;
+  m_Current = std::make_unique<robot::ProgramRobot>(
+      place.sandbox && !place.folder.empty() ? FromFolder(argv, place.folder) : argv, limits,
+      containment, tap);
   m_Model = &model;
   m_OnOutcome = std::move(on_outcome);
   m_Failed = false;
@@ -47,15 +77,19 @@ robot::ProgramRobot& RobotLink::Start(const std::vector<std::string>& argv, core
 }
 
 bool RobotLink::StartCommand(CWnd& owner, const std::string& command, core::Model& model,
-                             OnOutcome on_outcome, robot::ProgramTap* tap) {
+                             OnOutcome on_outcome, const StartPlace& place,
+                             robot::ProgramTap* tap) {
   const robot::CommandWords words = robot::SplitCommand(command);
   if (!words.error.empty()) {
     owner.MessageBox(words.error.c_str(), ROBOT_ERROR_CAPTION, MB_OK | MB_ICONERROR);
     return false;
   }
   try {
-    Start(words.words, model, std::move(on_outcome), {}, tap);
+    Start(words.words, model, std::move(on_outcome), {}, place, tap);
   } catch (const robot::StartError& e) {
+    owner.MessageBox(e.what(), ROBOT_ERROR_CAPTION, MB_OK | MB_ICONERROR);
+    return false;
+  } catch (const robot::SandboxError& e) {
     owner.MessageBox(e.what(), ROBOT_ERROR_CAPTION, MB_OK | MB_ICONERROR);
     return false;
   }

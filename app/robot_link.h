@@ -24,6 +24,15 @@ namespace app {
 // The caption of every box that tells of a robot program's fault.
 inline constexpr const char* ROBOT_ERROR_CAPTION = "Robot error";
 
+// Where a robot program runs: its working folder, and whether in the
+// sandbox (robot/sandbox.h), the folder then its read-only view. An empty
+// folder is Kestrune's own outside the sandbox, the program file's inside
+// (robot::Containment).
+struct StartPlace {
+  std::string folder;
+  bool sandbox = false;
+};
+
 // The link is the run's robot while a program drives it: it hands the run's
 // questions to the current program and follows what that changes (what to
 // write to it, its time limit, its end) without being told.
@@ -33,25 +42,31 @@ class RobotLink final : public core::Robot {
 
   // Orphans of the window's robots come back to it, to be ended.
   RobotLink();
-  // Ends every program still there, the current one too: a polite signal,
-  // and a forced one to whatever is left a second later.
+  // EndAll.
   ~RobotLink() override;
   RobotLink(const RobotLink&) = delete;
   RobotLink& operator=(const RobotLink&) = delete;
 
-  // Starts `argv` as the current program, after finishing the one before.
-  // `model` takes the program's map; `on_outcome` hears, from the event
-  // loop, what its output, its end or its time limit come to; `tap`, when
-  // given, hears what passes (robot::ProgramTap) and must outlive the link.
-  // Throws robot::StartError.
+  // Starts `argv` as the current program, after finishing the one before,
+  // in `place`. `model` takes the program's map; `on_outcome` hears, from
+  // the event loop, what its output, its end or its time limit come to;
+  // `tap`, when given, hears what passes (robot::ProgramTap) and must
+  // outlive the link. Throws robot::StartError, and robot::SandboxError when
+  // the sandbox cannot be had.
   robot::ProgramRobot& Start(const std::vector<std::string>& argv, core::Model& model,
                              OnOutcome on_outcome, robot::TimeLimits limits = {},
-                             robot::ProgramTap* tap = nullptr);
+                             const StartPlace& place = {}, robot::ProgramTap* tap = nullptr);
   // Start for a command as a shell would split it; when it cannot be split
   // or started, says why in a box on `owner` and returns false.
   bool StartCommand(CWnd& owner, const std::string& command, core::Model& model,
-                    OnOutcome on_outcome, robot::ProgramTap* tap = nullptr);
+                    OnOutcome on_outcome, const StartPlace& place = {},
+                    robot::ProgramTap* tap = nullptr);
   robot::ProgramRobot* Current() { return m_Current.get(); }
+
+  // Ends every program still there, the current one too, at once and
+  // waiting for them: a polite signal, and a forced one to whatever is left
+  // a second later; for the window's end, when no timer will run again.
+  void EndAll();
 
   // Ends the current program: `end` and its input closed, then the steps of
   // robot::EndingSteps (none of the time to end by itself when it

@@ -312,8 +312,8 @@ void DialogWindow::AddControl(const DialogItemTemplate& item) {
       auto* label = new QLabel(text, this);
       label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
       label->setTextFormat(Qt::PlainText);
-      // SS_LEFT breaks its text at spaces to the control's width.
-      label->setWordWrap(true);
+      // A left-aligned static text wraps its words, as on the window system.
+      label->setWordWrap((item.style & SS_TYPEMASK) == SS_LEFT);
       widget = label;
       break;
     }

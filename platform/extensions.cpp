@@ -11,10 +11,17 @@
 #include <QString>
 #include <QTimer>
 
+#include <fcntl.h>   // O_CLOEXEC, O_NONBLOCK
+#include <signal.h>  // sigaction, pthread_sigmask
+#include <unistd.h>  // pipe2, read, write
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <stdexcept>
+#include <system_error>
 #include <utility>
 
 #include "platform/private/window.h"
@@ -182,6 +189,107 @@ void Timer::Fire() {
   } catch (...) {
     EndOnHandlerException(std::current_exception(), 0);
   }
+}
+
+}  // namespace platform
+
+namespace {
+
+// The write end of the one signal watch's pipe, for the handler; -1 when none.
+volatile sig_atomic_t g_signalPipe = -1;
+
+extern "C" void WriteSignal(int signal) {
+  const int saved = errno;
+  const auto byte = static_cast<unsigned char>(signal);
+  // A full pipe drops the signal: as many are waiting as it can hold.
+  [[maybe_unused]] const ssize_t written = ::write(g_signalPipe, &byte, 1);
+  errno = saved;
+}
+
+}  // namespace
+
+namespace platform {
+
+// The notifier holds the state, so that it lives through a call that ends
+// the watch.
+struct SignalWatch::State final : QSocketNotifier {
+  State(int read, int write, std::function<void(int)> call)
+      : QSocketNotifier(read, QSocketNotifier::Read),
+        read_end(read),
+        write_end(write),
+        caught(std::move(call)) {}
+
+  // The signals waiting in the pipe, oldest first.
+  std::vector<int> Take() const {
+    std::vector<int> taken;
+    unsigned char byte = 0;
+    while (::read(read_end, &byte, 1) == 1) taken.push_back(byte);
+    return taken;
+  }
+
+  int read_end;
+  int write_end;
+  std::function<void(int)> caught;
+  std::vector<std::pair<int, struct sigaction>> before;  // the signals caught
+};
+
+SignalWatch::SignalWatch(const std::vector<int>& numbers, std::function<void(int)> caught) {
+  if (g_signalPipe >= 0) throw std::logic_error("one signal watch at a time");
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0)
+    throw std::system_error(errno, std::generic_category(), "a signal watch's pipe");
+  State* state = m_state = new State(ends[0], ends[1], std::move(caught));
+  g_signalPipe = ends[1];
+  for (const int signal : numbers) {
+    struct sigaction before {};
+    ::sigaction(signal, nullptr, &before);
+    if ((before.sa_flags & SA_SIGINFO) == 0 && before.sa_handler == SIG_IGN) continue;
+    struct sigaction action {};
+    action.sa_handler = WriteSignal;
+    ::sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    if (::sigaction(signal, &action, nullptr) == 0) state->before.emplace_back(signal, before);
+  }
+  QObject::connect(state, &QSocketNotifier::activated, state, [state] {
+    for (const int signal : state->Take()) {
+      if (!state->isEnabled()) return;  // the watch ended meanwhile
+      if (HandlersStopped()) EndBySignal(signal);
+      // A copy, alive through the call, which may end the watch.
+      const std::function<void(int)> call = state->caught;
+      try {
+        call(signal);
+      } catch (...) {
+        EndOnHandlerException(std::current_exception(), 0);
+      }
+    }
+  });
+}
+
+SignalWatch::~SignalWatch() {
+  for (const auto& [signal, before] : m_state->before) ::sigaction(signal, &before, nullptr);
+  g_signalPipe = -1;
+  const std::vector<int> waiting = m_state->Take();
+  ::close(m_state->read_end);
+  ::close(m_state->write_end);
+  // The notifier may be the sender of the signal being handled: disabled
+  // now, deleted once the event loop is back.
+  m_state->setEnabled(false);
+  m_state->deleteLater();
+  if (!waiting.empty()) ::raise(waiting.front());
+}
+
+void EndBySignal(int signal) {
+  std::fflush(nullptr);
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  ::sigemptyset(&action.sa_mask);
+  ::sigaction(signal, &action, nullptr);
+  sigset_t only;
+  ::sigemptyset(&only);
+  ::sigaddset(&only, signal);
+  ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+  ::raise(signal);
+  std::_Exit(128 + signal);
 }
 
 }  // namespace platform

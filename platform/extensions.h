@@ -120,4 +120,36 @@ class Timer {
   Clockwork* m_clockwork;  // handed to Qt to delete once the timer is gone
 };
 
+// ---------------------------------------------------------------------------
+// Signals.
+
+// Catches the signals `numbers` (SIGINT, SIGTERM, SIGHUP and the like)
+// while the watch lives and calls `caught` with each from the event loop,
+// inside modal loops too: such a signal then no longer ends the program by
+// itself. A signal ignored when the watch is made (SIGHUP under nohup) stays
+// ignored. One watch at a time; throws std::logic_error for a second,
+// std::system_error when its pipe cannot be made. At its end the
+// dispositions before come back, and a signal caught but not yet handed on
+// is raised again. An exception that leaves `caught` ends the program, as
+// one that leaves a message handler does; once handlers are stopped
+// (EndWithError), a caught signal ends the program at once (EndBySignal).
+class SignalWatch {
+ public:
+  SignalWatch(const std::vector<int>& numbers, std::function<void(int)> caught);
+  ~SignalWatch();
+  SignalWatch(const SignalWatch&) = delete;
+  SignalWatch& operator=(const SignalWatch&) = delete;
+
+  struct State;
+
+ private:
+  State* m_state;
+};
+
+// Ends the program as `signal` does with its default disposition, so that
+// the exit status says the signal: for a program that caught it to tidy up
+// first. What the C streams hold is written first; a signal whose default
+// does not end a program gives exit status 128 + `signal`.
+[[noreturn]] void EndBySignal(int signal);
+
 }  // namespace platform

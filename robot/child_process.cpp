@@ -99,7 +99,8 @@ struct ChildSetup {
   int input, output, error, report;
   char* const* argv;
   char* const* envp;
-  const char* path;  // PATH, for a program's name without a slash
+  const char* path;      // PATH, for a program's name without a slash
+  const char* start_in;  // the folder it starts in; null: this process's
 
   // As execvp, but a file that is neither a program nor a script is
   // refused (ENOEXEC) rather than handed to a shell.
@@ -170,6 +171,7 @@ struct ChildSetup {
     sigset_t none;
     ::sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (start_in != nullptr && ::chdir(start_in) != 0) Fail(errno);
     Exec();
     Fail(errno);
   }
@@ -196,7 +198,8 @@ class SignalsHeld {
 
 }  // namespace
 
-ChildProcess::ChildProcess(const std::vector<std::string>& argv, const Limits& limits)
+ChildProcess::ChildProcess(const std::vector<std::string>& argv, const Limits& limits,
+                           const std::string& folder)
     : tree_(limits) {
   if (argv.empty()) throw std::invalid_argument("a robot's command has at least one word");
   Pipe input;
@@ -215,9 +218,17 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const Limits& l
   // This side's ends only: the robot's stay blocking, as programs expect.
   for (const int fd : {input.write, output.read, error.read}) SetNonBlocking(fd);
   const char* path = std::getenv("PATH");
-  const ChildSetup setup{
-      &tree_,      &limits,      ::getpid(),  input.read, output.write,
-      error.write, report.write, args.data(), env.data(), path != nullptr ? path : "/bin:/usr/bin"};
+  const ChildSetup setup{&tree_,
+                         &limits,
+                         ::getpid(),
+                         input.read,
+                         output.write,
+                         error.write,
+                         report.write,
+                         args.data(),
+                         env.data(),
+                         path != nullptr ? path : "/bin:/usr/bin",
+                         folder.empty() ? nullptr : folder.c_str()};
   {
     // As posix_spawn does: the child shares this memory, on a stack of its
     // own, and this thread waits until it has exec'd or failed, so that

@@ -61,8 +61,10 @@ class ChildProcess {
  public:
   // Throws StartError when the program cannot be started, and
   // std::system_error when a pipe, a pidfd or the start's attributes cannot
-  // be made.
-  explicit ChildProcess(const std::vector<std::string>& argv, const Limits& limits = {});
+  // be made. A `folder` is the program's working folder (a relative program
+  // name is then relative to it); empty, this process's.
+  explicit ChildProcess(const std::vector<std::string>& argv, const Limits& limits = {},
+                        const std::string& folder = {});
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;

@@ -3,8 +3,8 @@
 #include "robot/program_robot.h"
 
 #include <signal.h>  // SIGXCPU, SIGXFSZ
-#include <algorithm>
 
+#include <algorithm>
 #include <cstddef>
 #include <utility>
 #include <variant>
@@ -52,7 +52,10 @@ core::Fault NotStartableFault(const StartError& error) {
 ProgramRobot::ProgramRobot(const std::vector<std::string>& argv, TimeLimits limits,
                            const Containment& containment, ProgramTap* tap)
     : held_(containment.limits),
-      process_(StartWords(argv, containment, report_), containment.limits),
+      // Outside the sandbox the program starts in its folder itself; inside,
+      // bubblewrap takes it there.
+      process_(StartWords(argv, containment, report_), containment.limits,
+               containment.sandbox ? std::string() : containment.folder),
       session_(limits),
       limits_(limits),
       told_(core::GRID_SIZE * core::GRID_SIZE),

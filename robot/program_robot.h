@@ -71,8 +71,8 @@ struct Containment {
   Limits limits;
   bool sandbox = false;
   // The robot's folder, which it starts in and alone of the user's files
-  // sees in the sandbox; empty: RobotFolder() of its command. Outside the
-  // sandbox the program starts where Kestrune was started, as ever.
+  // sees in the sandbox; empty: RobotFolder() of its command in the sandbox,
+  // and where Kestrune was started outside it.
   std::string folder;
 };
 

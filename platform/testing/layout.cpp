@@ -36,9 +36,14 @@ bool TextFits(CWnd& dialog, int id) {
     return text.width() + 2 * margin <= button->width() &&
            text.height() + margin <= button->height();
   }
-  // A text broken into lines fits when all its lines do.
-  if (auto* label = qobject_cast<QLabel*>(widget); label != nullptr && label->wordWrap())
+  if (auto* label = qobject_cast<QLabel*>(widget); label != nullptr && label->wordWrap()) {
+    // Every word within a line, and every line within the height.
+    const QFontMetrics metrics = label->fontMetrics();
+    for (const QString& word : label->text().split(u' ', Qt::SkipEmptyParts)) {
+      if (metrics.horizontalAdvance(word) > label->contentsRect().width()) return false;
+    }
     return label->heightForWidth(label->width()) <= label->height();
+  }
   if (qobject_cast<QLabel*>(widget) != nullptr || qobject_cast<QAbstractButton*>(widget) != nullptr)
     return widget->sizeHint().width() <= widget->width();
   return true;

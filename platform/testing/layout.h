@@ -7,8 +7,8 @@
 namespace platform::seams {
 
 // The text of the dialog's control `id` (every item of a combo box) shows
-// whole: not cut off by the control's edge (a static text broken into
-// lines: not by its bottom edge).
+// whole: not cut off by the control's edge (a static text that wraps its
+// words: no word wider than the control, no line below its bottom).
 bool TextFits(CWnd& dialog, int id);
 
 }  // namespace platform::seams

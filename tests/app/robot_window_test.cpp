@@ -6,9 +6,19 @@
 
 #include <signal.h>  // kill
 
+#include <unistd.h>  // getpid, getppid
+
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>  // sigabbrev_np
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/kestrune_app.h"
 #include "app/kestrune_dlg.h"
@@ -19,7 +29,9 @@
 #include "platform/testing/dialogs.h"
 #include "platform/testing/input.h"
 #include "platform/testing/inspect.h"
+#include "robot/sandbox.h"
 #include "tests/support/robot_fixtures.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -181,6 +193,233 @@ TEST(RobotWindowClose, ClosingTheWindowDuringARunEndsTheProgramAndWhatItStarted)
   ASSERT_NE(descendant, 0);
   EXPECT_TRUE(GroupGone(group));
   EXPECT_TRUE(::kill(descendant, 0) == -1 && errno == ESRCH) << "the descendant that left";
+}
+
+// Where a window run by a death test writes its robot's group for the test:
+// a file named after the test's process.
+std::string GroupFile(pid_t test) {
+  return (std::filesystem::temp_directory_path() / ("kestrune-group-" + std::to_string(test)))
+      .string();
+}
+
+// Start, and once the program is ready the first question; the program,
+// or null when it never got that far.
+robot::ProgramRobot* StartAndAsk(CKestruneDlg& dlg) {
+  platform::seams::ClickControl(dlg, IDC_START);
+  robot::ProgramRobot* program = dlg.GetProgram();
+  if (program == nullptr ||
+      !platform::seams::ProcessEventsUntil([&] { return program->IsReady(); }, 10s))
+    return nullptr;
+  platform::seams::DeliverTimer(dlg, SOLVER_TIMER_ID);
+  return dlg.GetRun().Asked() ? program : nullptr;
+}
+
+// The program as it runs, with a changed maze and a run whose robot hangs
+// and ignores SIGTERM, sent `signal`; returns only if that did not end it.
+void SignalDuringARun(int signal) {
+  const platform::seams::TimersByHand by_hand;
+  CKestruneApp app;
+  platform::ProcessArguments() = {"--robot", Fixture("ignores_term.sh")};
+  platform::seams::RunInNextDialog([&](CDialog& dialog) {
+    auto& dlg = dynamic_cast<CKestruneDlg&>(dialog);
+    platform::seams::ResizeClient(dlg, 700, 480);
+    platform::seams::MouseDown(dlg, 160 + 45, 45);
+    platform::seams::MouseUp(dlg, 160 + 45, 45);
+    robot::ProgramRobot* program = StartAndAsk(dlg);
+    if (program == nullptr) return;
+    test_support::WriteBytes(GroupFile(::getppid()), std::to_string(program->Process().Pid()));
+    ::kill(::getpid(), signal);
+    platform::seams::ProcessEvents(10s);
+  });
+  app.InitInstance();
+}
+
+// Each signal that ends a program from its terminal or its session ends the
+// window's robot and everything of it, asking nothing, then the program as
+// the signal would; in a process of its own.
+class RobotWindowDeathTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(RobotWindowDeathTest, AnEndingSignalEndsTheRobotThenTheProgramAsTheSignalWould) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const int signal = GetParam();
+  const std::string file = GroupFile(::getpid());
+  std::filesystem::remove(file);
+  EXPECT_EXIT(
+      {
+        SignalDuringARun(signal);
+        std::_Exit(0);
+      },
+      ::testing::KilledBySignal(signal), "");
+  ASSERT_TRUE(std::filesystem::exists(file)) << "the run never asked its robot";
+  const pid_t group = std::stoi(test_support::ReadBytes(file));
+  std::filesystem::remove(file);
+  EXPECT_TRUE(GroupGone(group));
+}
+
+INSTANTIATE_TEST_SUITE_P(EndingSignals, RobotWindowDeathTest,
+                         ::testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const ::testing::TestParamInfo<int>& param) {
+                           return std::string(sigabbrev_np(param.param));
+                         });
+
+// `root` and every process below it now, by their parents in /proc.
+std::vector<pid_t> TreeOf(pid_t root) {
+  std::vector<std::pair<pid_t, pid_t>> parents;  // (process, parent)
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line) || line.rfind(')') == std::string::npos) continue;
+    std::istringstream fields(line.substr(line.rfind(')') + 2));
+    char state = 0;
+    pid_t parent = 0;
+    fields >> state >> parent;
+    parents.emplace_back(std::stoi(name), parent);
+  }
+  std::vector<pid_t> tree = {root};
+  for (std::size_t i = 0; i < tree.size(); ++i) {
+    for (const auto& [process, parent] : parents) {
+      if (parent == tree[i]) tree.push_back(process);
+    }
+  }
+  return tree;
+}
+
+// The process is gone, or ended and not yet reaped.
+bool Ended(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return true;
+  const std::size_t end = line.rfind(')');
+  return end != std::string::npos && end + 2 < line.size() && line[end + 2] == 'Z';
+}
+
+// The program as it runs, with a run whose robot answers nothing, killed by
+// SIGKILL: outside the sandbox one that never reads again, so that only a
+// signal ends it; inside, one with a child in a session of its own.
+void KilledDuringARun(bool sandbox) {
+  const platform::seams::TimersByHand by_hand;
+  const std::string robot =
+      sandbox ? Fixture("setsid_child.py") + " child" : Fixture("ignores_term.sh");
+  CKestruneApp app;
+  platform::seams::RunInNextDialog([&](CDialog& dialog) {
+    auto& dlg = dynamic_cast<CKestruneDlg&>(dialog);
+    platform::seams::RunInNextDialog([&](CDialog& choice) {
+      platform::seams::ClickControl(choice, IDC_ROBOT_PROGRAM);
+      platform::seams::TypeText(choice, IDC_ROBOT_COMMAND, robot);
+      if (sandbox) platform::seams::ClickControl(choice, IDC_ROBOT_SANDBOX);
+      platform::seams::ClickControl(choice, IDOK);
+      platform::seams::ProcessEventsUntil([&] { return !platform::seams::IsOpen(choice); }, 10s);
+    });
+    platform::seams::ClickControl(dlg, IDC_ROBOT);
+    robot::ProgramRobot* program = StartAndAsk(dlg);
+    if (program == nullptr) return;
+    std::string pids;
+    for (const pid_t pid : TreeOf(program->Process().Pid())) pids += std::to_string(pid) + " ";
+    test_support::WriteBytes(GroupFile(::getppid()), pids);
+    ::kill(::getpid(), SIGKILL);
+    platform::seams::ProcessEvents(10s);
+  });
+  app.InitInstance();
+}
+
+// Killed with no chance to end anything, the window leaves no robot behind:
+// outside the sandbox the robot itself ends (a child it left may stay);
+// inside, everything in the sandbox does.
+class RobotWindowKilledDeathTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(RobotWindowKilledDeathTest, NoRobotOutlivesTheWindowKilled) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const bool sandbox = GetParam();
+  if (sandbox) {
+    try {
+      robot::FindBubblewrap();
+    } catch (const robot::SandboxError& e) {
+      GTEST_SKIP() << e.what();
+    }
+  }
+  const std::string file = GroupFile(::getpid());
+  std::filesystem::remove(file);
+  EXPECT_EXIT(
+      {
+        KilledDuringARun(sandbox);
+        std::_Exit(0);
+      },
+      ::testing::KilledBySignal(SIGKILL), "");
+  ASSERT_TRUE(std::filesystem::exists(file)) << "the run never asked its robot";
+  std::istringstream pids(test_support::ReadBytes(file));
+  std::filesystem::remove(file);
+  std::vector<pid_t> tree;
+  for (pid_t pid = 0; pids >> pid;) tree.push_back(pid);
+  // In the sandbox bubblewrap, the robot and its child.
+  ASSERT_GE(tree.size(), sandbox ? 3u : 1u);
+  for (std::size_t i = 0; i < (sandbox ? tree.size() : 1); ++i) {
+    EXPECT_TRUE(platform::seams::ProcessEventsUntil([&] { return Ended(tree[i]); }, 10s))
+        << "process " << i << " of " << tree.size();
+  }
+  // What is left is the test's to end: the child the robot left outside.
+  for (const pid_t pid : tree) ::kill(pid, SIGKILL);
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, RobotWindowKilledDeathTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                           return std::string(param.param ? "InTheSandbox" : "Outside");
+                         });
+
+// A script that answers the greeting only once `gate` exists, with `then`.
+std::string GatedRobot(const test_support::TempDir& folder, const std::string& then) {
+  const std::string path = folder / "gated.sh";
+  test_support::WriteBytes(path, "#!/bin/sh\nread -r hello\nwhile [ ! -e " + folder / "gate" +
+                                     " ]; do sleep 0.01; done\n" + then + "\n");
+  std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+  return path;
+}
+
+// --robot's program is checked at start as the Robot dialog checks one,
+// while the window goes on.
+TEST(RobotCommandLine, TheProgramIsCheckedAtStartWithoutHoldingTheWindow) {
+  const struct {
+    std::string then;   // what the program does once let through
+    std::string title;  // the window's title then
+    std::string box;    // the start of the box it gets; none when it is taken
+  } cases[] = {
+      {"echo 'ready gate keeper'\nwhile read -r line; do :; done", "Robot: gate keeper", ""},
+      {"exit 4", "Robot: gated.sh", "The robot stopped: exit status 4"},
+      {"echo up", "Robot: gated.sh", "The robot answered the greeting with \"up\""},
+  };
+  for (const auto& c : cases) {
+    const test_support::TempDir folder;
+    // Named by its program file, not by its interpreter, until it answers.
+    const std::string command = "sh " + GatedRobot(folder, c.then);
+    CKestruneApp app;
+    platform::ProcessArguments() = {"--robot", command};
+    platform::seams::RunInNextDialog([&](CDialog& dialog) {
+      auto& dlg = dynamic_cast<CKestruneDlg&>(dialog);
+      EXPECT_TRUE(
+          platform::seams::ProcessEventsUntil([&] { return dlg.GetProgram() != nullptr; }, 10s))
+          << "started without a Start";
+      EXPECT_EQ(platform::seams::Window(dlg).title, "Robot: gated.sh");
+      EXPECT_TRUE(platform::seams::Control(dlg, IDC_START).enabled) << "the window goes on";
+      std::optional<MessageBoxAnswer> box;
+      if (!c.box.empty()) box.emplace();
+      test_support::WriteBytes(folder / "gate", "");
+      if (box) {
+        ASSERT_TRUE(box->Wait());
+        EXPECT_EQ(box->Record().text.rfind(c.box, 0), 0u) << box->Record().text;
+        EXPECT_EQ(box->Record().caption, "Robot error");
+      } else {
+        EXPECT_TRUE(platform::seams::ProcessEventsUntil(
+            [&] { return platform::seams::Window(dlg).title == c.title; }, 10s));
+      }
+      EXPECT_EQ(platform::seams::Window(dlg).title, c.title);
+      EXPECT_EQ(dlg.GetRobotCommand(), command) << "the command stays chosen";
+      EXPECT_FALSE(core::Running(dlg.GetModel()));
+      platform::seams::CloseWindow(dlg);
+    });
+    EXPECT_EQ(app.InitInstance(), FALSE);
+    platform::ProcessArguments().clear();
+  }
 }
 
 // The Robot dialog, run by the program's own application object so that the
