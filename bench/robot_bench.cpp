@@ -213,7 +213,7 @@ BENCHMARK(BM_RobotStartAgainstBareStart)
 // benchmark's own C robot, and the system's Python (not one a PATH of
 // shims finds) running the flood-fill example.
 std::vector<std::string> SandboxProgram(std::int64_t which) {
-  if (which == 0) return {ChildPath(), "robot"};
+  if (which == 0) return {bench::ChildPath(), "robot"};
   return {"/usr/bin/python3", KESTRUNE_EXAMPLE_ROBOTS "/flood_fill.py"};
 }
 

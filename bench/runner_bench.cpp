@@ -235,9 +235,10 @@ void BM_ClassRunAgainstBareStartsAndRoundTrips(benchmark::State& state) {
     std::ofstream(options.mazes.back(), std::ios::binary) << open_board;
   }
   for (std::size_t r = 0; r < ROBOTS; ++r) {
-    options.robots.push_back({.name = "robot-" + std::to_string(r + 1),
-                              .command = bench::ChildPath() + " corner",
-                              .program = runner::RobotProgram{{bench::ChildPath(), "corner"}, {}}});
+    options.robots.push_back(
+        {.name = "robot-" + std::to_string(r + 1),
+         .command = bench::ChildPath() + " corner",
+         .program = runner::RobotProgram{{bench::ChildPath(), "corner"}, {}, {}}});
   }
   DiscardingBuffer discard;
   std::ostream out(&discard);

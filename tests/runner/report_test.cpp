@@ -594,29 +594,31 @@ TEST(ReportTest, BadLinesAreSaidInPlainWords) {
   EXPECT_EQ(runner::BadLineWords(odd, load.errors[1]),
             "line 7, field 3: an empty field is not a number");
 
+  // Views, and the error built in the loop: GCC 12 at -O3 takes the clean-up
+  // of a half-built table of strings for a read of uninitialised ones.
   const struct {
-    const char* name;
-    files::LoadError error;
-    std::string words;
+    std::string_view name;
+    std::uint32_t line;
+    std::string_view message;
+    std::string_view words;
   } cases[] = {
-      {"the reader's last word on a file of bad lines",
-       {101,
-        "Load Maze stopped at line no.:101, filename:m.maze, after 100 lines that did not "
-        "convert"},
+      {"the reader's last word on a file of bad lines", 101,
+       "Load Maze stopped at line no.:101, filename:m.maze, after 100 lines that did not "
+       "convert",
        "line 101: reading stopped after 100 lines that did not convert"},
-      {"a message of another file, as it stands",
-       {5,
-        "csv::ifstream Conversion error at line no.:5, filename:other.maze, token position:3, "
-        "token:o, function:f"},
+      {"a message of another file, as it stands", 5,
+       "csv::ifstream Conversion error at line no.:5, filename:other.maze, token position:3, "
+       "token:o, function:f",
        "csv::ifstream Conversion error at line no.:5, filename:other.maze, token position:3, "
        "token:o, function:f"},
-      {"a message cut short, as it stands",
-       {5, "csv::ifstream Conversion error at line no.:5, filename:m.maze, token position:3"},
+      {"a message cut short, as it stands", 5,
+       "csv::ifstream Conversion error at line no.:5, filename:m.maze, token position:3",
        "csv::ifstream Conversion error at line no.:5, filename:m.maze, token position:3"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(runner::BadLineWords("m.maze", c.error), c.words);
+    SCOPED_TRACE(std::string(c.name));
+    const files::LoadError error{c.line, std::string(c.message)};
+    EXPECT_EQ(runner::BadLineWords("m.maze", error), c.words);
   }
 }
 
