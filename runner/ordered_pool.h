@@ -64,7 +64,10 @@ class OrderedPool {
     slots_.assign(window_, Slot());
     std::vector<std::thread> pool;
     pool.reserve(threads_);
-    for (std::size_t t = 0; t < threads_; ++t) pool.emplace_back([&] { Worker(work, size); });
+    spare_.assign(threads_, {});
+    for (std::size_t t = 0; t < threads_; ++t) {
+      pool.emplace_back([&, t] { Worker(t, work, size); });
+    }
     try {
       TakeAll(take);
     } catch (...) {
@@ -75,16 +78,21 @@ class OrderedPool {
   }
 
  private:
-  // A finished chunk's results; vectors are swapped in and out, never the
-  // results themselves moved, and each keeps its capacity for the next.
+  // A finished chunk's results; vectors are moved in and out, never the
+  // results themselves, and each keeps its capacity for the next. Once
+  // taken, a chunk's vector goes back to the worker that filled it: what
+  // its results hold was allocated on that worker's thread, and reused or
+  // freed there it stays in that thread's heap instead of being freed into
+  // another's, where every free would contend for that heap's lock.
   struct Slot {
     bool ready = false;
+    std::size_t worker = 0;
     std::vector<Result> results;
     std::vector<std::exception_ptr> failures;
     std::size_t bytes = 0;
   };
 
-  void Worker(const Work& work, const Size& size) {
+  void Worker(std::size_t w, const Work& work, const Size& size) {
     std::vector<Result> results;
     std::vector<std::exception_ptr> failures;
     for (;;) {
@@ -99,6 +107,10 @@ class OrderedPool {
         });
         if (stop_ || next_ >= chunks_) return;
         c = next_++;
+        if (!spare_[w].empty()) {
+          results = std::move(spare_[w].back());
+          spare_[w].pop_back();
+        }
       }
       const std::size_t first = c * chunk_;
       const std::size_t last = std::min(count_, first + chunk_);
@@ -117,7 +129,9 @@ class OrderedPool {
       {
         const std::lock_guard lock(mutex_);
         Slot& slot = slots_[c % window_];
-        slot.results.swap(results);
+        slot.worker = w;
+        slot.results = std::move(results);
+        results.clear();
         slot.failures.swap(failures);
         slot.bytes = bytes;
         waiting_ += bytes;
@@ -132,12 +146,16 @@ class OrderedPool {
   void TakeAll(const Take& take) {
     std::vector<Result> results;
     std::vector<std::exception_ptr> failures;
+    std::size_t worker = 0;
     for (std::size_t c = 0; c < chunks_; ++c) {
       {
         std::unique_lock lock(mutex_);
+        if (c != 0) spare_[worker].push_back(std::move(results));
         Slot& slot = slots_[c % window_];
         result_ready_.wait(lock, [&] { return slot.ready; });
-        slot.results.swap(results);
+        worker = slot.worker;
+        results = std::move(slot.results);
+        slot.results.clear();
         slot.failures.swap(failures);
         slot.ready = false;
         waiting_ -= slot.bytes;
@@ -168,6 +186,7 @@ class OrderedPool {
   const std::size_t waiting_limit_;
 
   std::vector<Slot> slots_;
+  std::vector<std::vector<std::vector<Result>>> spare_;  // each worker's taken vectors
   std::mutex mutex_;
   std::condition_variable result_ready_;  // the taking thread waits here
   std::condition_variable slot_free_;     // the workers wait here
