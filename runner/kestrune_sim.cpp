@@ -66,7 +66,7 @@ struct Options {
   bool summary = false;
   std::string report;        // the report page; empty: none
   std::string csv;           // the CSV file; empty: none
-  std::string command_line;  // as given, for the summary
+  std::string command_line;  // as given, for the summary, the report and a set's record
   bool help = false;
   bool version = false;
   std::string robot_command;  // the last --robot's, as it is checked
@@ -496,15 +496,23 @@ runner::ExitStatus RunMazes(Options& o, const cli::Parsed& parsed) {
 
 int main(int argc, char** argv) {
   // Lines go out in blocks rather than each with a call of its own, unless
-  // someone watches them come.
-  if (!Terminal(STDOUT_FILENO)) std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
+  // someone watches them come. The buffer is given: without one the C
+  // library picks the file's block size, a few KiB, whatever size is asked.
+  static char output_block[1 << 16];
+  if (!Terminal(STDOUT_FILENO)) std::setvbuf(stdout, output_block, _IOFBF, sizeof output_block);
 
   Options o;
   o.batch.jobs = runner::AvailableCores();
-  o.command_line = runner::ShellLine(std::vector<std::string>(argv, argv + argc));
   const std::vector<cli::Option> options = OptionTable(o);
   const cli::Parsed parsed = cli::Parse(options, argc, argv);
   if (!parsed.error.empty()) return UsageError(parsed.error);
+  const bool generating =
+      std::find(parsed.given.begin(), parsed.given.end(), "generate") != parsed.given.end();
+  // Quoted only for what writes it down: with thousands of mazes named the
+  // quoting takes a while, before any maze can start.
+  if (generating || o.summary || !o.report.empty()) {
+    o.command_line = runner::ShellLine(std::vector<std::string>(argv, argv + argc));
+  }
   if (o.help) {
     std::cout << cli::Help(options);
     return Finish(runner::EXIT_COMPLETED);
@@ -517,9 +525,7 @@ int main(int argc, char** argv) {
     std::cout << o.new_robot;
     return Finish(runner::EXIT_COMPLETED);
   }
-  if (std::find(parsed.given.begin(), parsed.given.end(), "generate") != parsed.given.end()) {
-    return Generate(o, parsed);
-  }
+  if (generating) return Generate(o, parsed);
   if (parsed.operands.empty()) return UsageError("no maze file given");
   if (o.check) return Finish(runner::CheckMazes(parsed.operands, std::cout, std::cerr));
   return RunMazes(o, parsed);

@@ -62,11 +62,16 @@ class OrderedPool {
       return;
     }
     slots_.assign(window_, Slot());
+    // The calling thread works too while the chunk it is to take is not
+    // done, so that `threads` threads in all compete for the processors.
+    spare_.assign(threads_, {});
     std::vector<std::thread> pool;
-    pool.reserve(threads_);
-    for (std::size_t t = 0; t < threads_; ++t) pool.emplace_back([&] { Worker(work, size); });
+    pool.reserve(threads_ - 1);
+    for (std::size_t t = 0; t + 1 < threads_; ++t) {
+      pool.emplace_back([&, t] { Worker(t, work, size); });
+    }
     try {
-      TakeAll(take);
+      TakeAll(work, size, take);
     } catch (...) {
       Finish(pool);
       throw;
@@ -75,69 +80,111 @@ class OrderedPool {
   }
 
  private:
-  // A finished chunk's results; vectors are swapped in and out, never the
-  // results themselves moved, and each keeps its capacity for the next.
+  // A finished chunk's results; vectors are moved in and out, never the
+  // results themselves, and each keeps its capacity for the next. Once
+  // taken, a chunk's vector goes back to the thread that filled it: what
+  // its results hold was allocated on that thread, and reused or freed
+  // there it stays in that thread's heap instead of being freed into
+  // another's, where every free would contend for that heap's lock.
   struct Slot {
     bool ready = false;
+    std::size_t worker = 0;
     std::vector<Result> results;
     std::vector<std::exception_ptr> failures;
     std::size_t bytes = 0;
   };
 
-  void Worker(const Work& work, const Size& size) {
+  // A chunk's work on one thread, in the vectors it fills.
+  struct Filling {
+    std::size_t w = 0;  // the thread's number, for its spare vectors
     std::vector<Result> results;
     std::vector<std::exception_ptr> failures;
+  };
+
+  // Whether a chunk may go out now; the chunk the taking thread waits for
+  // goes out whatever the bytes waiting.
+  bool MayHandOut() const {
+    return next_ < chunks_ && next_ < taken_ + window_ &&
+           (waiting_ < waiting_limit_ || next_ == taken_);
+  }
+
+  // The next chunk, with a vector the thread filled before when there is
+  // one; the lock is held.
+  std::size_t HandOut(Filling& filling) {
+    std::vector<std::vector<Result>>& spare = spare_[filling.w];
+    if (!spare.empty()) {
+      filling.results = std::move(spare.back());
+      spare.pop_back();
+    }
+    return next_++;
+  }
+
+  // Makes chunk `c`'s results without the lock, then puts them in its slot
+  // with it; true when it is the chunk the taking thread waits for.
+  bool Fill(std::size_t c, Filling& filling, const Work& work, const Size& size) {
+    const std::size_t first = c * chunk_;
+    const std::size_t last = std::min(count_, first + chunk_);
+    filling.results.resize(last - first);
+    filling.failures.assign(last - first, nullptr);
+    std::size_t bytes = 0;
+    for (std::size_t i = first; i < last; ++i) {
+      try {
+        work(i, filling.results[i - first]);
+        bytes += size(filling.results[i - first]);
+      } catch (...) {
+        filling.failures[i - first] = std::current_exception();
+      }
+    }
+    const std::lock_guard lock(mutex_);
+    Slot& slot = slots_[c % window_];
+    slot.worker = filling.w;
+    slot.results = std::move(filling.results);
+    filling.results.clear();
+    slot.failures.swap(filling.failures);
+    slot.bytes = bytes;
+    waiting_ += bytes;
+    slot.ready = true;
+    return c == taken_;
+  }
+
+  void Worker(std::size_t w, const Work& work, const Size& size) {
+    Filling filling{w, {}, {}};
     for (;;) {
       std::size_t c = 0;
       {
         std::unique_lock lock(mutex_);
-        // The chunk the taking thread waits for goes out whatever the bytes
-        // waiting.
-        slot_free_.wait(lock, [&] {
-          return stop_ || next_ >= chunks_ ||
-                 (next_ < taken_ + window_ && (waiting_ < waiting_limit_ || next_ == taken_));
-        });
+        slot_free_.wait(lock, [&] { return stop_ || next_ >= chunks_ || MayHandOut(); });
         if (stop_ || next_ >= chunks_) return;
-        c = next_++;
-      }
-      const std::size_t first = c * chunk_;
-      const std::size_t last = std::min(count_, first + chunk_);
-      results.resize(last - first);
-      failures.assign(last - first, nullptr);
-      std::size_t bytes = 0;
-      for (std::size_t i = first; i < last; ++i) {
-        try {
-          work(i, results[i - first]);
-          bytes += size(results[i - first]);
-        } catch (...) {
-          failures[i - first] = std::current_exception();
-        }
-      }
-      bool wanted = false;
-      {
-        const std::lock_guard lock(mutex_);
-        Slot& slot = slots_[c % window_];
-        slot.results.swap(results);
-        slot.failures.swap(failures);
-        slot.bytes = bytes;
-        waiting_ += bytes;
-        slot.ready = true;
-        wanted = c == taken_;
+        c = HandOut(filling);
       }
       // Only the chunk the taking thread waits for is worth a wake-up.
-      if (wanted) result_ready_.notify_one();
+      if (Fill(c, filling, work, size)) result_ready_.notify_one();
     }
   }
 
-  void TakeAll(const Take& take) {
+  void TakeAll(const Work& work, const Size& size, const Take& take) {
+    Filling filling{threads_ - 1, {}, {}};
     std::vector<Result> results;
     std::vector<std::exception_ptr> failures;
+    std::size_t worker = 0;
     for (std::size_t c = 0; c < chunks_; ++c) {
       {
         std::unique_lock lock(mutex_);
+        if (c != 0) spare_[worker].push_back(std::move(results));
         Slot& slot = slots_[c % window_];
-        result_ready_.wait(lock, [&] { return slot.ready; });
-        slot.results.swap(results);
+        while (!slot.ready) {
+          if (!MayHandOut()) {
+            result_ready_.wait(lock);
+            continue;
+          }
+          const std::size_t own = HandOut(filling);
+          lock.unlock();
+          Fill(own, filling, work, size);
+          lock.lock();
+        }
+        worker = slot.worker;
+        results = std::move(slot.results);
+        slot.results.clear();
         slot.failures.swap(failures);
         slot.ready = false;
         waiting_ -= slot.bytes;
@@ -168,6 +215,7 @@ class OrderedPool {
   const std::size_t waiting_limit_;
 
   std::vector<Slot> slots_;
+  std::vector<std::vector<std::vector<Result>>> spare_;  // each worker's taken vectors
   std::mutex mutex_;
   std::condition_variable result_ready_;  // the taking thread waits here
   std::condition_variable slot_free_;     // the workers wait here
