@@ -454,7 +454,7 @@ void ChildProcess::Terminate() {
 void ChildProcess::Kill() {
   if (reaped_ || pid_ < 0) return;
   const auto deadline = std::chrono::steady_clock::now() + KILL_BOUND;
-  tree_.Signal(SIGKILL);
+  tree_.Signal(SIGKILL, exit_.has_value());
   // A robot whose end is held (a tracer of its own) is not waited for past
   // the bound; the destructor tries once more.
   if (!exit_) Poll(deadline, false);
