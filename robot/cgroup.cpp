@@ -378,7 +378,7 @@ std::unique_ptr<RobotCgroup> RobotCgroup::Make(const Limits& limits) {
 }
 
 RobotCgroup::~RobotCgroup() {
-  KillAll();
+  const bool emptied = KillAll();
   if (slot_ >= 0) {
     g_slots[static_cast<std::size_t>(slot_)].procs[0] = '\0';
     g_slots[static_cast<std::size_t>(slot_)].used = false;
@@ -386,8 +386,12 @@ RobotCgroup::~RobotCgroup() {
   // No descriptor is kept: a robot's end leaves none behind.
   for (const int fd : join_fds_) ::close(fd);
   Pool::Kept kept{memory_, pids_, unified_, limits_};
-  for (int tries = 0; tries < 100 && !Empty(); ++tries) ::usleep(1000);
-  if (!Empty() || !g_pool.Give(kept)) Pool::Remove(kept);
+  bool empty = emptied || Empty();
+  for (int tries = 0; tries < 100 && !empty; ++tries) {
+    ::usleep(1000);
+    empty = Empty();
+  }
+  if (!empty || !g_pool.Give(kept)) Pool::Remove(kept);
 }
 
 bool RobotCgroup::JoinSelf() const noexcept {
@@ -403,14 +407,15 @@ std::vector<pid_t> RobotCgroup::Pids() const {
   return ReadPids(HoldsProcesses() ? pids_ : memory_);
 }
 
-void RobotCgroup::KillAll() const {
+bool RobotCgroup::KillAll() const {
   // cgroup.kill (Linux 5.14) kills at once whatever forks meanwhile.
-  if (unified_ && WriteFile(pids_ + "/cgroup.kill", "1")) return;
+  if (unified_ && WriteFile(pids_ + "/cgroup.kill", "1")) return false;
   for (int round = 0; round < 16; ++round) {
     const std::vector<pid_t> pids = Pids();
-    if (pids.empty()) return;
+    if (pids.empty()) return true;
     for (const pid_t pid : pids) ::kill(pid, SIGKILL);
   }
+  return false;
 }
 
 std::uint64_t RobotCgroup::OomKills() const {

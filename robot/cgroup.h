@@ -45,8 +45,9 @@ class RobotCgroup {
   std::vector<pid_t> Pids() const;
   bool Empty() const { return Pids().empty(); }
   // Sends SIGKILL to every process in it, again while new ones appear (a
-  // fork bomb, bounded by the process limit), a few rounds at most.
-  void KillAll() const;
+  // fork bomb, bounded by the process limit), a few rounds at most; true
+  // when it saw the cgroup empty.
+  bool KillAll() const;
 
   // The memory limit was reached and a process was killed for it.
   bool MemoryLimitReached() const;

@@ -19,6 +19,7 @@
 #include <climits>  // PATH_MAX
 #include <cstdlib>  // getenv
 #include <cstring>
+#include <memory>
 #include <system_error>
 #include <utility>
 
@@ -232,12 +233,16 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const Limits& l
   {
     // As posix_spawn does: the child shares this memory, on a stack of its
     // own, and this thread waits until it has exec'd or failed, so that
-    // nothing of a large parent's memory is copied for a start.
-    std::vector<char> stack(CHILD_STACK_BYTES);
+    // nothing of a large parent's memory is copied for a start. The stack
+    // is the thread's, kept for its next start: as this thread waits, no
+    // two children use it at once, and mapping, clearing and unmapping one
+    // for every start costs more than the rest of the clone in a process
+    // of many threads.
+    thread_local const std::unique_ptr<char[]> stack(new char[CHILD_STACK_BYTES]);
     const SignalsHeld held;
     pid_ = ::clone([](void* arg)
                        KESTRUNE_CHILD_CODE -> int { static_cast<const ChildSetup*>(arg)->Run(); },
-                   stack.data() + stack.size(), CLONE_VM | CLONE_VFORK | SIGCHLD,
+                   stack.get() + CHILD_STACK_BYTES, CLONE_VM | CLONE_VFORK | SIGCHLD,
                    const_cast<ChildSetup*>(&setup));
   }
   if (pid_ < 0) {
@@ -449,7 +454,7 @@ void ChildProcess::Terminate() {
 void ChildProcess::Kill() {
   if (reaped_ || pid_ < 0) return;
   const auto deadline = std::chrono::steady_clock::now() + KILL_BOUND;
-  tree_.Signal(SIGKILL);
+  tree_.Signal(SIGKILL, exit_.has_value());
   // A robot whose end is held (a tracer of its own) is not waited for past
   // the bound; the destructor tries once more.
   if (!exit_) Poll(deadline, false);

@@ -101,6 +101,9 @@ class ChildProcess {
   // The program's exit once it has ended, without reaping it: until it is
   // reaped its process group id cannot be taken by another process.
   std::optional<ChildExit> Exit();
+  // The exit as far as this process has seen it already, without asking
+  // the system again.
+  std::optional<ChildExit> SeenExit() const { return exit_; }
 
   // The processor time the program itself used, once it has ended.
   std::chrono::milliseconds CpuTime() const { return cpu_time_; }

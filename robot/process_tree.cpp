@@ -266,13 +266,13 @@ std::vector<pid_t> ProcessTree::Orphans() const {
   return orphans;
 }
 
-void ProcessTree::Signal(int signal) {
+void ProcessTree::Signal(int signal, bool ended) {
   if (robot_ <= 0) return;
   // Listed before the signal, while the parents still live to name them. A
   // pid read here could be taken by a new process before the signal only
   // after the system handed out every other.
   std::vector<pid_t> known;
-  if (!released_) AddDescendants(robot_, known);
+  if (!released_ && !ended) AddDescendants(robot_, known);
   for (const pid_t orphan : Orphans()) {
     known.push_back(orphan);
     AddDescendants(orphan, known);
@@ -297,15 +297,18 @@ bool ProcessTree::EndBy(Clock::time_point deadline) {
   // Repeated while orphans are found, as an orphan's own children come back
   // once it is killed.
   for (int round = 0; round < 64; ++round) {
+    // An empty cgroup stays so: only its own processes fork into it.
+    bool emptied = true;
     if (cgroup_) {
-      for (const pid_t pid : cgroup_->Pids()) {
+      const std::vector<pid_t> pids = cgroup_->Pids();
+      for (const pid_t pid : pids) {
         if (std::find(seen_.begin(), seen_.end(), pid) == seen_.end()) seen_.push_back(pid);
       }
-      cgroup_->KillAll();
+      emptied = pids.empty() || cgroup_->KillAll();
     }
     const std::vector<pid_t> orphans = Orphans();
     if (orphans.empty()) {
-      if (!cgroup_ || cgroup_->Empty() || Clock::now() >= deadline) break;
+      if (emptied || cgroup_->Empty() || Clock::now() >= deadline) break;
       ::usleep(1000);  // killed, and leaving the cgroup
       continue;
     }

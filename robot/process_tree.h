@@ -81,8 +81,10 @@ class ProcessTree {
   void Release();
 
   // Sends `signal` to the robot itself and its group while it is not
-  // released, and to every process known to descend from it.
-  void Signal(int signal);
+  // released, and to every process known to descend from it. A robot that
+  // `ended` (seen by a wait, not yet reaped) has no children left to list:
+  // the kernel handed them on at its end.
+  void Signal(int signal, bool ended = false);
   // Kills what is left of the tree but the robot, and reaps the orphans of
   // it, until nothing is left or `deadline`; true when nothing is left.
   bool EndBy(Clock::time_point deadline);

@@ -199,9 +199,9 @@ void ProgramRobot::Take(const Line& line, core::Model& model, Outcome& outcome) 
   }
 }
 
-std::optional<core::Fault> ProgramRobot::ExitFault() {
+std::optional<core::Fault> ProgramRobot::ExitFault(bool ask) {
   if (!exit_) {
-    const std::optional<ChildExit> exit = process_.Exit();
+    const std::optional<ChildExit> exit = ask ? process_.Exit() : process_.SeenExit();
     if (!exit) return std::nullopt;
     exit_ = report_ ? report_->RobotExit(*exit) : *exit;
   }
@@ -211,19 +211,23 @@ std::optional<core::Fault> ProgramRobot::ExitFault() {
                      {}};
 }
 
-Outcome ProgramRobot::Pump(core::Model& model) {
+Outcome ProgramRobot::Pump(core::Model& model) { return Pump(model, true); }
+
+Outcome ProgramRobot::Pump(core::Model& model, bool read) {
   if (ended_) return {};
-  lines_.Feed(process_.ReadOutput());
-  // After the output: what the program wrote there before its answer is in
-  // the pipe by now, and is told with the step it came in.
-  process_.ReadErrors();
+  if (read) {
+    lines_.Feed(process_.ReadOutput());
+    // After the output: what the program wrote there before its answer is
+    // in the pipe by now, and is told with the step it came in.
+    process_.ReadErrors();
+  }
   TapErrors();
   Outcome outcome;
   while (std::optional<Line> line = lines_.Next()) {
     if (fault_) break;  // the rest is of no use: the run is ending
     Take(*line, model, outcome);
   }
-  if (!fault_) fault_ = ExitFault();
+  if (!fault_) fault_ = ExitFault(read);
   // A move made just before the program ended still counts: the fault is
   // told at the next Pump or Ask, and never if the move ends the run.
   if (outcome.kind == Outcome::Kind::Moved) return outcome;
@@ -255,10 +259,26 @@ std::optional<std::chrono::steady_clock::time_point> ProgramRobot::Deadline() co
 }
 
 Outcome ProgramRobot::Wait(core::Model& model) {
+  // After a wait the pipes and the exit are not asked again: the wait has
+  // just drained them and watched the exit, and returns at once for what
+  // comes meanwhile, so that a step costs a few system calls rather than
+  // ten; nor before the first wait, which returns at once for what is
+  // there already. They are asked before Wait returns with no answer.
   for (;;) {
-    Outcome outcome = Pump(model);
-    if (outcome.kind == Outcome::Kind::Moved || outcome.kind == Outcome::Kind::Failed) {
-      return outcome;
+    Outcome outcome = Pump(model, false);
+    const auto answered = [&outcome] {
+      return outcome.kind == Outcome::Kind::Moved || outcome.kind == Outcome::Kind::Failed;
+    };
+    if (answered()) return outcome;
+    const auto over = [this] {
+      const std::optional<Clock::time_point> deadline = Deadline();
+      return !deadline || Clock::now() >= *deadline;
+    };
+    if (over()) {
+      // As one Pump would have: the lines taken, then what came since.
+      Outcome more = Pump(model, true);
+      if (more.kind != Outcome::Kind::Nothing) outcome = std::move(more);
+      if (answered()) return outcome;
     }
     const std::optional<Clock::time_point> deadline = Deadline();
     if (!deadline) return outcome;

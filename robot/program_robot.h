@@ -131,8 +131,12 @@ class ProgramRobot final : public core::Robot {
   Outcome Fail(core::FaultKind kind, std::string message, std::string hint = {});
   // Takes one line of the program's; a fault goes to fault_.
   void Take(const Line& line, core::Model& model, Outcome& outcome);
-  // The program's end, as a fault, once it has ended.
-  std::optional<core::Fault> ExitFault();
+  // Pump; with `read` false it takes only what a wait has just read and
+  // seen, as ChildProcess's waits drain the pipes and watch the exit.
+  Outcome Pump(core::Model& model, bool read);
+  // The program's end, as a fault, once it has ended; with `ask` false,
+  // only an end already seen.
+  std::optional<core::Fault> ExitFault(bool ask = true);
   // Hands the tap the standard error read since it was last told.
   void TapErrors();
   // The fault of the limit the program reached, if it reached one.
