@@ -2,6 +2,7 @@
 // `ready` is all the wait, not the sum of them.
 #include "runner/greet.h"
 
+#include <system_error>
 #include <thread>
 
 #include "core/board.h"
@@ -33,6 +34,10 @@ Greeting Greet(const std::vector<std::string>& words, const robot::TimeLimits& l
   } catch (const robot::StartError& e) {
     greeting.start_error = e.what();
   } catch (const robot::SandboxError& e) {
+    greeting.start_error = e.what();
+  } catch (const std::system_error& e) {
+    // Out of descriptors or processes: on its own thread, an exception
+    // that escaped would end the runner and every robot with it.
     greeting.start_error = e.what();
   }
   return greeting;
