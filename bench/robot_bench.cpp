@@ -42,6 +42,35 @@ double Microseconds(Clock::duration d) {
   return std::chrono::duration<double, std::micro>(d).count();
 }
 
+// Times `first()` and then `second()`, each `steps` steps of work, in every
+// iteration; the benchmark's (manual) time is that of `first`, and the two
+// counters and `ratio` come from the medians per step. Returns false, with
+// the benchmark skipped, once either fails.
+template <typename First, typename Second>
+bool TimePair(benchmark::State& state, int steps, const char* failed, const char* first_name,
+              First first, const char* second_name, Second second) {
+  std::vector<double> first_us;
+  std::vector<double> second_us;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    const bool first_ok = first();
+    const auto t1 = Clock::now();
+    const bool second_ok = second();
+    const auto t2 = Clock::now();
+    if (!first_ok || !second_ok) {
+      state.SkipWithError(failed);
+      return false;
+    }
+    first_us.push_back(Microseconds(t1 - t0) / steps);
+    second_us.push_back(Microseconds(t2 - t1) / steps);
+    state.SetIterationTime(first_us.back() / 1e6);
+  }
+  state.counters[first_name] = Median(first_us);
+  state.counters[second_name] = Median(second_us);
+  state.counters["ratio"] = Median(first_us) / Median(second_us);
+  return true;
+}
+
 // This thread, and so every child it starts, on one processor for the
 // benchmark's length: both measurements run on the same placement.
 class PinnedToOneCpu {
@@ -125,25 +154,12 @@ void BM_RobotStepAgainstPipeRoundTrip(benchmark::State& state) {
     return;
   }
 
-  std::vector<double> robot_us;
-  std::vector<double> bare_us;
-  for (auto _ : state) {
-    const auto t0 = Clock::now();
-    const bool robot_ok = robot_steps(STEPS);
-    const auto t1 = Clock::now();
-    const bool bare_ok = round_trips(STEPS);
-    const auto t2 = Clock::now();
-    if (!robot_ok || !bare_ok) {
-      state.SkipWithError("a benchmark child failed");
-      return;
-    }
-    robot_us.push_back(Microseconds(t1 - t0) / STEPS);
-    bare_us.push_back(Microseconds(t2 - t1) / STEPS);
-    state.SetIterationTime(robot_us.back() / 1e6);
+  if (!TimePair(
+          state, STEPS, "a benchmark child failed", "robot_step_us",
+          [&] { return robot_steps(STEPS); }, "round_trip_us",
+          [&] { return round_trips(STEPS); })) {
+    return;
   }
-  state.counters["robot_step_us"] = Median(robot_us);
-  state.counters["round_trip_us"] = Median(bare_us);
-  state.counters["ratio"] = Median(robot_us) / Median(bare_us);
   state.SetLabel(pinned.Label());
 }
 BENCHMARK(BM_RobotStepAgainstPipeRoundTrip)
@@ -374,25 +390,11 @@ void BM_SandboxedStepAgainstStep(benchmark::State& state) {
     state.SkipWithError("a benchmark robot failed");
     return;
   }
-  std::vector<double> inside_us;
-  std::vector<double> outside_us;
-  for (auto _ : state) {
-    const auto t0 = Clock::now();
-    const bool inside_ok = steps(inside);
-    const auto t1 = Clock::now();
-    const bool outside_ok = steps(outside);
-    const auto t2 = Clock::now();
-    if (!inside_ok || !outside_ok) {
-      state.SkipWithError("a benchmark robot failed");
-      return;
-    }
-    inside_us.push_back(Microseconds(t1 - t0) / STEPS);
-    outside_us.push_back(Microseconds(t2 - t1) / STEPS);
-    state.SetIterationTime(inside_us.back() / 1e6);
+  if (!TimePair(
+          state, STEPS, "a benchmark robot failed", "sandboxed_step_us",
+          [&] { return steps(inside); }, "step_us", [&] { return steps(outside); })) {
+    return;
   }
-  state.counters["sandboxed_step_us"] = Median(inside_us);
-  state.counters["step_us"] = Median(outside_us);
-  state.counters["ratio"] = Median(inside_us) / Median(outside_us);
   state.SetLabel(pinned.Label());
   for (Robot* each : {&inside, &outside}) robot::EndProgram(*each->started.child, true);
 }

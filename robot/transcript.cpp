@@ -41,8 +41,8 @@ constexpr std::array<HowWord, 3> ENDINGS{{
     {RunEnding::How::TickLimit, "ticks"},
 }};
 
-// The length of the UTF-8 sequence at s[i], or 0 when the bytes there are
-// not one (overlong forms and surrogates included).
+// The text with each backslash doubled and each byte that is neither
+// printable ASCII nor part of a well-formed UTF-8 sequence written as \xHH.
 std::string Escape(std::string_view text) {
   static constexpr char HEX[] = "0123456789ABCDEF";
   std::string out;
