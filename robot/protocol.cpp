@@ -138,14 +138,7 @@ std::string SenseLine(core::Cell robot, const core::Surroundings& around) {
 }
 
 std::optional<Answer> ParseAnswer(std::string_view line) {
-  static constexpr std::array<std::pair<std::string_view, core::Direction>, 5> MOVES{{
-      {"up", core::Direction::Up},
-      {"right", core::Direction::Right},
-      {"down", core::Direction::Down},
-      {"left", core::Direction::Left},
-      {"stay", core::Direction::Stay},
-  }};
-  for (const auto& [word, move] : MOVES) {
+  for (const auto& [word, move] : MOVE_WORDS) {
     if (line == word) return Moved{move};
   }
   if (line == "ready") return Ready{};

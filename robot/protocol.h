@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -43,6 +44,15 @@ std::string EndLine();
 // tells the robot's neighbours.
 inline constexpr std::array<core::Direction, 4> PROTOCOL_ORDER{
     core::Direction::Up, core::Direction::Right, core::Direction::Down, core::Direction::Left};
+
+// The robot's moves, by their words.
+inline constexpr std::array<std::pair<std::string_view, core::Direction>, 5> MOVE_WORDS{{
+    {"up", core::Direction::Up},
+    {"right", core::Direction::Right},
+    {"down", core::Direction::Down},
+    {"left", core::Direction::Left},
+    {"stay", core::Direction::Stay},
+}};
 
 // A `sense` line: the robot's cell and what its neighbours hold, in
 // PROTOCOL_ORDER, each `0` (free), `1` (obstacle) or `-` (off the board).

@@ -507,17 +507,8 @@ core::Reply TranscribedRobot::Ask(const core::Model& model, core::Grid& map) {
 }
 
 std::string_view MoveWord(core::Direction move) {
-  switch (move) {
-    case core::Direction::Up:
-      return "up";
-    case core::Direction::Right:
-      return "right";
-    case core::Direction::Down:
-      return "down";
-    case core::Direction::Left:
-      return "left";
-    case core::Direction::Stay:
-      break;
+  for (const auto& [word, direction] : MOVE_WORDS) {
+    if (direction == move) return word;
   }
   return "stay";
 }
