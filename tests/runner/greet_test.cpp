@@ -17,6 +17,11 @@ using namespace std::chrono_literals;
 // one that cannot be started, told as such, rather than an exception on
 // the greeting's thread that ends the whole runner.
 TEST(GreetTest, ARobotWithoutDescriptorsCannotBeStarted) {
+#ifdef __SANITIZE_ADDRESS__
+  // The sanitizers' own checks need descriptors of their own (they read the
+  // process's memory map), so with none left they report faults of theirs.
+  GTEST_SKIP() << "the sanitizers cannot run with every descriptor taken";
+#endif
   rlimit saved{};
   ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
   rlimit lowered = saved;
